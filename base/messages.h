@@ -1,0 +1,17 @@
+#pragma once
+// Message boxes go through this interface so that the window shows them, tests answer
+// them without blocking, and the command line prints them.
+#include <QString>
+
+namespace lumenra {
+
+enum class MessageIcon { None, Information, Warning };
+
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    // Shows a message with an OK button and returns when it has been acknowledged.
+    virtual void show(MessageIcon icon, const QString &title, const QString &text) = 0;
+};
+
+}  // namespace lumenra
