@@ -16,6 +16,8 @@ public:
 
     // One operation-log line, complete with its time of day.
     virtual void log(const QString &line) = 0;
+    // Empties the operation log (at the start of a run).
+    virtual void clearLog() = 0;
 
     virtual void setBarValue(Bar bar, int value) = 0;
     virtual void setBarMax(Bar bar, int max) = 0;
