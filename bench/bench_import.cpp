@@ -1,0 +1,489 @@
+// Import benchmark: generates the workloads, runs lumenra-cli import on them as a child
+// process and compares its wall time with the I/O floor measured in the same run.
+//
+//   W1      related series, 1,000 stocks x 2,000 dates (2,000,000 lines) into a store
+//           that holds 1,000 of those dates per stock with other values
+//   W1sync  W1 with --sync (every store file forced to disk before its rename)
+//   W1x4    4,000 stocks x 2,000 dates (8,000,000 lines), same shape per stock
+//   W2      string data, 100,000 codes into a .str holding 50,000 of them
+//
+// The I/O floor of a run is reading the input file once plus copying the store files
+// the import wrote (each read whole and written whole, as the importer does), measured
+// warm, right after the import. Every figure is the median over the repetitions.
+#include "store/records.h"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using lumenra::store::SeriesRecord;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point t0)
+{
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+[[noreturn]] void Die(const std::string &what)
+{
+    std::fprintf(stderr, "bench_import: %s\n", what.c_str());
+    std::exit(1);
+}
+
+void WriteAll(const fs::path &path, const char *data, size_t size)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        Die("cannot create " + path.string() + ": " + std::strerror(errno));
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n <= 0)
+            Die("cannot write " + path.string() + ": " + std::strerror(errno));
+        data += n;
+        size -= size_t(n);
+    }
+    ::close(fd);
+}
+
+std::vector<char> ReadAll(const fs::path &path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        Die("cannot open " + path.string() + ": " + std::strerror(errno));
+    struct stat st {};
+    ::fstat(fd, &st);
+    std::vector<char> buf(size_t(st.st_size));
+    size_t got = 0;
+    while (got < buf.size()) {
+        const ssize_t n = ::read(fd, buf.data() + got, buf.size() - got);
+        if (n <= 0)
+            Die("cannot read " + path.string());
+        got += size_t(n);
+    }
+    ::close(fd);
+    return buf;
+}
+
+// Days from 1970-01-01 to a civil date and back (proleptic Gregorian).
+int64_t DaysFromCivil(int y, int m, int d)
+{
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+void CivilFromDays(int64_t z, int &y, int &m, int &d)
+{
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const int64_t doe = z - era * 146097;
+    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int64_t mp = (5 * doy + 2) / 153;
+    d = int(doy - (153 * mp + 2) / 5 + 1);
+    m = int(mp < 10 ? mp + 3 : mp - 9);
+    y = int(yoe + era * 400 + (m <= 2));
+}
+
+struct Rng {
+    uint64_t s;
+    uint32_t next()
+    {
+        s ^= s << 13;
+        s ^= s >> 7;
+        s ^= s << 17;
+        return uint32_t(s >> 11);
+    }
+};
+
+// Stock i of n: the first half SZ000001 up, the second half SH600000 up.
+int CodeNumber(int i, int n) { return i < n / 2 ? 1 + i : 600000 + (i - n / 2); }
+
+void AppendCode(std::string &out, int number)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%s%06d", number < 600000 ? "SZ" : "SH", number);
+    out += buf;
+}
+
+// A value with two or three decimals, e.g. 12.34 or 5.678.
+void AppendValue(std::string &out, Rng &rng)
+{
+    char buf[32];
+    const uint32_t r = rng.next();
+    if (r & 1)
+        std::snprintf(buf, sizeof buf, "%u.%02u", (r >> 1) % 1000, (r >> 11) % 100);
+    else
+        std::snprintf(buf, sizeof buf, "%u.%03u", (r >> 1) % 100, (r >> 11) % 1000);
+    out += buf;
+}
+
+struct Workload {
+    std::string name;
+    bool strings = false;
+    int stocks = 0;       // series: stocks; strings: input codes
+    int dates = 0;        // series only
+    int storedDates = 0;  // series: stored dates per stock (every other one)
+    int storedCodes = 0;  // strings: codes already in the .str (every other input code)
+    bool sync = false;
+    int64_t lines() const { return strings ? stocks : int64_t(stocks) * dates; }
+};
+
+struct Paths {
+    fs::path scratch, input, root, copy;
+    fs::path selfData() const { return root / "USERDATA" / "SelfData"; }
+};
+
+const int64_t kFirstDay = DaysFromCivil(2010, 1, 4);
+
+// The related-series input: for each date, one line per stock (as a daily export).
+void GenerateSeriesInput(const Workload &w, const fs::path &path)
+{
+    std::string out;
+    out.reserve(size_t(w.lines()) * 30);
+    Rng rng{0x9E3779B97F4A7C15ull};
+    for (int d = 0; d < w.dates; ++d) {
+        int y, m, day;
+        CivilFromDays(kFirstDay + d, y, m, day);
+        char date[16];
+        std::snprintf(date, sizeof date, "%04d-%02d-%02d", y, m, day);
+        for (int s = 0; s < w.stocks; ++s) {
+            AppendCode(out, CodeNumber(s, w.stocks));
+            out += '\t';
+            out += date;
+            out += '\t';
+            AppendValue(out, rng);
+            out += "\r\n";
+        }
+    }
+    WriteAll(path, out.data(), out.size());
+}
+
+// The store before the import: every other date of each stock, with other values.
+void GenerateSeriesStore(const Workload &w, const Paths &p)
+{
+    const fs::path folder = p.selfData() / w.name;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    Rng rng{12345};
+    std::vector<char> bytes(size_t(w.storedDates) * lumenra::store::kSeriesRecordSize);
+    for (int s = 0; s < w.stocks; ++s) {
+        for (int k = 0; k < w.storedDates; ++k) {
+            const SeriesRecord r{int32_t((kFirstDay + 2 * k) * 86400), float(rng.next() % 100000) / 100.0f};
+            lumenra::store::EncodeSeries(r, bytes.data() + size_t(k) * lumenra::store::kSeriesRecordSize);
+        }
+        const int n = CodeNumber(s, w.stocks);
+        char name[32];
+        std::snprintf(name, sizeof name, "%s%06d.Dat", n < 600000 ? "SZ" : "SH", n);
+        WriteAll(folder / name, bytes.data(), bytes.size());
+    }
+}
+
+// GBK bytes of 测试公司 and 旧名称.
+const char kNewName[] = "\xb2\xe2\xca\xd4\xb9\xab\xcb\xbe";
+const char kOldName[] = "\xbe\xc9\xc3\xfb\xb3\xc6";
+
+std::string StringCode(int i)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "SH%06d", 600000 + i);
+    return buf;
+}
+
+void GenerateStringInput(const Workload &w, const fs::path &path)
+{
+    std::string out;
+    out.reserve(size_t(w.stocks) * 32);
+    for (int i = 0; i < w.stocks; ++i)
+        out += StringCode(i) + '\t' + kNewName + std::to_string(i) + "\r\n";
+    WriteAll(path, out.data(), out.size());
+}
+
+void GenerateStringStore(const Workload &w, const Paths &p)
+{
+    fs::create_directories(p.selfData());
+    std::vector<char> bytes(size_t(w.storedCodes) * lumenra::store::kStringRecordSize);
+    for (int k = 0; k < w.storedCodes; ++k) {
+        const std::string code = StringCode(2 * k);
+        const std::string text = kOldName + std::to_string(2 * k);
+        lumenra::store::EncodeString(QByteArrayView(code.data(), qsizetype(code.size())),
+                                     QByteArrayView(text.data(), qsizetype(text.size())),
+                                     bytes.data() + size_t(k) * lumenra::store::kStringRecordSize);
+    }
+    WriteAll(p.selfData() / (w.name + ".str"), bytes.data(), bytes.size());
+}
+
+// The store files one import of the workload writes.
+std::vector<fs::path> StoreFiles(const Workload &w, const Paths &p)
+{
+    std::vector<fs::path> files;
+    if (w.strings) {
+        files.push_back(p.selfData() / (w.name + ".str"));
+    } else {
+        for (const auto &e : fs::directory_iterator(p.selfData() / w.name))
+            files.push_back(e.path());
+    }
+    return files;
+}
+
+struct Measurement {
+    double wall = 0;      // seconds
+    long peakKb = 0;      // child's peak resident set
+    double floor = 0;     // seconds: read input + copy store files
+    uintmax_t storeBytes = 0;
+};
+
+// Runs the CLI once; wall time from fork to the child's end, peak memory from wait4.
+void RunCli(const std::string &cli, const Workload &w, const Paths &p, Measurement &m)
+{
+    std::vector<std::string> args = {cli, "import", "--root", p.root.string(),
+                                     w.strings ? "--string" : "--series", p.input.string()};
+    if (w.sync)
+        args.push_back("--sync");
+    std::vector<char *> argv;
+    for (auto &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const fs::path out = p.scratch / "cli-out.txt";
+
+    const auto t0 = Clock::now();
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        Die("fork failed");
+    if (pid == 0) {
+        const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int devnull = ::open("/dev/null", O_RDONLY);
+        if (fd >= 0) {
+            ::dup2(fd, 1);
+            ::dup2(fd, 2);
+        }
+        if (devnull >= 0)
+            ::dup2(devnull, 0);
+        ::execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage ru {};
+    if (::wait4(pid, &status, 0, &ru) < 0)
+        Die("wait4 failed");
+    m.wall = SecondsSince(t0);
+    m.peakKb = ru.ru_maxrss;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        const std::vector<char> log = ReadAll(out);
+        std::fwrite(log.data(), 1, log.size(), stderr);
+        Die(w.name + ": lumenra-cli failed (status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) +
+            ")");
+    }
+}
+
+void MeasureFloor(const Workload &w, const Paths &p, Measurement &m)
+{
+    const std::vector<fs::path> files = StoreFiles(w, p);
+    fs::remove_all(p.copy);
+    fs::create_directories(p.copy);
+    const auto t0 = Clock::now();
+    {
+        const std::vector<char> input = ReadAll(p.input);
+        if (input.empty())
+            Die("empty input");
+    }
+    uintmax_t bytes = 0;
+    for (const fs::path &f : files) {
+        const std::vector<char> data = ReadAll(f);
+        WriteAll(p.copy / f.filename(), data.data(), data.size());
+        bytes += data.size();
+    }
+    m.floor = SecondsSince(t0);
+    m.storeBytes = bytes;
+    fs::remove_all(p.copy);
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct Summary {
+    Workload w;
+    uintmax_t inputBytes = 0;
+    uintmax_t storeBytes = 0;
+    double wall = 0, floor = 0, peakMb = 0, ratio = 0;
+};
+
+Summary RunWorkload(const std::string &cli, const Workload &w, const Paths &base, int repeat)
+{
+    Paths p = base;
+    p.input = base.scratch / (w.name + ".txt");
+    if (w.strings)
+        GenerateStringInput(w, p.input);
+    else
+        GenerateSeriesInput(w, p.input);
+
+    Summary s;
+    s.w = w;
+    s.inputBytes = fs::file_size(p.input);
+    std::vector<double> walls, floors, peaks, ratios;
+    for (int i = 0; i < repeat; ++i) {
+        if (w.strings)
+            GenerateStringStore(w, p);
+        else
+            GenerateSeriesStore(w, p);
+        Measurement m;
+        RunCli(cli, w, p, m);
+        MeasureFloor(w, p, m);
+        walls.push_back(m.wall);
+        floors.push_back(m.floor);
+        peaks.push_back(double(m.peakKb) / 1024.0);
+        ratios.push_back(m.wall / m.floor);
+        s.storeBytes = m.storeBytes;
+        std::fprintf(stderr, "  %s run %d/%d: %.3f s, floor %.3f s, peak %.1f MB\n", w.name.c_str(), i + 1, repeat,
+                     m.wall, m.floor, double(m.peakKb) / 1024.0);
+    }
+    s.wall = Median(walls);
+    s.floor = Median(floors);
+    s.peakMb = Median(peaks);
+    s.ratio = Median(ratios);
+    fs::remove(p.input);
+    fs::remove_all(p.selfData());
+    return s;
+}
+
+std::string DefaultCli(const char *argv0)
+{
+    std::error_code ec;
+    const fs::path self = fs::canonical("/proc/self/exe", ec);
+    const fs::path sibling = (ec ? fs::path(argv0) : self).parent_path() / "lumenra-cli";
+    if (fs::exists(sibling))
+        return sibling.string();
+    return LUMENRA_CLI_PATH;
+}
+
+void Usage(std::FILE *to)
+{
+    std::fprintf(to,
+                 "usage: bench_import [--workloads LIST] [--repeat N] [--cli PATH] [--scratch DIR] [--keep]\n"
+                 "  --workloads LIST  comma-separated, from W1,W1sync,W1x4,W2 (default: all)\n"
+                 "  --repeat N        runs per workload, medians reported (default 5)\n"
+                 "  --cli PATH        the lumenra-cli to run (default: the one beside this program)\n"
+                 "  --scratch DIR     parent of the scratch folder (default /tmp)\n"
+                 "  --keep            leave the scratch folder in place\n");
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    std::string cli = DefaultCli(argv[0]);
+    std::string list = "W1,W1sync,W1x4,W2";
+    std::string scratchParent = "/tmp";
+    int repeat = 5;
+    bool keep = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                Usage(stderr);
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--workloads")
+            list = value();
+        else if (a == "--repeat")
+            repeat = std::max(1, std::atoi(value().c_str()));
+        else if (a == "--cli")
+            cli = value();
+        else if (a == "--scratch")
+            scratchParent = value();
+        else if (a == "--keep")
+            keep = true;
+        else if (a == "--help" || a == "-h") {
+            Usage(stdout);
+            return 0;
+        } else {
+            Usage(stderr);
+            return 2;
+        }
+    }
+    if (!fs::exists(cli))
+        Die("lumenra-cli not found at " + cli + " (use --cli PATH)");
+
+    const Workload all[] = {
+        {"W1", false, 1000, 2000, 1000, 0, false},
+        {"W1sync", false, 1000, 2000, 1000, 0, true},
+        {"W1x4", false, 4000, 2000, 1000, 0, false},
+        {"W2", true, 100000, 0, 0, 50000, false},
+    };
+    std::vector<Workload> chosen;
+    size_t pos = 0;
+    while (pos <= list.size()) {
+        const size_t comma = std::min(list.find(',', pos), list.size());
+        const std::string name = list.substr(pos, comma - pos);
+        pos = comma + 1;
+        if (name.empty())
+            continue;
+        const auto it = std::find_if(std::begin(all), std::end(all), [&](const Workload &w) { return w.name == name; });
+        if (it == std::end(all))
+            Die("unknown workload " + name);
+        chosen.push_back(*it);
+    }
+
+    std::string tmpl = (fs::path(scratchParent) / "lumenra-bench-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data()))
+        Die("cannot create a scratch folder under " + scratchParent);
+    Paths p;
+    p.scratch = tmpl;
+    p.root = p.scratch / "dzh";
+    p.copy = p.scratch / "copy";
+    std::fprintf(stderr, "bench_import: %s, scratch %s, %d runs each\n", cli.c_str(), p.scratch.c_str(), repeat);
+
+    std::vector<Summary> results;
+    for (const Workload &w : chosen)
+        results.push_back(RunWorkload(cli, w, p, repeat));
+    if (!keep)
+        fs::remove_all(p.scratch);
+
+    std::printf("%-8s %9s %9s %9s %9s %11s %8s %7s %9s %8s\n", "workload", "lines", "input MB", "store MB", "wall s",
+                "lines/s", "peak MB", "peak/in", "floor s", "wall/flr");
+    for (const Summary &s : results) {
+        std::printf("%-8s %9lld %9.1f %9.1f %9.3f %11.0f %8.1f %7.2f %9.3f %8.2f\n", s.w.name.c_str(),
+                    static_cast<long long>(s.w.lines()), double(s.inputBytes) / 1e6, double(s.storeBytes) / 1e6,
+                    s.wall, double(s.w.lines()) / s.wall, s.peakMb, s.peakMb * 1048576.0 / double(s.inputBytes),
+                    s.floor, s.ratio);
+    }
+    auto find = [&](const char *name) -> const Summary * {
+        for (const Summary &s : results)
+            if (s.w.name == name)
+                return &s;
+        return nullptr;
+    };
+    const Summary *w1 = find("W1");
+    if (const Summary *w4 = find("W1x4"); w1 && w4)
+        std::printf("linearity: W1x4 / W1 wall time = %.2f for %.0fx the lines\n", w4->wall / w1->wall,
+                    double(w4->w.lines()) / double(w1->w.lines()));
+    if (const Summary *ws = find("W1sync"); w1 && ws)
+        std::printf("sync: W1 with --sync / without = %.2f (%+.3f s)\n", ws->wall / w1->wall, ws->wall - w1->wall);
+    std::printf("(medians of %d runs; floor = reading the input once + copying the store files written)\n", repeat);
+    return 0;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The command line's side of an import run: log lines to standard output, message-box
+// texts to standard error, trace lines to run.log beside the program, and two progress
+// ranges standing in for the window's bars.
+#include "base/messages.h"
+#include "base/progressrange.h"
+#include "store/importrun.h"
+
+#include <QString>
+
+namespace lumenra::cli {
+
+class StderrMessages : public MessageBoxes {
+public:
+    void show(MessageIcon icon, const QString &title, const QString &text) override;
+};
+
+class CliHost : public store::RunHost {
+public:
+    CliHost(QString root, QString traceLogPath, store::ImportOptions options);
+
+    // ImportSink
+    void log(const QString &line) override;
+    void clearLog() override {}
+    void setBarValue(store::Bar bar, int value) override;
+    void setBarMax(store::Bar bar, int max) override;
+    void setBarText(store::Bar bar, const QString &text) override;
+    int barValue(store::Bar bar) const override;
+    int barMax(store::Bar bar) const override;
+    void letEventsThrough() override {}
+    void trace(const QString &line) override;
+    MessageBoxes &messages() override { return messages_; }
+
+    // RunHost
+    QString dzhRoot() const override { return root_; }
+    void pause(int) override {}
+    bool stopRequested() const override;
+    void closeDataManagerDialog() override;
+    store::ImportOptions importOptions() const override { return options_; }
+
+    // Lets SIGINT/SIGTERM ask the run to stop after the file under way; a second
+    // signal ends the program at once.
+    static void InstallStopHandlers();
+
+private:
+    ProgressRange &range(store::Bar bar) { return bar == store::Bar::File ? file_ : overall_; }
+    const ProgressRange &range(store::Bar bar) const { return bar == store::Bar::File ? file_ : overall_; }
+
+    QString root_;
+    QString traceLogPath_;
+    store::ImportOptions options_;
+    StderrMessages messages_;
+    ProgressRange file_;
+    ProgressRange overall_;
+};
+
+}  // namespace lumenra::cli

@@ -1,0 +1,30 @@
+#include "cli/console.h"
+
+#include "base/codec.h"
+
+namespace lumenra::cli {
+
+QByteArray ConsoleBytes(const QString &text)
+{
+#ifdef Q_OS_WIN
+    return codec::Encode(text);
+#else
+    return text.toUtf8();
+#endif
+}
+
+void WriteRaw(std::FILE *stream, const QByteArray &bytes)
+{
+    if (!bytes.isEmpty())
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+}
+
+void WriteLine(std::FILE *stream, const QString &text)
+{
+    QByteArray bytes = ConsoleBytes(text);
+    bytes.append('\n');
+    WriteRaw(stream, bytes);
+    std::fflush(stream);
+}
+
+}  // namespace lumenra::cli

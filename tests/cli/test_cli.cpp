@@ -1,0 +1,396 @@
+// lumenra-cli run as a child process: exit status, the operation log on standard output,
+// message texts on standard error, and the dump of store files.
+#include "base/codec.h"
+#include "store/records.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using lumenra::store::SeriesRecord;
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+    // Standard output split into lines, without the final empty piece.
+    QStringList lines() const
+    {
+        QStringList l = out.split(u'\n');
+        if (!l.isEmpty() && l.last().isEmpty())
+            l.removeLast();
+        for (QString &s : l)
+            if (s.endsWith(u'\r'))
+                s.chop(1);
+        return l;
+    }
+};
+
+QString FromConsole(const QByteArray &bytes)
+{
+#ifdef Q_OS_WIN
+    return lumenra::codec::Decode(bytes);
+#else
+    return QString::fromUtf8(bytes);
+#endif
+}
+
+// A time of day H:mm:ss, then the text, which begins with a blank.
+const QRegularExpression kLogLine(QStringLiteral("^(\\d{1,2}:\\d{2}:\\d{2})( .*)$"));
+
+QString LogText(const QString &line)
+{
+    const auto m = kLogLine.match(line);
+    return m.hasMatch() ? m.captured(2) : QStringLiteral("<no time of day> ") + line;
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        root_ = dir_.filePath(QStringLiteral("dzh"));
+        selfData_ = root_ + QStringLiteral("/USERDATA/SelfData");
+    }
+
+    QString path(const QString &rel) const { return dir_.filePath(rel); }
+
+    QString writeBytes(const QString &rel, const QByteArray &bytes) const
+    {
+        const QString p = path(rel);
+        QDir().mkpath(QFileInfo(p).absolutePath());
+        QFile f(p);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << p.toStdString();
+        f.write(bytes);
+        return p;
+    }
+
+    // A text file in code page 936; the lines are joined with CR LF.
+    QString writeText(const QString &rel, const QStringList &lines, bool finalBreak = true) const
+    {
+        QString text = lines.join(QStringLiteral("\r\n"));
+        if (finalBreak)
+            text += QStringLiteral("\r\n");
+        return writeBytes(rel, lumenra::codec::Encode(text));
+    }
+
+    static QByteArray SeriesBytes(const std::vector<SeriesRecord> &records)
+    {
+        QByteArray b(qsizetype(records.size()) * lumenra::store::kSeriesRecordSize, '\0');
+        for (size_t i = 0; i < records.size(); ++i)
+            lumenra::store::EncodeSeries(records[i], b.data() + i * lumenra::store::kSeriesRecordSize);
+        return b;
+    }
+
+    static QByteArray StringRecordBytes(const QString &code, const QString &text)
+    {
+        QByteArray b(lumenra::store::kStringRecordSize, '\0');
+        lumenra::store::EncodeString(lumenra::codec::Encode(code), lumenra::codec::Encode(text), b.data());
+        return b;
+    }
+
+    static Run Cli(const QStringList &args)
+    {
+        QProcess p;
+        p.setProgram(QStringLiteral(LUMENRA_CLI_PATH));
+        p.setArguments(args);
+        p.start();
+        Run r;
+        if (!p.waitForStarted(10000)) {
+            ADD_FAILURE() << "lumenra-cli did not start: " << p.errorString().toStdString();
+            return r;
+        }
+        // Standard input stays open: a program that waited for input would time out here.
+        if (!p.waitForFinished(60000)) {
+            ADD_FAILURE() << "lumenra-cli did not finish (waiting for input?)";
+            p.kill();
+            p.waitForFinished();
+            return r;
+        }
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        r.exitCode = p.exitCode();
+        r.out = FromConsole(p.readAllStandardOutput());
+        r.err = FromConsole(p.readAllStandardError());
+        return r;
+    }
+
+    // Writes the three sample inputs (related series, string, unrelated series).
+    void writeSamples()
+    {
+        series_ = writeText(QStringLiteral("in/市盈率.txt"),
+                            {QStringLiteral("代码\t日期\t市盈率"), QStringLiteral("SH600000\t2019-09-09\t5.5"),
+                             QStringLiteral("SZ000001\t2019-09-09\t7"), QStringLiteral("SH600000\t2019-09-10\t5.6")});
+        strings_ = writeText(QStringLiteral("in/公司简称.txt"),
+                             {QStringLiteral("SH600000\t浦发银行"), QStringLiteral("SZ000001\t平安银行")});
+        unrelated_ = writeText(QStringLiteral("in/市场情绪.txt"),
+                               {QStringLiteral("2019-09-09\t1.5"), QStringLiteral("2019-09-10\t1.6")}, false);
+    }
+
+    QTemporaryDir dir_;
+    QString root_, selfData_;
+    QString series_, strings_, unrelated_;
+};
+
+TEST_F(CliTest, ImportRunsPassesInFixedOrderAndWritesTheStore)
+{
+    writeSamples();
+    // A stored SH600000.Dat that the import merges into.
+    writeBytes(QStringLiteral("dzh/USERDATA/SelfData/市盈率/SH600000.Dat"),
+               SeriesBytes({{1568073600, 9.9f}, {1567900800, 1.0f}}));
+
+    // Options in the reverse of the pass order.
+    const Run r = Cli({QStringLiteral("import"), QStringLiteral("--unrelated"), unrelated_, QStringLiteral("--string"),
+                       strings_, QStringLiteral("--series"), series_, QStringLiteral("--root"), root_});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+
+    const QStringList lines = r.lines();
+    for (const QString &line : lines)
+        EXPECT_TRUE(kLogLine.match(line).hasMatch()) << "no time of day: " << line.toStdString();
+
+    const QStringList expected = {
+        QStringLiteral("^ 开始导入【序列】数据名：市盈率\t条数：4$"),
+        QStringLiteral("^ 导入成功【序列】数据名：市盈率\t耗时：[0-9.]+秒$"),
+        QStringLiteral("^ 开始导入【字符串】数据名：公司简称$"),
+        QStringLiteral("^ 导入成功【字符串】数据名：公司简称$"),
+        QStringLiteral("^ 开始导入【无关序列】数据名：市场情绪\t条数：1$"),
+        QStringLiteral("^ 导入成功【无关序列】数据名：市场情绪\t耗时：[0-9.]+秒$"),
+        QStringLiteral("^ 所有文件导入完成，导入3个文件,共计耗时[0-9.]+秒$"),
+    };
+    ASSERT_EQ(lines.size(), expected.size()) << r.out.toStdString();
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        EXPECT_TRUE(QRegularExpression(expected[i]).match(LogText(lines[i])).hasMatch())
+            << "line " << i << ": " << lines[i].toStdString();
+
+    // What was written, read back through the dump command.
+    const Run sh = Cli({QStringLiteral("dump"), selfData_ + QStringLiteral("/市盈率/SH600000.Dat")});
+    EXPECT_EQ(sh.exitCode, 0) << sh.err.toStdString();
+    EXPECT_EQ(sh.out, QStringLiteral("1567900800\t2019-09-08 00:00:00\t1\n"
+                                     "1567987200\t2019-09-09 00:00:00\t5.5\n"
+                                     "1568073600\t2019-09-10 00:00:00\t5.6\n"));
+    const Run sz = Cli({QStringLiteral("dump"), selfData_ + QStringLiteral("/市盈率/SZ000001.Dat")});
+    EXPECT_EQ(sz.out, QStringLiteral("1567987200\t2019-09-09 00:00:00\t7\n"));
+    const Run str = Cli({QStringLiteral("dump"), selfData_ + QStringLiteral("/公司简称.str")});
+    EXPECT_EQ(str.out, QStringLiteral("SH600000\t浦发银行\nSZ000001\t平安银行\n"));
+    const Run oth = Cli({QStringLiteral("dump"), selfData_ + QStringLiteral("/市场情绪.oth")});
+    EXPECT_EQ(oth.out, QStringLiteral("1568073600\t2019-09-10 00:00:00\t1.6\n"
+                                      "1567987200\t2019-09-09 00:00:00\t1.5\n"));
+}
+
+TEST_F(CliTest, FilesOfOnePassKeepTheirOrderAcrossInterleavedOptions)
+{
+    const QString a = writeText(QStringLiteral("in/甲.txt"), {QStringLiteral("SH600000\t2019-09-09\t1")});
+    const QString b = writeText(QStringLiteral("in/乙.txt"), {QStringLiteral("SH600000\t2019-09-09\t2")});
+    const QString s = writeText(QStringLiteral("in/丙.txt"), {QStringLiteral("SH600000\t浦发")});
+    const QString u = writeText(QStringLiteral("in/丁.txt"), {QStringLiteral("2019-09-09\t3")});
+    const Run r = Cli({QStringLiteral("import"), QStringLiteral("--unrelated"), u, QStringLiteral("--series"), a,
+                       QStringLiteral("--string"), s, QStringLiteral("--root=") + root_, QStringLiteral("--series"), b});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QStringList starts;
+    for (const QString &line : r.lines()) {
+        const QString text = LogText(line);
+        if (text.startsWith(QStringLiteral(" 开始导入")))
+            starts.append(text.section(u'\t', 0, 0));
+    }
+    EXPECT_EQ(starts, QStringList({QStringLiteral(" 开始导入【序列】数据名：甲"), QStringLiteral(" 开始导入【序列】数据名：乙"),
+                                   QStringLiteral(" 开始导入【字符串】数据名：丙"),
+                                   QStringLiteral(" 开始导入【无关序列】数据名：丁")}));
+}
+
+TEST_F(CliTest, MissingSeriesFileIsReportedAndExitsOne)
+{
+    writeSamples();
+    const QString missing = path(QStringLiteral("in/不存在.txt"));
+    const Run r = Cli({QStringLiteral("import"), QStringLiteral("--root"), root_, QStringLiteral("--series"), missing,
+                       QStringLiteral("--series"), series_});
+    EXPECT_EQ(r.exitCode, 1);
+    const QStringList lines = r.lines();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(LogText(lines.first()), QStringLiteral(" 文件不存在 ") + missing);
+    // The next file is still imported.
+    EXPECT_TRUE(r.out.contains(QStringLiteral(" 导入成功【序列】数据名：市盈率")));
+    EXPECT_TRUE(QFile::exists(selfData_ + QStringLiteral("/市盈率/SH600000.Dat")));
+    EXPECT_TRUE(LogText(lines.last()).startsWith(QStringLiteral(" 所有文件导入完成，导入2个文件")));
+}
+
+TEST_F(CliTest, FailedImportExitsOne)
+{
+    struct Case {
+        const char *what;
+        QString option;
+        QString input;
+        QString storeFile;  // under SelfData; must not have been written
+    };
+    const std::vector<Case> cases = {
+        {"series line with two fields", QStringLiteral("--series"),
+         writeText(QStringLiteral("in/短行.txt"),
+                   {QStringLiteral("SH600000\t2019-09-09\t1"), QStringLiteral("SH600000\t2019-09-10")}),
+         QStringLiteral("短行/SH600000.Dat")},
+        {"unrelated date beyond 2038", QStringLiteral("--unrelated"),
+         writeText(QStringLiteral("in/远期.txt"), {QStringLiteral("2019-09-09\t1"), QStringLiteral("2039-01-01\t2")}),
+         QStringLiteral("远期.oth")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Run r = Cli({QStringLiteral("import"), QStringLiteral("--root"), root_, c.option, c.input});
+        EXPECT_EQ(r.exitCode, 1) << r.out.toStdString();
+        EXPECT_FALSE(r.out.contains(QStringLiteral("导入成功"))) << r.out.toStdString();
+        ASSERT_FALSE(r.lines().isEmpty());
+        EXPECT_TRUE(LogText(r.lines().last()).startsWith(QStringLiteral(" 所有文件导入完成，导入1个文件")))
+            << r.out.toStdString();
+        EXPECT_FALSE(QFile::exists(selfData_ + u'/' + c.storeFile));
+    }
+}
+
+TEST_F(CliTest, StringStoreErrorShowsMessageTextOnStandardError)
+{
+    const QString strings = writeText(QStringLiteral("in/简称.txt"), {QStringLiteral("SH600000\t浦发")});
+    const Run r = Cli({QStringLiteral("import"), QStringLiteral("--root"), root_, QStringLiteral("--string"), strings});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("错 误 号: \t76"))) << r.err.toStdString();
+    EXPECT_FALSE(r.out.contains(QStringLiteral("错 误 号")));
+}
+
+TEST_F(CliTest, SyncOptionWritesTheSameStore)
+{
+    writeSamples();
+    const Run r = Cli({QStringLiteral("import"), QStringLiteral("--sync"), QStringLiteral("--root"), root_,
+                       QStringLiteral("--series"), series_});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const Run sh = Cli({QStringLiteral("dump"), selfData_ + QStringLiteral("/市盈率/SH600000.Dat")});
+    EXPECT_EQ(sh.out, QStringLiteral("1567987200\t2019-09-09 00:00:00\t5.5\n1568073600\t2019-09-10 00:00:00\t5.6\n"));
+}
+
+TEST_F(CliTest, UsageErrorsExitTwo)
+{
+    const QString input = writeText(QStringLiteral("in/x.txt"), {QStringLiteral("SH600000\t2019-09-09\t1")});
+    struct Case {
+        const char *what;
+        QStringList args;
+    };
+    const std::vector<Case> cases = {
+        {"no command", {}},
+        {"unknown command", {QStringLiteral("export")}},
+        {"import without root", {QStringLiteral("import"), QStringLiteral("--series"), input}},
+        {"root without value", {QStringLiteral("import"), QStringLiteral("--series"), input, QStringLiteral("--root")}},
+        {"series without value", {QStringLiteral("import"), QStringLiteral("--root"), root_, QStringLiteral("--series")}},
+        {"empty root", {QStringLiteral("import"), QStringLiteral("--root="), QStringLiteral("--series"), input}},
+        {"unknown option",
+         {QStringLiteral("import"), QStringLiteral("--root"), root_, QStringLiteral("--serie"), input}},
+        {"stray argument", {QStringLiteral("import"), QStringLiteral("--root"), root_, input}},
+        {"dump without file", {QStringLiteral("dump")}},
+        {"dump with two files", {QStringLiteral("dump"), QStringLiteral("a.Dat"), QStringLiteral("b.Dat")}},
+        {"dump unknown option", {QStringLiteral("dump"), QStringLiteral("--all"), QStringLiteral("a.Dat")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Run r = Cli(c.args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("usage: lumenra-cli"))) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    }
+    EXPECT_FALSE(QDir(root_).exists()) << "a usage error must not touch the store";
+}
+
+TEST_F(CliTest, ImportWithoutFilesSaysThereIsNothingToUpdate)
+{
+    const Run r = Cli({QStringLiteral("import"), QStringLiteral("--root"), root_});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("没有数据可以更新"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("usage: lumenra-cli import")));
+    EXPECT_TRUE(r.out.isEmpty());
+}
+
+TEST_F(CliTest, HelpExitsZero)
+{
+    const std::vector<std::pair<QStringList, QString>> cases = {
+        {{QStringLiteral("--help")}, QStringLiteral("Commands:")},
+        {{QStringLiteral("-h")}, QStringLiteral("Commands:")},
+        {{QStringLiteral("help"), QStringLiteral("dump")}, QStringLiteral("usage: lumenra-cli dump")},
+        {{QStringLiteral("import"), QStringLiteral("--help")}, QStringLiteral("usage: lumenra-cli import")},
+        {{QStringLiteral("import"), QStringLiteral("--root"), root_, QStringLiteral("-h")},
+         QStringLiteral("usage: lumenra-cli import")},
+        {{QStringLiteral("dump"), QStringLiteral("-h")}, QStringLiteral("usage: lumenra-cli dump")},
+    };
+    for (const auto &[args, text] : cases) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        const Run r = Cli(args);
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_TRUE(r.out.contains(text)) << r.out.toStdString();
+        EXPECT_FALSE(r.err.contains(QStringLiteral("usage"))) << r.err.toStdString();
+    }
+    EXPECT_FALSE(QDir(root_).exists());
+}
+
+TEST_F(CliTest, DumpSeriesFile)
+{
+    // 1567987200 / 3.5 as stored by DZH, then a time with seconds, a negative value and
+    // a value that needs all its float digits.
+    QByteArray bytes = QByteArray::fromHex("0096755d00006040");
+    bytes += SeriesBytes({{1567998645, -0.25f}, {1568073600, 12345679.0f}, {0, 0.1f}});
+    const QString expected = QStringLiteral("1567987200\t2019-09-09 00:00:00\t3.5\n"
+                                            "1567998645\t2019-09-09 03:10:45\t-0.25\n"
+                                            "1568073600\t2019-09-10 00:00:00\t12345679\n"
+                                            "0\t1970-01-01 00:00:00\t0.1\n");
+    for (const QString &name : {QStringLiteral("SH600000.Dat"), QStringLiteral("x.dat"), QStringLiteral("情绪.OTH")}) {
+        SCOPED_TRACE(name.toStdString());
+        const Run r = Cli({QStringLiteral("dump"), writeBytes(name, bytes)});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, expected);
+    }
+    const Run empty = Cli({QStringLiteral("dump"), writeBytes(QStringLiteral("empty.Dat"), {})});
+    EXPECT_EQ(empty.exitCode, 0);
+    EXPECT_TRUE(empty.out.isEmpty());
+}
+
+TEST_F(CliTest, DumpStringFile)
+{
+    const QByteArray bytes = StringRecordBytes(QStringLiteral("SH600000"), QStringLiteral("浦发银行")) +
+                             StringRecordBytes(QStringLiteral("ABCDEFGHIJKL"), QString()) +
+                             StringRecordBytes(QStringLiteral("SZ000001"), QStringLiteral("平安 A"));
+    for (const QString &name : {QStringLiteral("简称.str"), QStringLiteral("x.STR")}) {
+        SCOPED_TRACE(name.toStdString());
+        const Run r = Cli({QStringLiteral("dump"), writeBytes(name, bytes)});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, QStringLiteral("SH600000\t浦发银行\nABCDEFGHIJKL\t\nSZ000001\t平安 A\n"));
+    }
+}
+
+TEST_F(CliTest, DumpOfSomethingElseExitsTwo)
+{
+    const QByteArray record = QByteArray::fromHex("0096755d00006040");
+    QDir().mkpath(path(QStringLiteral("folder.Dat")));
+    const QStringList files = {
+        path(QStringLiteral("missing.Dat")),
+        writeBytes(QStringLiteral("seven.Dat"), record.left(7)),
+        writeBytes(QStringLiteral("nine.oth"), record + '\0'),
+        writeBytes(QStringLiteral("short.str"), QByteArray(255, '\0')),
+        writeBytes(QStringLiteral("record.txt"), record),
+        writeBytes(QStringLiteral("noextension"), record),
+        path(QStringLiteral("folder.Dat")),
+    };
+    for (const QString &f : files) {
+        SCOPED_TRACE(f.toStdString());
+        const Run r = Cli({QStringLiteral("dump"), f});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        EXPECT_TRUE(r.err.contains(f)) << r.err.toStdString();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
