@@ -18,7 +18,7 @@ namespace {
 
 using lumenra::store::SeriesRecord;
 
-struct Run {
+struct CliRun {
     int exitCode = -1;
     QString out;
     QString err;
@@ -98,13 +98,13 @@ protected:
         return b;
     }
 
-    static Run Cli(const QStringList &args)
+    static CliRun Cli(const QStringList &args)
     {
         QProcess p;
         p.setProgram(QStringLiteral(LUMENRA_CLI_PATH));
         p.setArguments(args);
         p.start();
-        Run r;
+        CliRun r;
         if (!p.waitForStarted(10000)) {
             ADD_FAILURE() << "lumenra-cli did not start: " << p.errorString().toStdString();
             return r;
@@ -148,7 +148,7 @@ TEST_F(CliTest, ImportRunsPassesInFixedOrderAndWritesTheStore)
                SeriesBytes({{1568073600, 9.9f}, {1567900800, 1.0f}}));
 
     // Options in the reverse of the pass order.
-    const Run r = Cli({QStringLiteral("import"), QStringLiteral("--unrelated"), unrelated_, QStringLiteral("--string"),
+    const CliRun r = Cli({QStringLiteral("import"), QStringLiteral("--unrelated"), unrelated_, QStringLiteral("--string"),
                        strings_, QStringLiteral("--series"), series_, QStringLiteral("--root"), root_});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
 
@@ -171,16 +171,16 @@ TEST_F(CliTest, ImportRunsPassesInFixedOrderAndWritesTheStore)
             << "line " << i << ": " << lines[i].toStdString();
 
     // What was written, read back through the dump command.
-    const Run sh = Cli({QStringLiteral("dump"), selfData_ + QStringLiteral("/市盈率/SH600000.Dat")});
+    const CliRun sh = Cli({QStringLiteral("dump"), selfData_ + QStringLiteral("/市盈率/SH600000.Dat")});
     EXPECT_EQ(sh.exitCode, 0) << sh.err.toStdString();
     EXPECT_EQ(sh.out, QStringLiteral("1567900800\t2019-09-08 00:00:00\t1\n"
                                      "1567987200\t2019-09-09 00:00:00\t5.5\n"
                                      "1568073600\t2019-09-10 00:00:00\t5.6\n"));
-    const Run sz = Cli({QStringLiteral("dump"), selfData_ + QStringLiteral("/市盈率/SZ000001.Dat")});
+    const CliRun sz = Cli({QStringLiteral("dump"), selfData_ + QStringLiteral("/市盈率/SZ000001.Dat")});
     EXPECT_EQ(sz.out, QStringLiteral("1567987200\t2019-09-09 00:00:00\t7\n"));
-    const Run str = Cli({QStringLiteral("dump"), selfData_ + QStringLiteral("/公司简称.str")});
+    const CliRun str = Cli({QStringLiteral("dump"), selfData_ + QStringLiteral("/公司简称.str")});
     EXPECT_EQ(str.out, QStringLiteral("SH600000\t浦发银行\nSZ000001\t平安银行\n"));
-    const Run oth = Cli({QStringLiteral("dump"), selfData_ + QStringLiteral("/市场情绪.oth")});
+    const CliRun oth = Cli({QStringLiteral("dump"), selfData_ + QStringLiteral("/市场情绪.oth")});
     EXPECT_EQ(oth.out, QStringLiteral("1568073600\t2019-09-10 00:00:00\t1.6\n"
                                       "1567987200\t2019-09-09 00:00:00\t1.5\n"));
 }
@@ -191,7 +191,7 @@ TEST_F(CliTest, FilesOfOnePassKeepTheirOrderAcrossInterleavedOptions)
     const QString b = writeText(QStringLiteral("in/乙.txt"), {QStringLiteral("SH600000\t2019-09-09\t2")});
     const QString s = writeText(QStringLiteral("in/丙.txt"), {QStringLiteral("SH600000\t浦发")});
     const QString u = writeText(QStringLiteral("in/丁.txt"), {QStringLiteral("2019-09-09\t3")});
-    const Run r = Cli({QStringLiteral("import"), QStringLiteral("--unrelated"), u, QStringLiteral("--series"), a,
+    const CliRun r = Cli({QStringLiteral("import"), QStringLiteral("--unrelated"), u, QStringLiteral("--series"), a,
                        QStringLiteral("--string"), s, QStringLiteral("--root=") + root_, QStringLiteral("--series"), b});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     QStringList starts;
@@ -209,7 +209,7 @@ TEST_F(CliTest, MissingSeriesFileIsReportedAndExitsOne)
 {
     writeSamples();
     const QString missing = path(QStringLiteral("in/不存在.txt"));
-    const Run r = Cli({QStringLiteral("import"), QStringLiteral("--root"), root_, QStringLiteral("--series"), missing,
+    const CliRun r = Cli({QStringLiteral("import"), QStringLiteral("--root"), root_, QStringLiteral("--series"), missing,
                        QStringLiteral("--series"), series_});
     EXPECT_EQ(r.exitCode, 1);
     const QStringList lines = r.lines();
@@ -240,7 +240,7 @@ TEST_F(CliTest, FailedImportExitsOne)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const Run r = Cli({QStringLiteral("import"), QStringLiteral("--root"), root_, c.option, c.input});
+        const CliRun r = Cli({QStringLiteral("import"), QStringLiteral("--root"), root_, c.option, c.input});
         EXPECT_EQ(r.exitCode, 1) << r.out.toStdString();
         EXPECT_FALSE(r.out.contains(QStringLiteral("导入成功"))) << r.out.toStdString();
         ASSERT_FALSE(r.lines().isEmpty());
@@ -253,7 +253,7 @@ TEST_F(CliTest, FailedImportExitsOne)
 TEST_F(CliTest, StringStoreErrorShowsMessageTextOnStandardError)
 {
     const QString strings = writeText(QStringLiteral("in/简称.txt"), {QStringLiteral("SH600000\t浦发")});
-    const Run r = Cli({QStringLiteral("import"), QStringLiteral("--root"), root_, QStringLiteral("--string"), strings});
+    const CliRun r = Cli({QStringLiteral("import"), QStringLiteral("--root"), root_, QStringLiteral("--string"), strings});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("错 误 号: \t76"))) << r.err.toStdString();
     EXPECT_FALSE(r.out.contains(QStringLiteral("错 误 号")));
@@ -262,10 +262,10 @@ TEST_F(CliTest, StringStoreErrorShowsMessageTextOnStandardError)
 TEST_F(CliTest, SyncOptionWritesTheSameStore)
 {
     writeSamples();
-    const Run r = Cli({QStringLiteral("import"), QStringLiteral("--sync"), QStringLiteral("--root"), root_,
+    const CliRun r = Cli({QStringLiteral("import"), QStringLiteral("--sync"), QStringLiteral("--root"), root_,
                        QStringLiteral("--series"), series_});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    const Run sh = Cli({QStringLiteral("dump"), selfData_ + QStringLiteral("/市盈率/SH600000.Dat")});
+    const CliRun sh = Cli({QStringLiteral("dump"), selfData_ + QStringLiteral("/市盈率/SH600000.Dat")});
     EXPECT_EQ(sh.out, QStringLiteral("1567987200\t2019-09-09 00:00:00\t5.5\n1568073600\t2019-09-10 00:00:00\t5.6\n"));
 }
 
@@ -292,7 +292,7 @@ TEST_F(CliTest, UsageErrorsExitTwo)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const Run r = Cli(c.args);
+        const CliRun r = Cli(c.args);
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_TRUE(r.err.contains(QStringLiteral("usage: lumenra-cli"))) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
@@ -302,7 +302,7 @@ TEST_F(CliTest, UsageErrorsExitTwo)
 
 TEST_F(CliTest, ImportWithoutFilesSaysThereIsNothingToUpdate)
 {
-    const Run r = Cli({QStringLiteral("import"), QStringLiteral("--root"), root_});
+    const CliRun r = Cli({QStringLiteral("import"), QStringLiteral("--root"), root_});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(r.err.contains(QStringLiteral("没有数据可以更新"))) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("usage: lumenra-cli import")));
@@ -322,7 +322,7 @@ TEST_F(CliTest, HelpExitsZero)
     };
     for (const auto &[args, text] : cases) {
         SCOPED_TRACE(args.join(u' ').toStdString());
-        const Run r = Cli(args);
+        const CliRun r = Cli(args);
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_TRUE(r.out.contains(text)) << r.out.toStdString();
         EXPECT_FALSE(r.err.contains(QStringLiteral("usage"))) << r.err.toStdString();
@@ -342,11 +342,11 @@ TEST_F(CliTest, DumpSeriesFile)
                                             "0\t1970-01-01 00:00:00\t0.1\n");
     for (const QString &name : {QStringLiteral("SH600000.Dat"), QStringLiteral("x.dat"), QStringLiteral("情绪.OTH")}) {
         SCOPED_TRACE(name.toStdString());
-        const Run r = Cli({QStringLiteral("dump"), writeBytes(name, bytes)});
+        const CliRun r = Cli({QStringLiteral("dump"), writeBytes(name, bytes)});
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_EQ(r.out, expected);
     }
-    const Run empty = Cli({QStringLiteral("dump"), writeBytes(QStringLiteral("empty.Dat"), {})});
+    const CliRun empty = Cli({QStringLiteral("dump"), writeBytes(QStringLiteral("empty.Dat"), {})});
     EXPECT_EQ(empty.exitCode, 0);
     EXPECT_TRUE(empty.out.isEmpty());
 }
@@ -358,7 +358,7 @@ TEST_F(CliTest, DumpStringFile)
                              StringRecordBytes(QStringLiteral("SZ000001"), QStringLiteral("平安 A"));
     for (const QString &name : {QStringLiteral("简称.str"), QStringLiteral("x.STR")}) {
         SCOPED_TRACE(name.toStdString());
-        const Run r = Cli({QStringLiteral("dump"), writeBytes(name, bytes)});
+        const CliRun r = Cli({QStringLiteral("dump"), writeBytes(name, bytes)});
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_EQ(r.out, QStringLiteral("SH600000\t浦发银行\nABCDEFGHIJKL\t\nSZ000001\t平安 A\n"));
     }
@@ -379,7 +379,7 @@ TEST_F(CliTest, DumpOfSomethingElseExitsTwo)
     };
     for (const QString &f : files) {
         SCOPED_TRACE(f.toStdString());
-        const Run r = Cli({QStringLiteral("dump"), f});
+        const CliRun r = Cli({QStringLiteral("dump"), f});
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
         EXPECT_TRUE(r.err.contains(f)) << r.err.toStdString();
