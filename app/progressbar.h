@@ -66,7 +66,12 @@ public:
     void setCustomColor1(const QColor &c);
     void setCustomColor2(const QColor &c);
 
-    // The 17 colours (0 ... 16) of a theme; 1 is the program's own.
+    // Theme number of the colour set built from PBSCustomeColor1 (background) and
+    // PBSCustomeColor2 (fill); numbers outside 1 ... 9 and this one draw as theme 1.
+    static constexpr int CustomTheme = 10;
+
+    // The 17 colours (0 ... 16) of a theme; 1 is the program's own. Only the even
+    // entries are used; odd or out-of-range indices give an invalid colour.
     static QColor ThemeColor(int theme, int index, const QColor &custom1 = {}, const QColor &custom2 = {});
     // The text as TextStyle shows it (empty when it shows none).
     QString shownText() const;
@@ -91,6 +96,7 @@ private:
     QColor textEffectColor_{200, 200, 200};
     QColor textForeColor_{0, 0, 0};
     QFont textFont_;
+    bool textFontSet_ = false;  // false: textFont_ follows the widget's font
     int theme_ = 1;
     int orientations_ = 1;
     int roundedValue_ = 5;
