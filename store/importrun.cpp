@@ -1,0 +1,121 @@
+#include "store/importrun.h"
+
+#include "base/cutbetween.h"
+#include "base/fspath.h"
+#include "base/logtime.h"
+#include "base/textfile.h"
+
+#include <QElapsedTimer>
+
+namespace lumenra::store {
+
+QString EntryPath(const QString &entry)
+{
+    return CutBetween(entry, QStringLiteral("|"), QString(), false, false);
+}
+
+QString EntryName(const QString &entry)
+{
+    const qsizetype bar = entry.indexOf(QLatin1Char('|'));
+    return bar < 0 ? entry : entry.left(bar);
+}
+
+namespace {
+
+QString CountText(qsizetype done, qsizetype total)
+{
+    return QStringLiteral("共计需要更新文件 ") + QString::number(done) + QLatin1Char('/') + QString::number(total) +
+           QStringLiteral(" 个");
+}
+
+// A listed file that has gone: one log line, and it counts as processed.
+bool ReportMissing(const QString &path, RunHost &host, RunState &state)
+{
+    if (FileExists(path))
+        return false;
+    host.log(LogLine(QStringLiteral(" 文件不存在 ") + path));
+    ++state.missing;
+    return true;
+}
+
+using Importer = ImportOutcome (*)(const QString &, const QString &, const QString &, ImportSink &,
+                                   const ImportOptions &);
+
+// Passes 2 and 3: the bar is advanced after each file and shows how many are done.
+// Returns false when the host asked the run to stop.
+bool RunAfterPass(const QStringList &entries, qsizetype total, Importer importer, RunHost &host, RunState &state)
+{
+    for (const QString &entry : entries) {
+        const QString path = EntryPath(entry);
+        if (!ReportMissing(path, host, state)) {
+            if (importer(host.dzhRoot(), EntryName(entry), path, host, host.importOptions()).failed())
+                ++state.failed;
+        }
+        ++state.counter;
+        if (total >= state.counter)
+            host.setBarValue(Bar::Overall, state.counter);
+        host.setBarText(Bar::Overall, CountText(state.counter, total));
+        if (host.stopRequested())
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void RunStringPass(const QStringList &entries, qsizetype total, RunHost &host, RunState &state)
+{
+    RunAfterPass(entries, total, &字符串导入, host, state);
+}
+
+RunResult RunImport(const RunLists &lists, RunHost &host, RunState &state)
+{
+    state = RunState{};
+    const qsizetype total = lists.total();
+    if (total == 0) {
+        host.messages().show(MessageIcon::None, QStringLiteral("提示"), QStringLiteral("没有数据可以更新"));
+        return RunResult::NothingToDo;
+    }
+    host.setBarValue(Bar::Overall, 0);
+    host.clearLog();
+    host.closeDataManagerDialog();
+    QElapsedTimer clock;
+    clock.start();
+
+    // Pass 1, related series: the bar text shows the file about to be imported.
+    for (int i = 0; i < lists.series.size(); ++i) {
+        const QString path = EntryPath(lists.series[i]);
+        host.seriesEntryStarting(i, path);
+        host.setBarText(Bar::Overall, CountText(i + 1, total));
+        if (!ReportMissing(path, host, state)) {
+            if (序列导入(host.dzhRoot(), BaseName(path), path, host, host.importOptions()).failed())
+                ++state.failed;
+        }
+        host.pause(10);
+        ++state.counter;
+        if (host.barValue(Bar::Overall) < host.barMax(Bar::Overall))
+            host.setBarValue(Bar::Overall, host.barValue(Bar::Overall) + 1);
+        if (host.stopRequested())
+            return RunResult::Stopped;
+    }
+
+    // Passes 2 and 3, string data then unrelated series.
+    if (!RunAfterPass(lists.strings, total, &字符串导入, host, state) ||
+        !RunAfterPass(lists.unrelated, total, &无关序列导入, host, state))
+        return RunResult::Stopped;
+
+    QString summary = QStringLiteral(" 所有文件导入完成，导入") + QString::number(state.counter) +
+                      QStringLiteral("个文件,共计耗时") + SecondsText(clock.elapsed()) + QStringLiteral("秒");
+    if (state.failed > 0 || state.missing > 0) {
+        QStringList parts;
+        if (state.failed > 0)
+            parts << QStringLiteral("导入失败") + QString::number(state.failed) + QStringLiteral("个");
+        if (state.missing > 0)
+            parts << QStringLiteral("文件不存在") + QString::number(state.missing) + QStringLiteral("个");
+        summary += QStringLiteral("，其中") + parts.join(QStringLiteral("，"));
+    }
+    host.log(LogLine(summary));
+    return RunResult::Finished;
+}
+
+}  // namespace lumenra::store

@@ -1,0 +1,170 @@
+// Related series: one value per stock and date, one .Dat file per stock.
+#include "base/logtime.h"
+#include "store/dzhstore.h"
+#include "store/import_common.h"
+#include "store/importers.h"
+#include "store/series_merge.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace lumenra::store {
+
+using namespace detail;
+
+QString SecondsText(qint64 milliseconds)
+{
+    const bool negative = milliseconds < 0;
+    const qint64 ms = negative ? -milliseconds : milliseconds;
+    QString text = QString::number(ms / 1000);
+    if (const qint64 frac = ms % 1000; frac != 0) {
+        QString f = QStringLiteral("%1").arg(frac, 3, 10, QLatin1Char('0'));
+        while (f.endsWith(QLatin1Char('0')))
+            f.chop(1);
+        text += QLatin1Char('.') + f;
+    }
+    return negative ? QLatin1Char('-') + text : text;
+}
+
+namespace {
+
+struct Collected {
+    int32_t code;
+    NewEntry entry;
+};
+
+}  // namespace
+
+ImportOutcome 序列导入(const QString &root, const QString &name, const QString &inputPath, ImportSink &sink,
+                      const ImportOptions &options)
+{
+    const QString word = KindWord(u"【序列】");
+    auto fail = [&](const Status &status, const QString &detail) {
+        sink.log(LogLine(FailureText(word, name, detail)));
+        return ImportOutcome{ImportOutcome::Kind::Failed, status};
+    };
+
+    const QString folder = SeriesFolder(root, name);
+    MakeFolderPath(folder);
+
+    auto input = LoadInput(inputPath);
+    if (!input.ok())
+        return fail(input.status, QStringLiteral("无法读取文件：") + input.status.message());
+    const QByteArrayView text = input.value.bytes;
+    const bool utf8 = input.value.utf8;
+    const qsizetype lineCount = CountCrLf(text);
+    if (lineCount == 0) {
+        sink.log(LogLine(WarningText(word, name, NoLineBreakDetail(inputPath))));
+        return {ImportOutcome::Kind::NothingToImport, {}};
+    }
+
+    sink.log(LogLine(QStringLiteral(" 开始导入【序列】数据名：") + name + QStringLiteral("\t条数：") +
+                     QString::number(lineCount)));
+    sink.setBarValue(Bar::File, 0);
+    sink.setBarMax(Bar::File, int(std::min<qsizetype>(lineCount, INT32_MAX)));
+    sink.setBarText(Bar::File, QStringLiteral("正在整理。。。"));
+    QElapsedTimer clock;
+    clock.start();
+
+    // Collect every line, in input order; grouped by code number afterwards.
+    std::vector<Collected> collected;
+    collected.reserve(size_t(lineCount));
+    qsizetype invalidDates = 0;
+    qsizetype index = 0;
+    for (qsizetype start = 0;; ++index) {
+        const qsizetype crlf = FindCrLf(text, start);
+        const qsizetype end = crlf < 0 ? text.size() : crlf;
+        const QByteArrayView piece = text.sliced(start, end - start);
+        if (index % 100 == 0) {
+            sink.setBarValue(Bar::File, int(std::min<qsizetype>(index, INT32_MAX)));
+            sink.letEventsThrough();
+        }
+        const qsizetype tab1 = FindTab(piece);
+        if (tab1 >= 0) {
+            const qsizetype tab2 = FindTab(piece, tab1 + 1);
+            if (tab2 < 0)
+                return fail(Status::Error(ErrorCode::BadFormat, name, QStringLiteral("fewer than three fields")),
+                            LineDetail(index + 1, QStringLiteral("少于三个字段（代码、日期、数值）")));
+            const QByteArrayView codeField = piece.first(tab1);
+            const QByteArrayView dateField = piece.sliced(tab1 + 1, tab2 - tab1 - 1);
+            const QByteArrayView valueField = FieldAt(piece, tab2 + 1);
+
+            const double number = std::nearbyint(LeadingNumber(codeField.sliced(SkipChars(codeField, 2, utf8))));
+            if (!(number >= 0 && number <= kMaxCodeNumber))
+                return fail(Status::Error(ErrorCode::OutOfRange, name, QStringLiteral("code number out of range")),
+                            LineDetail(index + 1, QStringLiteral("代码超出范围：") + DecodeField(codeField, utf8)));
+
+            DateKind kind;
+            auto time = codec::IsAscii(dateField) ? DateToUnix(dateField, &kind)
+                                                  : DateToUnix(QStringView(DecodeField(dateField, utf8)), &kind);
+            if (!time.ok())
+                return fail(time.status,
+                            LineDetail(index + 1, QStringLiteral("日期超出范围：") + DecodeField(dateField, utf8)));
+            if (kind == DateKind::Invalid)
+                ++invalidDates;
+
+            if (number != 0) {
+                NewEntry e;
+                e.time = time.value;
+                e.value = ToSingle(LeadingNumber(valueField));
+                // Only times of fewer than ten digits can fail the length rule.
+                e.keep = time.value >= 1000000000 || PassesLengthRule(time.value, CharCount(valueField, utf8));
+                collected.push_back({int32_t(number), e});
+            }
+        }
+        if (crlf < 0)
+            break;
+        start = crlf + 2;
+    }
+    input.value.bytes = QByteArray();  // the input is no longer needed
+
+    sink.setBarMax(Bar::File, kMaxCodeNumber);
+    sink.setBarText(Bar::File, QStringLiteral("更新数据。。。"));
+
+    // Stable counting sort by code number: each code's entries stay in input order.
+    std::vector<uint32_t> offsets(size_t(kMaxCodeNumber) + 2, 0);
+    for (const Collected &c : collected)
+        ++offsets[size_t(c.code) + 1];
+    for (size_t i = 1; i < offsets.size(); ++i)
+        offsets[i] += offsets[i - 1];
+    std::vector<NewEntry> grouped(collected.size());
+    {
+        std::vector<uint32_t> next(offsets.begin(), offsets.end() - 1);
+        for (const Collected &c : collected)
+            grouped[next[size_t(c.code)]++] = c.entry;
+    }
+    collected = {};
+
+    qsizetype filesWritten = 0;
+    std::vector<SeriesRecord> out;
+    for (int code = 1; code <= kMaxCodeNumber; ++code) {
+        const uint32_t from = offsets[size_t(code)], to = offsets[size_t(code) + 1];
+        if (from == to)
+            continue;
+        const QString path = folder + SeriesFileName(code);
+        auto stored = ReadSeriesFile(path);
+        if (!stored.ok())
+            return fail(stored.status, QStringLiteral("无法读取文件：") + stored.status.message());
+        MergeSorted(std::span<NewEntry>(grouped.data() + from, to - from), stored.value, out);
+        if (const Status st = WriteSeriesFile(path, out, options.sync); !st.ok())
+            return fail(st, QStringLiteral("无法写入文件：") + st.message());
+        if (++filesWritten % 500 == 0) {
+            sink.setBarValue(Bar::File, code);
+            sink.setBarText(Bar::File, QStringLiteral("正在更新。。。"));
+            sink.letEventsThrough();
+        }
+    }
+
+    sink.log(LogLine(QStringLiteral(" 导入成功【序列】数据名：") + name + QStringLiteral("\t耗时：") +
+                     SecondsText(clock.elapsed()) + QStringLiteral("秒")));
+    if (invalidDates > 0)
+        sink.log(LogLine(WarningText(word, name, InvalidDatesDetail(invalidDates))));
+    sink.setBarText(Bar::File, QStringLiteral("完成100%"));
+    sink.setBarValue(Bar::File, sink.barMax(Bar::File));
+    return {};
+}
+
+}  // namespace lumenra::store

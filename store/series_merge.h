@@ -1,0 +1,98 @@
+#pragma once
+// Merging new series values with a store file's records.
+#include "store/dzhstore.h"
+#include "store/import_common.h"
+#include "store/records.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <span>
+#include <vector>
+
+namespace lumenra::store::detail {
+
+// A merged entry: its time, the single-precision value its text stands for, and
+// whether its text passes the length rule.
+struct NewEntry {
+    int32_t time = 0;
+    float value = 0;
+    bool keep = true;
+};
+
+// Nearest single-precision number, infinity beyond the largest one.
+inline float ToSingle(double d)
+{
+    constexpr double kRoundsToInfinity = 3.4028235677973366e38;  // FLT_MAX + half an ulp
+    if (std::isnan(d))
+        return float(d);
+    if (d >= kRoundsToInfinity)
+        return INFINITY;
+    if (d <= -kRoundsToInfinity)
+        return -INFINITY;
+    if (d > FLT_MAX)
+        return FLT_MAX;
+    if (d < -FLT_MAX)
+        return -FLT_MAX;
+    return float(d);
+}
+
+// A kept stored record passes through its text of at most 7 significant digits, as
+// the value is carried as text until it is written again.
+inline NewEntry FromStored(const SeriesRecord &r)
+{
+    if (!std::isfinite(r.value))
+        return {r.time, r.value, true};
+    char buf[80];
+    const int n = SevenDigitText(r.value, buf);
+    return {r.time, ToSingle(LeadingNumber(QByteArrayView(buf, n))), PassesLengthRule(r.time, n)};
+}
+
+inline bool EarlierTime(const NewEntry &a, const NewEntry &b) { return a.time < b.time; }
+
+// .Dat merge: the new entries (in input order) replace stored records of the same time;
+// of several stored records with one time only the first survives; the result is
+// sorted by time, entries of equal time in input order; entries failing the length
+// rule are left out.
+inline void MergeSorted(std::span<NewEntry> news, const std::vector<SeriesRecord> &stored,
+                        std::vector<SeriesRecord> &out)
+{
+    if (!std::is_sorted(news.begin(), news.end(), EarlierTime))
+        std::stable_sort(news.begin(), news.end(), EarlierTime);
+
+    std::vector<SeriesRecord> sortedStored(stored);
+    auto earlier = [](const SeriesRecord &a, const SeriesRecord &b) { return a.time < b.time; };
+    if (!std::is_sorted(sortedStored.begin(), sortedStored.end(), earlier))
+        std::stable_sort(sortedStored.begin(), sortedStored.end(), earlier);
+
+    std::vector<NewEntry> kept;
+    kept.reserve(sortedStored.size());
+    auto n = news.begin();
+    for (size_t i = 0; i < sortedStored.size(); ++i) {
+        const SeriesRecord &r = sortedStored[i];
+        if (i > 0 && sortedStored[i - 1].time == r.time)
+            continue;  // a later record of a time already seen
+        while (n != news.end() && n->time < r.time)
+            ++n;
+        if (n != news.end() && n->time == r.time)
+            continue;  // replaced by a new value
+        kept.push_back(FromStored(r));
+    }
+
+    out.clear();
+    out.reserve(news.size() + kept.size());
+    auto a = news.begin();
+    auto b = kept.begin();
+    auto add = [&out](const NewEntry &e) {
+        if (e.keep)
+            out.push_back({e.time, e.value});
+    };
+    while (a != news.end() || b != kept.end()) {
+        if (b == kept.end() || (a != news.end() && a->time <= b->time))
+            add(*a++);
+        else
+            add(*b++);
+    }
+}
+
+}  // namespace lumenra::store::detail

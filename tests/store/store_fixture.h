@@ -1,0 +1,166 @@
+#pragma once
+// A recording sink and small file helpers for the importer and run tests.
+#include "base/codec.h"
+#include "base/fspath.h"
+#include "base/progressrange.h"
+#include "store/dzhstore.h"
+#include "store/importrun.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <vector>
+
+// Readable failure output for Qt strings.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace lumenra::store::testing {
+
+struct ShownMessage {
+    MessageIcon icon;
+    QString title;
+    QString text;
+};
+
+class RecordingMessages : public MessageBoxes {
+public:
+    void show(MessageIcon icon, const QString &title, const QString &text) override
+    {
+        shown.push_back({icon, title, text});
+    }
+    std::vector<ShownMessage> shown;
+};
+
+class RecordingHost : public RunHost {
+public:
+    void log(const QString &line) override { lines.push_back(line); }
+    void clearLog() override
+    {
+        lines.clear();
+        ++clears;
+    }
+    void setBarValue(Bar bar, int v) override
+    {
+        range(bar).setValue(v);
+        if (bar == Bar::File)
+            fileValues.push_back(v);
+    }
+    void setBarMax(Bar bar, int m) override { range(bar).setMax(m); }
+    void setBarText(Bar bar, const QString &t) override
+    {
+        text[int(bar)] = t;
+        if (bar == Bar::Overall)
+            overallTexts.push_back(t);
+    }
+    int barValue(Bar bar) const override { return ranges[int(bar)].value(); }
+    int barMax(Bar bar) const override { return ranges[int(bar)].max(); }
+    void letEventsThrough() override { ++events; }
+    void trace(const QString &line) override { traces.push_back(line); }
+    MessageBoxes &messages() override { return msgs; }
+    QString dzhRoot() const override { return root; }
+    void seriesEntryStarting(int index, const QString &path) override { started.push_back({index, path}); }
+    void closeDataManagerDialog() override { ++dialogCloses; }
+
+    ProgressRange &range(Bar bar) { return ranges[int(bar)]; }
+
+    // The log lines without their time of day (which must be there).
+    QStringList texts() const
+    {
+        static const QRegularExpression time(QStringLiteral("^\\d{1,2}:\\d{2}:\\d{2}(?= )"));
+        QStringList out;
+        for (const QString &l : lines) {
+            const auto m = time.match(l);
+            EXPECT_TRUE(m.hasMatch()) << l.toStdString();
+            out << l.mid(m.capturedLength());
+        }
+        return out;
+    }
+
+    QString root;
+    QStringList lines;
+    QStringList traces;
+    QStringList overallTexts;
+    std::vector<int> fileValues;
+    std::vector<std::pair<int, QString>> started;
+    ProgressRange ranges[2];
+    QString text[2];
+    RecordingMessages msgs;
+    int events = 0;
+    int clears = 0;
+    int dialogCloses = 0;
+};
+
+// Code-page-936 bytes of a text (the fixtures are written as users' tools write them).
+inline QByteArray Gbk(const QString &s) { return codec::Encode(s); }
+
+inline void WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(ToFsPath(path)).absolutePath());
+    QFile f(ToFsPath(path));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+inline QByteArray ReadBytes(const QString &path)
+{
+    QFile f(ToFsPath(path));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+inline bool Exists(const QString &path) { return QFileInfo::exists(ToFsPath(path)); }
+
+inline QByteArray SeriesBytes(const std::vector<SeriesRecord> &records)
+{
+    QByteArray out(qsizetype(records.size()) * kSeriesRecordSize, '\0');
+    for (size_t i = 0; i < records.size(); ++i)
+        EncodeSeries(records[i], out.data() + qsizetype(i) * kSeriesRecordSize);
+    return out;
+}
+
+inline std::vector<SeriesRecord> SeriesOf(const QByteArray &bytes)
+{
+    std::vector<SeriesRecord> out;
+    for (qsizetype i = 0; i + kSeriesRecordSize <= bytes.size(); i += kSeriesRecordSize)
+        out.push_back(DecodeSeries(bytes.constData() + i));
+    return out;
+}
+
+inline QByteArray StringRecordBytes(const QByteArray &code, const QByteArray &text)
+{
+    QByteArray rec(kStringRecordSize, '\0');
+    EncodeString(code, text, rec.data());
+    return rec;
+}
+
+// A DZH root in a temporary folder, typed with backslashes as a Windows user would.
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        root = tmp.path() + QStringLiteral("/dzh");
+        QDir().mkpath(root + QStringLiteral("/USERDATA/SelfData"));
+        host.root = root;
+    }
+    QString selfData() const { return root + QStringLiteral("\\USERDATA\\SelfData\\"); }
+    QString input(const QString &fileName, const QString &content)
+    {
+        const QString path = tmp.path() + QLatin1Char('/') + fileName;
+        WriteBytes(path, Gbk(content));
+        return path;
+    }
+
+    QTemporaryDir tmp;
+    QString root;
+    RecordingHost host;
+};
+
+}  // namespace lumenra::store::testing

@@ -1,0 +1,178 @@
+// String-data import into .str files.
+#include "store_fixture.h"
+
+#include "store/importers.h"
+
+#include <sys/resource.h>
+
+#include <csignal>
+
+using namespace lumenra;
+using namespace lumenra::store;
+using namespace lumenra::store::testing;
+
+namespace {
+
+class StringImportTest : public StoreTest {
+protected:
+    QString strPath(const QString &name) const { return selfData() + name + QStringLiteral(".str"); }
+    ImportOutcome run(const QString &name, const QString &content)
+    {
+        return 字符串导入(root, name, input(name + QStringLiteral(".txt"), content), host);
+    }
+    static QByteArray Rec(const QString &code, const QString &text) { return StringRecordBytes(Gbk(code), Gbk(text)); }
+};
+
+}  // namespace
+
+TEST_F(StringImportTest, WorkedExampleKeepsFirstAppearanceOrder)
+{
+    WriteBytes(strPath(QStringLiteral("简称")),
+               Rec(QStringLiteral("SH600000"), QStringLiteral("浦发")) + Rec(QStringLiteral("SZ000001"), QStringLiteral("平安")));
+    const auto r = run(QStringLiteral("简称"), QStringLiteral("SZ000001\t平安银行\r\nSH600004\t白云机场"));
+    EXPECT_EQ(r.kind, ImportOutcome::Kind::Imported);
+    EXPECT_EQ(ReadBytes(strPath(QStringLiteral("简称"))),
+              Rec(QStringLiteral("SH600000"), QStringLiteral("浦发")) +
+                  Rec(QStringLiteral("SZ000001"), QStringLiteral("平安银行")) +
+                  Rec(QStringLiteral("SH600004"), QStringLiteral("白云机场")));
+    EXPECT_EQ(host.texts(), (QStringList{QStringLiteral(" 开始导入【字符串】数据名：简称"),
+                                         QStringLiteral(" 导入成功【字符串】数据名：简称")}));
+    EXPECT_TRUE(host.msgs.shown.empty());
+}
+
+TEST_F(StringImportTest, CodesTextsAndBudgets)
+{
+    const QString dbl(121, QChar(u'数'));
+    const QString straddle = QStringLiteral("a") + dbl;
+    run(QStringLiteral("s"), QStringLiteral("代码\r\n"  // a header without TAB is skipped
+                                            "SH600000\t旧\r\n"
+                                            "sh600000\t小写\r\n"
+                                            "SH600000\t新\r\n"
+                                            "A\t") + QString(242, QChar(u'x')) + QStringLiteral("\r\n"
+                                            "B\t") + QString(300, QChar(u'y')) + QStringLiteral("\r\n"
+                                            "C\t") + dbl + QStringLiteral("\r\n"
+                                            "D\t") + straddle + QStringLiteral("b\r\n"
+                                            "E\t\r\n"
+                                            "SH600000ABCDEFGH\t长代码\r\n"
+                                            "S\0Z1\tnul\r\n"));
+    const QByteArray got = ReadBytes(strPath(QStringLiteral("s")));
+    const QByteArray expected =
+        Rec(QStringLiteral("SH600000"), QStringLiteral("新")) + Rec(QStringLiteral("sh600000"), QStringLiteral("小写")) +
+        Rec(QStringLiteral("A"), QString(242, QChar(u'x'))) + Rec(QStringLiteral("B"), QString(242, QChar(u'y'))) +
+        Rec(QStringLiteral("C"), dbl) + Rec(QStringLiteral("D"), straddle) + Rec(QStringLiteral("E"), QString()) +
+        Rec(QStringLiteral("SH600000ABCD"), QStringLiteral("长代码")) + Rec(QStringLiteral("SZ1"), QStringLiteral("nul"));
+    EXPECT_EQ(got, expected);
+    // The straddling text takes 243 bytes and still ends in a zero byte.
+    EXPECT_EQ(got.mid(5 * 256 + 12 + 243, 1), QByteArray(1, '\0'));
+    EXPECT_NE(got.mid(5 * 256 + 12 + 242, 1), QByteArray(1, '\0'));
+
+    // The long code was cut, so the same input adds it once more.
+    host.lines.clear();
+    run(QStringLiteral("s"), QStringLiteral("SH600000ABCDEFGH\t长代码\r\n"));
+    EXPECT_EQ(ReadBytes(strPath(QStringLiteral("s"))), expected + Rec(QStringLiteral("SH600000ABCDEFGH"), QStringLiteral("长代码")));
+}
+
+TEST_F(StringImportTest, StoredDuplicatesKeepFirstPlaceLastText)
+{
+    WriteBytes(strPath(QStringLiteral("d")), Rec(QStringLiteral("X"), QStringLiteral("1")) + Rec(QStringLiteral("Y"), QStringLiteral("2")) +
+                                                 Rec(QStringLiteral("X"), QStringLiteral("3")));
+    run(QStringLiteral("d"), QStringLiteral("Z\t4\r\n"));
+    EXPECT_EQ(ReadBytes(strPath(QStringLiteral("d"))), Rec(QStringLiteral("X"), QStringLiteral("3")) +
+                                                           Rec(QStringLiteral("Y"), QStringLiteral("2")) +
+                                                           Rec(QStringLiteral("Z"), QStringLiteral("4")));
+}
+
+TEST_F(StringImportTest, OneLineWithoutBreakRewritesTheStoreUnchanged)
+{
+    const QByteArray before = Rec(QStringLiteral("SH600000"), QStringLiteral("浦发"));
+    WriteBytes(strPath(QStringLiteral("o")), before);
+    const auto r = run(QStringLiteral("o"), QStringLiteral("SZ000001\t平安"));
+    EXPECT_EQ(r.kind, ImportOutcome::Kind::Imported);
+    EXPECT_EQ(ReadBytes(strPath(QStringLiteral("o"))), before);
+    const QStringList t = host.texts();
+    ASSERT_EQ(t.size(), 3);
+    EXPECT_TRUE(t[1].startsWith(QStringLiteral(" 警告【字符串】数据名：o\t")));
+    EXPECT_EQ(t[2], QStringLiteral(" 导入成功【字符串】数据名：o"));
+}
+
+TEST_F(StringImportTest, NoSlotAtAllLeavesAnEmptyFileAndTheWriteErrorLine)
+{
+    const auto r = run(QStringLiteral("e"), QStringLiteral("SZ000001\t平安"));
+    EXPECT_TRUE(r.failed());
+    EXPECT_TRUE(Exists(strPath(QStringLiteral("e"))));
+    EXPECT_EQ(ReadBytes(strPath(QStringLiteral("e"))), QByteArray());
+    const QStringList t = host.texts();
+    ASSERT_FALSE(t.isEmpty());
+    EXPECT_TRUE(t.last().startsWith(QStringLiteral(" 写入大智慧字符串错误 数据名：e9\t详细:"))) << t.last().toStdString();
+    EXPECT_TRUE(host.msgs.shown.empty());
+    EXPECT_TRUE(host.traces.isEmpty());
+}
+
+TEST_F(StringImportTest, MissingSelfDataFolderShowsTheReadErrorEverywhere)
+{
+    QDir(ToFsPath(root)).removeRecursively();
+    const auto r = run(QStringLiteral("缺"), QStringLiteral("SZ000001\t平安\r\n"));
+    EXPECT_TRUE(r.failed());
+    EXPECT_FALSE(Exists(root));
+    ASSERT_EQ(host.msgs.shown.size(), 1u);
+    const ShownMessage &m = host.msgs.shown[0];
+    EXPECT_EQ(m.icon, MessageIcon::Warning);
+    EXPECT_EQ(m.title, QStringLiteral("Lumenra"));
+    EXPECT_TRUE(m.text.startsWith(QStringLiteral("错 误 行: \t0\r\n错 误 号: \t76\r\n详    细: \t"))) << m.text.toStdString();
+
+    ASSERT_EQ(host.traces.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}/\\d{1,2}/\\d{1,2} \\d{1,2}:\\d{2}:\\d{2} 写入字符串\\(缺\\)数据错误76\t详细:"))
+                    .match(host.traces[0])
+                    .hasMatch())
+        << host.traces[0].toStdString();
+    const QStringList t = host.texts();
+    ASSERT_EQ(t.size(), 2);
+    EXPECT_TRUE(t[1].startsWith(QStringLiteral(" 导入【字符串】数据名：缺\t 数据错误76\t详细:"))) << t[1].toStdString();
+}
+
+TEST_F(StringImportTest, MoreThan100000CodesIsSubscriptOutOfRange)
+{
+    const QByteArray before = Rec(QStringLiteral("KEEP"), QStringLiteral("me"));
+    WriteBytes(strPath(QStringLiteral("big")), before);
+    QByteArray content;
+    content.reserve(100000 * 12);
+    for (int i = 0; i < 100000; ++i)
+        content += "C" + QByteArray::number(i) + "\tx\r\n";
+    const QString path = tmp.path() + QStringLiteral("/big.txt");
+    WriteBytes(path, content);
+    // One stored code plus 100,000 new ones: the last is one too many.
+    const auto r = 字符串导入(root, QStringLiteral("big"), path, host);
+    EXPECT_TRUE(r.failed());
+    EXPECT_EQ(ReadBytes(strPath(QStringLiteral("big"))), before);
+    EXPECT_TRUE(host.texts().last().startsWith(QStringLiteral(" 写入大智慧字符串错误 数据名：big9\t")));
+}
+
+#ifdef RLIMIT_FSIZE
+TEST_F(StringImportTest, AWriteThatFailsHalfWayLeavesTheOldFileIntact)
+{
+    QByteArray before;
+    for (int i = 0; i < 40; ++i)
+        before += Rec(QStringLiteral("SH6%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("旧文本"));
+    WriteBytes(strPath(QStringLiteral("满")), before);
+    QString content;
+    for (int i = 0; i < 80; ++i)
+        content += QStringLiteral("SZ0%1\t新\r\n").arg(i, 5, 10, QLatin1Char('0'));
+    const QString in = input(QStringLiteral("满.txt"), content);
+
+    // Files may grow to 16 KiB only: the 30 KiB rewrite fails part-way, as on a full disk.
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto *oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 16 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto r = 字符串导入(root, QStringLiteral("满"), in, host);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_TRUE(r.failed());
+    EXPECT_EQ(ReadBytes(strPath(QStringLiteral("满"))), before);
+    EXPECT_FALSE(Exists(TempPathFor(strPath(QStringLiteral("满")))));
+    EXPECT_TRUE(host.texts().last().startsWith(QStringLiteral(" 写入大智慧字符串错误 数据名：满")));
+}
+#endif
