@@ -127,7 +127,7 @@ protected:
     void writeSamples()
     {
         series_ = writeText(QStringLiteral("in/市盈率.txt"),
-                            {QStringLiteral("代码\t日期\t市盈率"), QStringLiteral("SH600000\t2019-09-09\t5.5"),
+                            {QStringLiteral("代码 日期 市盈率"), QStringLiteral("SH600000\t2019-09-09\t5.5"),
                              QStringLiteral("SZ000001\t2019-09-09\t7"), QStringLiteral("SH600000\t2019-09-10\t5.6")});
         strings_ = writeText(QStringLiteral("in/公司简称.txt"),
                              {QStringLiteral("SH600000\t浦发银行"), QStringLiteral("SZ000001\t平安银行")});
