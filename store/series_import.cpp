@@ -52,7 +52,7 @@ ImportOutcome 序列导入(const QString &root, const QString &name, const QStri
 
     auto input = LoadInput(inputPath);
     if (!input.ok())
-        return fail(input.status, QStringLiteral("无法读取文件：") + input.status.message());
+        return fail(input.status, QStringLiteral("无法读取文件：") + input.status.detail());
     const QByteArrayView text = input.value.bytes;
     const bool utf8 = input.value.utf8;
     const qsizetype lineCount = CountCrLf(text);
@@ -147,10 +147,10 @@ ImportOutcome 序列导入(const QString &root, const QString &name, const QStri
         const QString path = folder + SeriesFileName(code);
         auto stored = ReadSeriesFile(path);
         if (!stored.ok())
-            return fail(stored.status, QStringLiteral("无法读取文件：") + stored.status.message());
+            return fail(stored.status, QStringLiteral("无法读取文件：") + stored.status.detail());
         MergeSorted(std::span<NewEntry>(grouped.data() + from, to - from), stored.value, out);
         if (const Status st = WriteSeriesFile(path, out, options.sync); !st.ok())
-            return fail(st, QStringLiteral("无法写入文件：") + st.message());
+            return fail(st, QStringLiteral("无法写入文件：") + st.detail());
         if (++filesWritten % 500 == 0) {
             sink.setBarValue(Bar::File, code);
             sink.setBarText(Bar::File, QStringLiteral("正在更新。。。"));

@@ -42,7 +42,7 @@ ErrorNumber NumberOf(const Status &st)
 
 QString Description(const Status &st)
 {
-    return NumberOf(st).text + QStringLiteral("：") + st.message();
+    return NumberOf(st).text + QStringLiteral("：") + st.detail();
 }
 
 // Code to slot, in order of first appearance.
@@ -112,7 +112,7 @@ ImportOutcome 字符串导入(const QString &root, const QString &name, const QS
     // folder is a failure.
     const QFileInfo storeInfo(ToFsPath(storePath));
     if (!storeInfo.dir().exists())
-        return failReading(Status::Error(ErrorCode::PathNotFound, storePath, QStringLiteral("文件夹不存在")));
+        return failReading(Status::Error(ErrorCode::PathNotFound, name, storePath + QStringLiteral(": 所在文件夹不存在")));
     SlotTable table;
     {
         auto stored = ReadStringFile(storePath);

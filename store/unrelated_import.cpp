@@ -27,7 +27,7 @@ ImportOutcome 无关序列导入(const QString &root, const QString &name, const
 
     auto input = LoadInput(inputPath);
     if (!input.ok())
-        return fail(input.status, QStringLiteral("无法读取文件：") + input.status.message());
+        return fail(input.status, QStringLiteral("无法读取文件：") + input.status.detail());
     const QByteArrayView text = input.value.bytes;
     const bool utf8 = input.value.utf8;
     const qsizetype lineCount = CountCrLf(text);
@@ -92,7 +92,7 @@ ImportOutcome 无关序列导入(const QString &root, const QString &name, const
         const QString path = UnrelatedFilePath(root, name);
         auto stored = ReadSeriesFile(path);
         if (!stored.ok())
-            return fail(stored.status, QStringLiteral("无法读取文件：") + stored.status.message());
+            return fail(stored.status, QStringLiteral("无法读取文件：") + stored.status.detail());
         // Stored records follow the new entries in their stored order, unless their
         // time is already in the list; the list is not sorted.
         std::unordered_set<int32_t> times;
@@ -108,7 +108,7 @@ ImportOutcome 无关序列导入(const QString &root, const QString &name, const
             if (e.keep)
                 out.push_back({e.time, e.value});
         if (const Status st = WriteSeriesFile(path, out, options.sync); !st.ok())
-            return fail(st, QStringLiteral("无法写入文件：") + st.message());
+            return fail(st, QStringLiteral("无法写入文件：") + st.detail());
         sink.setBarValue(Bar::File, 1);
         sink.setBarText(Bar::File, QStringLiteral("正在更新。。。"));
         sink.letEventsThrough();
