@@ -120,8 +120,11 @@ Result<QByteArray> ReadFileBytes(const QString &path, bool reportMissing)
 {
     bool missing = false;
     Result<QByteArray> bytes = ReadExisting(QStringLiteral("ReadFileBytes"), path, &missing);
-    if (missing && reportMissing)
-        return FileError(QStringLiteral("ReadFileBytes"), path, kNoSuchFile);
+    if (missing && reportMissing) {
+        // Always NotFound, also inside a missing folder: callers test for this one code.
+        const Status s = FileError(QStringLiteral("ReadFileBytes"), path, kNoSuchFile);
+        return Status::Error(ErrorCode::NotFound, s.context(), s.detail());
+    }
     return bytes;
 }
 

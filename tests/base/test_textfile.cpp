@@ -196,7 +196,8 @@ TEST_F(TextFileTest, ReadFileBytesReportsMissingFilesOnlyWhenAsked)
     EXPECT_TRUE(loud.status.detail().contains(path("missing.bin"))) << loud.status.message().toStdString();
 
     const Result<QByteArray> noFolder = ReadFileBytes(path("nofolder/missing.bin"), true);
-    EXPECT_EQ(noFolder.status.code(), ErrorCode::PathNotFound);
+    EXPECT_EQ(noFolder.status.code(), ErrorCode::NotFound);
+    EXPECT_TRUE(noFolder.value.isEmpty());
 }
 
 #ifndef Q_OS_WIN
