@@ -252,25 +252,21 @@ struct Measurement {
     uintmax_t storeBytes = 0;
 };
 
-// Runs the CLI once; wall time from fork to the child's end, peak memory from wait4.
-void RunCli(const std::string &cli, const Workload &w, const Paths &p, Measurement &m)
+// Runs the CLI once with stdin from /dev/null and its output in outPath; wall time from
+// fork to the child's end, peak memory from wait4. Returns the exit status.
+int RunChild(std::vector<std::string> args, const fs::path &outPath, double &wall, long &peakKb)
 {
-    std::vector<std::string> args = {cli, "import", "--root", p.root.string(),
-                                     w.strings ? "--string" : "--series", p.input.string()};
-    if (w.sync)
-        args.push_back("--sync");
     std::vector<char *> argv;
     for (auto &a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    const fs::path out = p.scratch / "cli-out.txt";
 
     const auto t0 = Clock::now();
     const pid_t pid = ::fork();
     if (pid < 0)
         Die("fork failed");
     if (pid == 0) {
-        const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int fd = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int devnull = ::open("/dev/null", O_RDONLY);
         if (fd >= 0) {
             ::dup2(fd, 1);
@@ -285,13 +281,23 @@ void RunCli(const std::string &cli, const Workload &w, const Paths &p, Measureme
     struct rusage ru {};
     if (::wait4(pid, &status, 0, &ru) < 0)
         Die("wait4 failed");
-    m.wall = SecondsSince(t0);
-    m.peakKb = ru.ru_maxrss;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    wall = SecondsSince(t0);
+    peakKb = ru.ru_maxrss;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void RunCli(const std::string &cli, const Workload &w, const Paths &p, Measurement &m)
+{
+    std::vector<std::string> args = {cli, "import", "--root", p.root.string(),
+                                     w.strings ? "--string" : "--series", p.input.string()};
+    if (w.sync)
+        args.push_back("--sync");
+    const fs::path out = p.scratch / "cli-out.txt";
+    const int status = RunChild(args, out, m.wall, m.peakKb);
+    if (status != 0) {
         const std::vector<char> log = ReadAll(out);
         std::fwrite(log.data(), 1, log.size(), stderr);
-        Die(w.name + ": lumenra-cli failed (status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) +
-            ")");
+        Die(w.name + ": lumenra-cli failed (status " + std::to_string(status) + ")");
     }
 }
 
@@ -458,6 +464,11 @@ int main(int argc, char **argv)
     p.copy = p.scratch / "copy";
     std::fprintf(stderr, "bench_import: %s, scratch %s, %d runs each\n", cli.c_str(), p.scratch.c_str(), repeat);
 
+    // The program's own footprint: peak memory of a call that imports nothing.
+    double baseWall = 0;
+    long baseKb = 0;
+    RunChild({cli, "--help"}, p.scratch / "cli-out.txt", baseWall, baseKb);
+
     std::vector<Summary> results;
     for (const Workload &w : chosen)
         results.push_back(RunWorkload(cli, w, p, repeat));
@@ -484,6 +495,7 @@ int main(int argc, char **argv)
                     double(w4->w.lines()) / double(w1->w.lines()));
     if (const Summary *ws = find("W1sync"); w1 && ws)
         std::printf("sync: W1 with --sync / without = %.2f (%+.3f s)\n", ws->wall / w1->wall, ws->wall - w1->wall);
+    std::printf("baseline: lumenra-cli --help peaks at %.1f MB\n", double(baseKb) / 1024.0);
     std::printf("(medians of %d runs; floor = reading the input once + copying the store files written)\n", repeat);
     return 0;
 }
