@@ -250,13 +250,21 @@ TEST_F(CliTest, FailedImportExitsOne)
     }
 }
 
-TEST_F(CliTest, StringStoreErrorShowsMessageTextOnStandardError)
+TEST_F(CliTest, StringStoreErrorGoesToStandardErrorAndTraceLog)
 {
-    const QString strings = writeText(QStringLiteral("in/简称.txt"), {QStringLiteral("SH600000\t浦发")});
+    // A data name of its own, so that this run's trace line can be told from others'.
+    const QString name = QStringLiteral("简称") + QFileInfo(dir_.path()).fileName();
+    const QString strings = writeText(QStringLiteral("in/") + name + QStringLiteral(".txt"), {QStringLiteral("SH600000\t浦发")});
     const CliRun r = Cli({QStringLiteral("import"), QStringLiteral("--root"), root_, QStringLiteral("--string"), strings});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("错 误 号: \t76"))) << r.err.toStdString();
     EXPECT_FALSE(r.out.contains(QStringLiteral("错 误 号")));
+
+    // run.log lies beside the program.
+    QFile log(QFileInfo(QStringLiteral(LUMENRA_CLI_PATH)).dir().filePath(QStringLiteral("run.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString trace = lumenra::codec::Decode(log.readAll());
+    EXPECT_TRUE(trace.contains(QStringLiteral(" 写入字符串(") + name + QStringLiteral(")数据错误76")));
 }
 
 TEST_F(CliTest, SyncOptionWritesTheSameStore)
