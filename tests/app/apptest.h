@@ -1,0 +1,84 @@
+#pragma once
+// Helpers shared by the window tests: files in code page 936 in a temporary folder,
+// a message-box fake that answers at once, and file-manager drops.
+#include "base/codec.h"
+#include "base/messages.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QWidget>
+
+#include <ostream>
+#include <vector>
+
+// Readable QString values in test failure messages.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace lumenra::testing {
+
+struct ShownMessage {
+    MessageIcon icon;
+    QString title;
+    QString text;
+};
+
+class RecordingMessages : public MessageBoxes {
+public:
+    void show(MessageIcon icon, const QString &title, const QString &text) override
+    {
+        shown.push_back({icon, title, text});
+    }
+    std::vector<ShownMessage> shown;
+};
+
+inline QByteArray Gbk(const QString &text) { return codec::Encode(text); }
+
+inline void WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(path));
+    f.write(bytes);
+}
+
+inline void WriteGbk(const QString &path, const QString &text) { WriteBytes(path, Gbk(text)); }
+
+inline QByteArray ReadBytes(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+// A path as the window forms entries from a drop: native separators.
+inline QString Native(const QString &path) { return QDir::toNativeSeparators(path); }
+
+// Sends a drag entering the widget and then its drop, as the file manager does; Qt
+// delivers a drop only to the widget that accepted the drag.
+inline bool DropUrls(QWidget *target, const QList<QUrl> &urls, QPoint at = QPoint(5, 5))
+{
+    QMimeData mime;
+    mime.setUrls(urls);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return enter.isAccepted() && drop.isAccepted();
+}
+
+inline bool DropFiles(QWidget *target, const QStringList &paths, QPoint at = QPoint(5, 5))
+{
+    QList<QUrl> urls;
+    for (const QString &p : paths)
+        urls.append(QUrl::fromLocalFile(p));
+    return DropUrls(target, urls, at);
+}
+
+}  // namespace lumenra::testing

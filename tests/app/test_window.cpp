@@ -1,0 +1,668 @@
+// The main window under the offscreen platform: layout, start-up, the three lists and
+// their drops, drops onto the window, and the import run behind "开始导入".
+#include "app/inputlists.h"
+#include "app/mainwindow.h"
+#include "app/progressbar.h"
+#include "apptest.h"
+#include "base/fspath.h"
+#include "base/ini.h"
+#include "store/dzhstore.h"
+#include "store/records.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace lumenra;
+using namespace lumenra::app;
+using lumenra::testing::DropFiles;
+using lumenra::testing::Gbk;
+using lumenra::testing::Native;
+using lumenra::testing::ReadBytes;
+using lumenra::testing::RecordingMessages;
+using lumenra::testing::WriteBytes;
+using lumenra::testing::WriteGbk;
+
+namespace {
+
+const QString kSeriesText = QStringLiteral("SH600000\t2019-09-09\t5.5\r\nSZ000001\t2019-09-09\t7\r\nSH600000\t2019-09-10\t5.6");
+// The header has no TAB, so the string importer skips it.
+const QString kStringText = QStringLiteral("代码 名称\r\nSH600000\t浦发银行\r\n");
+const QString kUnrelatedText = QStringLiteral("2019-09-09\t1.5\r\n2019-09-10\t1.6");
+
+const QRegularExpression kLogTime(QStringLiteral("^\\d{1,2}:\\d\\d:\\d\\d(?= )"));
+
+QByteArray SeriesBytes(std::initializer_list<store::SeriesRecord> records)
+{
+    QByteArray bytes;
+    for (const store::SeriesRecord &r : records) {
+        char buf[store::kSeriesRecordSize];
+        store::EncodeSeries(r, buf);
+        bytes.append(buf, sizeof buf);
+    }
+    return bytes;
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(progDir_.isValid());
+        ASSERT_TRUE(inputs_.isValid());
+        ASSERT_TRUE(dzh_.isValid());
+        // An installed DZH has its store folder; the string importer creates none.
+        ASSERT_TRUE(QDir(dzh_.path()).mkpath(QStringLiteral("USERDATA/SelfData")));
+    }
+
+    QString prog() const { return Native(progDir_.path()) + QDir::separator(); }
+    QString progFile(const QString &name) const { return progDir_.path() + QLatin1Char('/') + name; }
+    QString dzhRoot() const { return Native(dzh_.path()); }
+    // An input file in code page 936; returns its path as a drop delivers it.
+    QString input(const QString &name, const QString &content) const
+    {
+        const QString p = inputs_.path() + QLatin1Char('/') + name;
+        WriteGbk(p, content);
+        return Native(p);
+    }
+    QString folder(const QString &name) const
+    {
+        QDir(inputs_.path()).mkpath(name);
+        return Native(inputs_.path() + QLatin1Char('/') + name);
+    }
+    void writeListFile(ListKind kind, const QStringList &paths) const
+    {
+        QString text;
+        for (const QString &p : paths)
+            text += MakeEntry(p) + QStringLiteral("\r\n");
+        WriteGbk(progFile(ListFileName(kind)), text + QStringLiteral("\r\n"));
+    }
+    void writeSettings(const QString &section, const QString &key, const QString &value) const
+    {
+        ASSERT_TRUE(IniWrite(prog() + QStringLiteral("Lumenra_setup.ini"), section, key, value));
+    }
+
+    // Starts the window and waits until the start-up timer has loaded the lists.
+    std::unique_ptr<Form1> start()
+    {
+        auto w = std::make_unique<Form1>(prog(), &messages_);
+        w->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        waitLoaded(*w);
+        return w;
+    }
+    static void waitLoaded(Form1 &w)
+    {
+        auto *timer = w.findChild<QTimer *>(QStringLiteral("延迟读取默认"));
+        ASSERT_NE(timer, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !timer->isActive(); }, 5000));
+    }
+
+    template <class T>
+    static T *child(const Form1 &w, const QString &name)
+    {
+        T *c = w.findChild<T *>(name);
+        EXPECT_NE(c, nullptr) << name.toStdString();
+        return c;
+    }
+    static QListWidget *list(const Form1 &w, const QString &name) { return child<QListWidget>(w, name); }
+    static ProgressBar *bar2(const Form1 &w) { return child<ProgressBar>(w, QStringLiteral("ProgressBar2")); }
+    static QStringList items(const QListWidget *l)
+    {
+        QStringList out;
+        for (int i = 0; i < l->count(); ++i)
+            out << l->item(i)->text();
+        return out;
+    }
+    static QStringList logLines(const Form1 &w) { return items(list(w, QStringLiteral("任务完成度"))); }
+    // The operation-log lines without their time of day; each must start with one.
+    static QStringList logTexts(const Form1 &w)
+    {
+        QStringList out;
+        for (QString line : logLines(w)) {
+            EXPECT_TRUE(kLogTime.match(line).hasMatch()) << line.toStdString();
+            out << line.remove(kLogTime);
+        }
+        return out;
+    }
+    // The tags of run.log; every line must be "date time tag".
+    QStringList runLogTags() const
+    {
+        static const QRegularExpression stamp(QStringLiteral("^\\d{4}/\\d{1,2}/\\d{1,2} \\d{1,2}:\\d\\d:\\d\\d (.*)$"));
+        const QString text = codec::Decode(ReadBytes(progFile(QStringLiteral("run.log"))));
+        EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n")));
+        QStringList tags;
+        for (const QString &line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+            const auto m = stamp.match(line);
+            EXPECT_TRUE(m.hasMatch()) << line.toStdString();
+            tags << m.captured(1);
+        }
+        return tags;
+    }
+    static void clickStart(Form1 &w)
+    {
+        auto *button = child<QPushButton>(w, QStringLiteral("一键写入"));
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    static void doubleClickRow(QListWidget *l, int row)
+    {
+        // A real double-click presses first (which selects the row); QTest's sends
+        // only the double-click event itself.
+        const QRect r = l->visualItemRect(l->item(row));
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+        QTest::mouseDClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    }
+    QString storeFile(const QString &relative) const
+    {
+        return ToFsPath(store::SelfDataFolder(dzhRoot()) + relative);
+    }
+
+    QTemporaryDir progDir_, inputs_, dzh_;
+    RecordingMessages messages_;
+};
+
+// ---- layout and start-up ----
+
+struct Placement {
+    const char *name;
+    const char *parent;
+    QRect geometry;
+};
+
+TEST_F(WindowTest, ControlsSitWhereTheLayoutPutsThemWithTheirCaptions)
+{
+    auto w = start();
+    EXPECT_EQ(w->objectName(), QStringLiteral("Form1"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Lumenra-1.0.0.241"));
+
+    const Placement placements[] = {
+        {"Label2", "Form1", {8, 8, 72, 12}},        {"大智慧目录", "Form1", {88, 8, 377, 18}},
+        {"ProgressBar1", "Form1", {24, 32, 329, 25}}, {"ProgressBar2", "Form1", {24, 64, 329, 25}},
+        {"一键写入", "Form1", {360, 32, 105, 57}},  {"Frame4", "Form1", {8, 96, 465, 113}},
+        {"Frame5", "Form1", {8, 216, 465, 113}},    {"Frame6", "Form1", {8, 344, 465, 113}},
+        {"Frame7", "Form1", {8, 464, 465, 89}},     {"文件列表2", "Frame4", {8, 16, 449, 86}},
+        {"文件列表", "Frame5", {8, 16, 449, 86}},   {"文件列表3", "Frame6", {8, 16, 449, 86}},
+        {"任务完成度", "Frame7", {8, 16, 449, 62}}, {"WebBrowser2", "Form1", {472, 8, 225, 545}},
+    };
+    for (const Placement &p : placements) {
+        auto *c = child<QWidget>(*w, QString::fromUtf8(p.name));
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->parentWidget()->objectName(), QString::fromUtf8(p.parent)) << p.name;
+        EXPECT_EQ(c->geometry(), p.geometry) << p.name;
+        EXPECT_TRUE(c->isVisible()) << p.name;
+        // The client area holds every control as placed.
+        EXPECT_TRUE(w->rect().contains(QRect(c->mapTo(w.get(), QPoint(0, 0)), c->size()))) << p.name;
+    }
+    EXPECT_EQ(child<QLabel>(*w, QStringLiteral("Label2"))->text(), QStringLiteral("大智慧根目录"));
+    EXPECT_EQ(child<QPushButton>(*w, QStringLiteral("一键写入"))->text(), QStringLiteral("开始导入"));
+    EXPECT_EQ(child<QGroupBox>(*w, QStringLiteral("Frame4"))->title(),
+              QStringLiteral("导入的字符串文件拖至下框中 双击删除 格式：SH000001+TAB+字符"));
+    EXPECT_EQ(child<QGroupBox>(*w, QStringLiteral("Frame5"))->title(),
+              QStringLiteral("导入的有关序列文件拖至下框中 双击删除 格式：SH000001+TAB+日期+TAB+数值"));
+    EXPECT_EQ(child<QGroupBox>(*w, QStringLiteral("Frame6"))->title(),
+              QStringLiteral("导入的无关序列文件拖至下框中 双击删除 格式：日期+TAB+数值"));
+    EXPECT_EQ(child<QGroupBox>(*w, QStringLiteral("Frame7"))->title(), QStringLiteral("操作记录"));
+    EXPECT_EQ(child<ProgressBar>(*w, QStringLiteral("ProgressBar1"))->text(), QStringLiteral("当前更新"));
+    EXPECT_EQ(child<ProgressBar>(*w, QStringLiteral("ProgressBar1"))->textStyle(), 3);
+    EXPECT_EQ(child<ProgressBar>(*w, QStringLiteral("ProgressBar1"))->value(), 0);
+    EXPECT_EQ(bar2(*w)->textEffect(), 5);
+    EXPECT_EQ(bar2(*w)->textEffectColor(), QColor(255, 255, 255));
+
+    // Fixed size, no minimize or maximize box.
+    EXPECT_EQ(w->minimumSize(), w->maximumSize());
+    EXPECT_GE(w->width(), 697);
+    EXPECT_GE(w->height(), 553);
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
+
+    // Hidden controls exist and stay hidden.
+    for (const char *name : {"Text3", "Label12", "测试结果", "List1", "List2", "数据号", "Picture1", "等待窗口",
+                             "代码序号", "WebBrowser1", "Command22", "Command23", "Command2", "Command11",
+                             "Command19"}) {
+        auto *c = child<QWidget>(*w, QString::fromUtf8(name));
+        ASSERT_NE(c, nullptr);
+        EXPECT_TRUE(c->isHidden()) << name;
+    }
+    auto *menu = child<QMenu>(*w, QStringLiteral("菜单"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(child<QPushButton>(*w, QStringLiteral("Command23"))->text(), QStringLiteral("加载"));
+    EXPECT_EQ(child<QPushButton>(*w, QStringLiteral("Command2"))->text(), QStringLiteral("读取本地"));
+    EXPECT_EQ(child<QPushButton>(*w, QStringLiteral("Command11"))->text(), QStringLiteral("板块"));
+    EXPECT_EQ(child<QPushButton>(*w, QStringLiteral("Command19"))->text(), QStringLiteral("公式调用"));
+    EXPECT_EQ(child<QLineEdit>(*w, QStringLiteral("测试结果"))->text(), QStringLiteral("序号测试结果"));
+}
+
+TEST_F(WindowTest, FreshDirectoryStartsWithDefaultsAndWritesTheTraceLog)
+{
+    WriteGbk(progFile(QStringLiteral("run.log")), QStringLiteral("old content\r\n"));
+    auto w = start();
+    EXPECT_EQ(child<QLineEdit>(*w, QStringLiteral("大智慧目录"))->text(), prog());
+    EXPECT_TRUE(prog().endsWith(QDir::separator()));
+    EXPECT_FALSE(prog().endsWith(QString(QDir::separator()) + QDir::separator()));
+    EXPECT_EQ(child<QLineEdit>(*w, QStringLiteral("数据号"))->text(), QStringLiteral("99"));
+    EXPECT_EQ(child<QLineEdit>(*w, QStringLiteral("Text3"))->text(), QString());
+    for (const char *name : {"文件列表", "文件列表2", "文件列表3", "任务完成度"})
+        EXPECT_EQ(list(*w, QString::fromUtf8(name))->count(), 0) << name;
+    EXPECT_EQ(bar2(*w)->text(), QStringLiteral("共计需要更新文件0个"));
+    EXPECT_TRUE(messages_.shown.empty());
+
+    // run.log is recreated: no old content, no leading empty line.
+    EXPECT_EQ(runLogTags(), (QStringList{QStringLiteral("加载软件1"), QStringLiteral("加载软件2"),
+                                        QStringLiteral("加载软件3"), QStringLiteral("加载默认任务")}));
+    EXPECT_FALSE(ReadBytes(progFile(QStringLiteral("run.log"))).startsWith("\r\n"));
+    // Start-up writes no list file and no settings.
+    for (ListKind kind : kAllLists)
+        EXPECT_FALSE(QFile::exists(progFile(ListFileName(kind))));
+    EXPECT_FALSE(QFile::exists(progFile(QStringLiteral("Lumenra_setup.ini"))));
+
+    // The web pane shows the bundled guide, and links go to the system's browser.
+    auto *web = child<QTextBrowser>(*w, QStringLiteral("WebBrowser2"));
+    EXPECT_TRUE(web->openExternalLinks());
+    const QString page = web->toPlainText();
+    EXPECT_TRUE(page.contains(QStringLiteral("USERDATA\\SelfData")));
+    EXPECT_TRUE(page.contains(QStringLiteral("开始导入")));
+    EXPECT_TRUE(page.contains(QStringLiteral("SH600000")));
+    EXPECT_TRUE(page.contains(QStringLiteral("日期+TAB+数值")));
+}
+
+TEST_F(WindowTest, SettingsFillTheBoxes)
+{
+    struct Case {
+        const char *number;
+        const char *expectedNumber;
+    };
+    const Case cases[] = {{"0", "99"}, {"", "99"}, {"7", "7"}, {"12abc", "12"}};
+    for (const Case &c : cases) {
+        writeSettings(QStringLiteral("设置"), QStringLiteral("数据号"), QString::fromUtf8(c.number));
+        writeSettings(QStringLiteral("设置"), QStringLiteral("文件名"), QStringLiteral("C:\\采集\\源码.txt"));
+        writeSettings(QStringLiteral("大智慧目录"), QStringLiteral("目录"), QStringLiteral("E:\\dzh"));
+        Form1 w(prog(), &messages_);
+        EXPECT_EQ(child<QLineEdit>(w, QStringLiteral("数据号"))->text(), QString::fromUtf8(c.expectedNumber))
+            << c.number;
+        EXPECT_EQ(child<QLineEdit>(w, QStringLiteral("Text3"))->text(), QStringLiteral("C:\\采集\\源码.txt"));
+        EXPECT_EQ(child<QLineEdit>(w, QStringLiteral("大智慧目录"))->text(), QStringLiteral("E:\\dzh"));
+    }
+}
+
+// ---- the three lists ----
+
+struct ListCase {
+    ListKind kind;
+    const char *name;
+    const char *good;
+    const char *bad;  // a second line that fails this list's test
+};
+
+const ListCase kListCases[] = {
+    {ListKind::Series, "文件列表", "代码\t日期\t数值\r\nSH600000\t2019-09-09\t5.5\r\n",
+     "代码\t日期\t数值\r\nSH600000\t20160722\r\n"},
+    {ListKind::Strings, "文件列表2", "代码\t名称\r\nSH600000\t浦发银行\r\n", "代码 名称\r\nSH600000 浦发银行\r\n"},
+    {ListKind::Unrelated, "文件列表3", "日期\t数值\r\n2019-09-09\t1.5\r\n", "日期\t数值\r\n2019-09-09 1.5\r\n"},
+};
+
+TEST_F(WindowTest, DropsOntoEachListAcceptRejectIgnoreAndSkipDuplicates)
+{
+    for (const ListCase &c : kListCases) {
+        const QString name = QString::fromUtf8(c.name);
+        SCOPED_TRACE(c.name);
+        messages_.shown.clear();
+        auto w = start();
+        QListWidget *l = list(*w, name);
+        const QString good = input(name + QStringLiteral("数据.2019.txt"), QString::fromUtf8(c.good));
+        const QString bad = input(name + QStringLiteral("坏.txt"), QString::fromUtf8(c.bad));
+        const QString quiet = input(name + QStringLiteral("短.txt"), QStringLiteral("日期\r\n2019-09-09\t1\t2\r\n"));
+        const QString dir = folder(name + QStringLiteral("文件夹"));
+
+        EXPECT_TRUE(DropFiles(l->viewport(), {good, bad, quiet, dir, good}));
+
+        const QString entry = name + QStringLiteral("数据|") + good;
+        EXPECT_EQ(items(l), QStringList{entry});
+        ASSERT_EQ(messages_.shown.size(), 1u);
+        EXPECT_EQ(messages_.shown[0].title, QStringLiteral("提示"));
+        EXPECT_EQ(messages_.shown[0].text, bad + QStringLiteral("\r\n内容格式不对"));
+        EXPECT_EQ(ReadBytes(progFile(ListFileName(c.kind))), Gbk(entry + QStringLiteral("\r\n\r\n")));
+        EXPECT_EQ(bar2(*w)->text(), QStringLiteral("共计需要更新文件 1 个"));
+        EXPECT_EQ(bar2(*w)->max(), 1);
+        EXPECT_EQ(bar2(*w)->value(), 0);
+        // Only this list's file was written.
+        for (ListKind other : kAllLists) {
+            if (other != c.kind) {
+                EXPECT_FALSE(QFile::exists(progFile(ListFileName(other))));
+            }
+        }
+        for (ListKind kind : kAllLists)
+            QFile::remove(progFile(ListFileName(kind)));
+    }
+}
+
+TEST_F(WindowTest, TheSameFileGoesIntoTwoListsAndTheCountAddsUp)
+{
+    auto w = start();
+    const QString file = input(QStringLiteral("沪深300.txt"), kSeriesText);
+    DropFiles(list(*w, QStringLiteral("文件列表"))->viewport(), {file});
+    DropFiles(list(*w, QStringLiteral("文件列表2")), {file});  // at the view itself, too
+    EXPECT_EQ(items(list(*w, QStringLiteral("文件列表"))), QStringList{QStringLiteral("沪深300|") + file});
+    EXPECT_EQ(items(list(*w, QStringLiteral("文件列表2"))), QStringList{QStringLiteral("沪深300|") + file});
+    EXPECT_EQ(bar2(*w)->text(), QStringLiteral("共计需要更新文件 2 个"));
+    EXPECT_EQ(bar2(*w)->max(), 2);
+
+    // A drop without file paths changes nothing but still rewrites the list file.
+    QFile::remove(progFile(QStringLiteral("文件列表2.txt")));
+    lumenra::testing::DropUrls(list(*w, QStringLiteral("文件列表2"))->viewport(),
+                               {QUrl(QStringLiteral("https://example.com/a.txt"))});
+    EXPECT_EQ(items(list(*w, QStringLiteral("文件列表2"))).size(), 1);
+    EXPECT_EQ(ReadBytes(progFile(QStringLiteral("文件列表2.txt"))),
+              Gbk(QStringLiteral("沪深300|") + file + QStringLiteral("\r\n\r\n")));
+}
+
+TEST_F(WindowTest, DoubleClickRemovesTheEntryAndTheLastRemovalKeepsTheCount)
+{
+    const QString a = input(QStringLiteral("甲.txt"), kUnrelatedText);
+    const QString b = input(QStringLiteral("乙.txt"), kUnrelatedText);
+    writeListFile(ListKind::Unrelated, {a, b});
+    auto w = start();
+    QListWidget *l = list(*w, QStringLiteral("文件列表3"));
+    ASSERT_EQ(l->count(), 2);
+    EXPECT_EQ(bar2(*w)->text(), QStringLiteral("共计需要更新文件 2 个"));
+
+    doubleClickRow(l, 0);
+    EXPECT_EQ(items(l), QStringList{MakeEntry(b)});
+    EXPECT_EQ(ReadBytes(progFile(QStringLiteral("文件列表3.txt"))), Gbk(MakeEntry(b) + QStringLiteral("\r\n\r\n")));
+    EXPECT_EQ(bar2(*w)->text(), QStringLiteral("共计需要更新文件 1 个"));
+
+    doubleClickRow(l, 0);
+    EXPECT_EQ(l->count(), 0);
+    EXPECT_EQ(ReadBytes(progFile(QStringLiteral("文件列表3.txt"))), QByteArray("\r\n"));
+    EXPECT_EQ(bar2(*w)->text(), QStringLiteral("共计需要更新文件 1 个"));  // total 0: left as it was
+}
+
+TEST_F(WindowTest, ReloadDropsAnEntryWhoseFileWasDeletedButKeepsItInTheFile)
+{
+    const QString kept = input(QStringLiteral("保留.txt"), kSeriesText);
+    const QString gone = input(QStringLiteral("删除.txt"), kSeriesText);
+    const QString str = input(QStringLiteral("名称.txt"), kStringText);
+    writeListFile(ListKind::Series, {gone, kept});
+    writeListFile(ListKind::Strings, {str});
+    QFile::remove(ToFsPath(gone));
+    const QByteArray before = ReadBytes(progFile(QStringLiteral("文件列表.txt")));
+
+    auto w = start();
+    EXPECT_EQ(items(list(*w, QStringLiteral("文件列表"))), QStringList{MakeEntry(kept)});
+    EXPECT_EQ(items(list(*w, QStringLiteral("文件列表2"))), QStringList{MakeEntry(str)});
+    EXPECT_EQ(ReadBytes(progFile(QStringLiteral("文件列表.txt"))), before);
+    EXPECT_EQ(bar2(*w)->text(), QStringLiteral("共计需要更新文件 2 个"));
+    EXPECT_EQ(bar2(*w)->max(), 2);
+}
+
+// ---- drops onto the window outside the lists ----
+
+TEST_F(WindowTest, DropsOntoTheWindowClearTheSeriesListAndReloadItLater)
+{
+    const QString series = input(QStringLiteral("沪深300.txt"), kSeriesText);
+    writeListFile(ListKind::Series, {series});
+    const QString dropped = folder(QStringLiteral("某文件夹"));
+    for (const char *target : {"大智慧目录", "一键写入", "任务完成度", "Form1"}) {
+        SCOPED_TRACE(target);
+        auto w = start();
+        QWidget *t = QString::fromUtf8(target) == QStringLiteral("Form1") ? w.get()
+                                                                           : child<QWidget>(*w, QString::fromUtf8(target));
+        if (auto *view = qobject_cast<QListWidget *>(t))
+            t = view->viewport();
+        auto *box = child<QLineEdit>(*w, QStringLiteral("大智慧目录"));
+        const QString rootBefore = box->text();
+        ASSERT_EQ(list(*w, QStringLiteral("文件列表"))->count(), 1);
+
+        EXPECT_TRUE(DropFiles(t, {dropped}));
+        EXPECT_EQ(box->text(), rootBefore);
+        EXPECT_EQ(child<QLineEdit>(*w, QStringLiteral("Label12"))->text(), dropped + QLatin1Char('\\'));
+        EXPECT_EQ(list(*w, QStringLiteral("文件列表"))->count(), 0);
+        EXPECT_EQ(bar2(*w)->text(), QString::fromUtf8(target) == QStringLiteral("任务完成度")
+                                        ? QStringLiteral("正在加载数据。。。")
+                                        : QStringLiteral("共计需要更新文件 1 个"));
+
+        waitLoaded(*w);
+        EXPECT_EQ(items(list(*w, QStringLiteral("文件列表"))), QStringList{MakeEntry(series)});
+        const QStringList tags = runLogTags();
+        EXPECT_EQ(tags.mid(3), (QStringList{QStringLiteral("加载默认任务"), QStringLiteral("加载默认任务")}));
+    }
+}
+
+TEST_F(WindowTest, DropOntoTheLogWithEmptyListsLeavesTheLoadingText)
+{
+    auto w = start();
+    DropFiles(list(*w, QStringLiteral("任务完成度"))->viewport(), {input(QStringLiteral("x.txt"), kSeriesText)});
+    waitLoaded(*w);
+    EXPECT_EQ(bar2(*w)->text(), QStringLiteral("正在加载数据。。。"));
+    EXPECT_EQ(list(*w, QStringLiteral("任务完成度"))->count(), 0);
+}
+
+// ---- the import run ----
+
+TEST_F(WindowTest, EndToEndRunImportsTheListedFilesIntoTheDzhRoot)
+{
+    const QString series = input(QStringLiteral("市盈率.txt"), kSeriesText);
+    const QString strings = input(QStringLiteral("名称.txt"), kStringText);
+    const QString unrelated = input(QStringLiteral("指数.txt"), kUnrelatedText);
+    writeListFile(ListKind::Series, {series});
+    writeListFile(ListKind::Strings, {strings});
+    writeListFile(ListKind::Unrelated, {unrelated});
+    writeSettings(QStringLiteral("大智慧目录"), QStringLiteral("目录"), dzhRoot());
+
+    auto w = start();
+    EXPECT_EQ(child<QLineEdit>(*w, QStringLiteral("大智慧目录"))->text(), dzhRoot());
+    EXPECT_EQ(bar2(*w)->text(), QStringLiteral("共计需要更新文件 3 个"));
+    clickStart(*w);
+
+    EXPECT_EQ(ReadBytes(storeFile(QStringLiteral("市盈率\\SZ000001.Dat"))), SeriesBytes({{1567987200, 7.0f}}));
+    EXPECT_EQ(ReadBytes(storeFile(QStringLiteral("市盈率\\SH600000.Dat"))),
+              SeriesBytes({{1567987200, 5.5f}, {1568073600, 5.6f}}));
+    EXPECT_EQ(ReadBytes(storeFile(QStringLiteral("指数.oth"))), SeriesBytes({{1568073600, 1.6f}, {1567987200, 1.5f}}));
+    const QByteArray str = ReadBytes(storeFile(QStringLiteral("名称.str")));
+    ASSERT_EQ(str.size(), store::kStringRecordSize);
+    const store::StringRecord record = store::DecodeString(str.constData());
+    EXPECT_EQ(record.code, QByteArray("SH600000"));
+    EXPECT_EQ(record.text, Gbk(QStringLiteral("浦发银行")));
+
+    const QStringList log = logTexts(*w);
+    ASSERT_EQ(log.size(), 7) << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(log[0], QStringLiteral(" 开始导入【序列】数据名：市盈率\t条数：2"));
+    EXPECT_TRUE(log[1].startsWith(QStringLiteral(" 导入成功【序列】数据名：市盈率\t耗时：")));
+    EXPECT_EQ(log[2], QStringLiteral(" 开始导入【字符串】数据名：名称"));
+    EXPECT_EQ(log[3], QStringLiteral(" 导入成功【字符串】数据名：名称"));
+    EXPECT_EQ(log[4], QStringLiteral(" 开始导入【无关序列】数据名：指数\t条数：1"));
+    EXPECT_TRUE(log[5].startsWith(QStringLiteral(" 导入成功【序列】数据名：指数\t耗时："))) << log[5].toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^ 所有文件导入完成，导入3个文件,共计耗时\\d+(\\.\\d+)?秒$"))
+                    .match(log[6])
+                    .hasMatch())
+        << log[6].toStdString();
+
+    EXPECT_EQ(bar2(*w)->text(), QStringLiteral("共计需要更新文件 3/3 个"));
+    EXPECT_EQ(bar2(*w)->value(), 3);
+    EXPECT_EQ(child<ProgressBar>(*w, QStringLiteral("ProgressBar1"))->text(), QStringLiteral("完成100%"));
+    EXPECT_EQ(child<QLineEdit>(*w, QStringLiteral("Text3"))->text(), series);
+    EXPECT_EQ(list(*w, QStringLiteral("文件列表"))->currentRow(), 0);
+    EXPECT_TRUE(child<QPushButton>(*w, QStringLiteral("一键写入"))->isEnabled());
+    EXPECT_FALSE(w->isRunning());
+    EXPECT_EQ(w->runState().counter, 3);
+    EXPECT_TRUE(messages_.shown.empty());
+    // The run leaves the lists and their files alone.
+    EXPECT_EQ(ReadBytes(progFile(QStringLiteral("文件列表.txt"))), Gbk(MakeEntry(series) + QStringLiteral("\r\n\r\n")));
+}
+
+TEST_F(WindowTest, RunWithAllListsEmptyOnlyShowsTheMessage)
+{
+    const QString s = input(QStringLiteral("名称.txt"), kStringText);
+    writeListFile(ListKind::Strings, {s});
+    writeSettings(QStringLiteral("大智慧目录"), QStringLiteral("目录"), dzhRoot());
+    auto w = start();
+    clickStart(*w);
+    const QStringList logAfterFirstRun = logLines(*w);
+    ASSERT_FALSE(logAfterFirstRun.isEmpty());
+    doubleClickRow(list(*w, QStringLiteral("文件列表2")), 0);
+    const QString barText = bar2(*w)->text();
+
+    clickStart(*w);
+    ASSERT_EQ(messages_.shown.size(), 1u);
+    EXPECT_EQ(messages_.shown[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(messages_.shown[0].text, QStringLiteral("没有数据可以更新"));
+    EXPECT_EQ(logLines(*w), logAfterFirstRun);
+    EXPECT_EQ(bar2(*w)->text(), barText);
+    EXPECT_TRUE(child<QPushButton>(*w, QStringLiteral("一键写入"))->isEnabled());
+}
+
+TEST_F(WindowTest, RunWithOnlyStringFilesClearsTheLogAndCountsThem)
+{
+    const QString a = input(QStringLiteral("名称.txt"), kStringText);
+    const QString b = input(QStringLiteral("行业.txt"), QStringLiteral("代码 行业\r\nSZ000001\t银行\r\n"));
+    writeListFile(ListKind::Strings, {a, b});
+    writeSettings(QStringLiteral("大智慧目录"), QStringLiteral("目录"), dzhRoot());
+    auto w = start();
+    clickStart(*w);
+    clickStart(*w);  // a second run starts with a cleared log
+
+    const QStringList log = logTexts(*w);
+    ASSERT_EQ(log.size(), 5) << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(log[0], QStringLiteral(" 开始导入【字符串】数据名：名称"));
+    EXPECT_EQ(log[2], QStringLiteral(" 开始导入【字符串】数据名：行业"));
+    EXPECT_TRUE(log[4].startsWith(QStringLiteral(" 所有文件导入完成，导入2个文件,共计耗时")));
+    EXPECT_EQ(bar2(*w)->text(), QStringLiteral("共计需要更新文件 2/2 个"));
+    EXPECT_TRUE(QFile::exists(storeFile(QStringLiteral("行业.str"))));
+}
+
+TEST_F(WindowTest, MissingSeriesFileIsReportedCountedAndSteppedOver)
+{
+    const QString gone = input(QStringLiteral("已删除.txt"), kSeriesText);
+    const QString kept = input(QStringLiteral("市盈率.txt"), kSeriesText);
+    writeListFile(ListKind::Series, {gone, kept});
+    writeSettings(QStringLiteral("大智慧目录"), QStringLiteral("目录"), dzhRoot());
+    auto w = start();
+    ASSERT_EQ(list(*w, QStringLiteral("文件列表"))->count(), 2);
+    QFile::remove(ToFsPath(gone));  // deleted after the lists were loaded
+
+    clickStart(*w);
+    const QStringList log = logTexts(*w);
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(log.count(QStringLiteral(" 文件不存在 ") + gone), 1);
+    EXPECT_EQ(log[0], QStringLiteral(" 文件不存在 ") + gone);
+    EXPECT_TRUE(log.last().startsWith(QStringLiteral(" 所有文件导入完成，导入2个文件,共计耗时"))) << log.last().toStdString();
+    EXPECT_EQ(bar2(*w)->value(), 2);
+    EXPECT_EQ(bar2(*w)->text(), QStringLiteral("共计需要更新文件 2/2 个"));
+    EXPECT_TRUE(QFile::exists(storeFile(QStringLiteral("市盈率\\SH600000.Dat"))));
+    EXPECT_EQ(child<QLineEdit>(*w, QStringLiteral("Text3"))->text(), kept);
+}
+
+TEST_F(WindowTest, EditsDuringARunTakeEffectForTheNextRunOnly)
+{
+    const QString a = input(QStringLiteral("甲.txt"), kSeriesText);
+    const QString b = input(QStringLiteral("乙.txt"), kSeriesText);
+    const QString c = input(QStringLiteral("丙.txt"), kStringText);
+    writeListFile(ListKind::Series, {a, b});
+    writeSettings(QStringLiteral("大智慧目录"), QStringLiteral("目录"), dzhRoot());
+    auto w = start();
+    QListWidget *series = list(*w, QStringLiteral("文件列表"));
+    bool edited = false;
+    QTimer::singleShot(0, w.get(), [&] {
+        EXPECT_TRUE(w->isRunning());
+        EXPECT_FALSE(child<QPushButton>(*w, QStringLiteral("一键写入"))->isEnabled());
+        doubleClickRow(series, 1);
+        DropFiles(list(*w, QStringLiteral("文件列表2"))->viewport(), {c});
+        edited = true;
+    });
+    clickStart(*w);
+
+    EXPECT_TRUE(edited);
+    EXPECT_TRUE(QFile::exists(storeFile(QStringLiteral("甲\\SH600000.Dat"))));
+    EXPECT_TRUE(QFile::exists(storeFile(QStringLiteral("乙\\SH600000.Dat"))));
+    EXPECT_FALSE(QFile::exists(storeFile(QStringLiteral("丙.str"))));
+    EXPECT_TRUE(logTexts(*w).last().startsWith(QStringLiteral(" 所有文件导入完成，导入2个文件")));
+    EXPECT_EQ(items(series), QStringList{MakeEntry(a)});
+    EXPECT_EQ(items(list(*w, QStringLiteral("文件列表2"))), QStringList{MakeEntry(c)});
+    EXPECT_EQ(ReadBytes(progFile(QStringLiteral("文件列表.txt"))), Gbk(MakeEntry(a) + QStringLiteral("\r\n\r\n")));
+}
+
+TEST_F(WindowTest, ClosingDuringARunFinishesTheFileUnderWayThenCloses)
+{
+    const QString a = input(QStringLiteral("甲.txt"), kSeriesText);
+    const QString b = input(QStringLiteral("乙.txt"), kSeriesText);
+    writeListFile(ListKind::Series, {a, b});
+    writeSettings(QStringLiteral("大智慧目录"), QStringLiteral("目录"), dzhRoot());
+    auto w = start();
+    bool stillOpen = false;
+    QTimer::singleShot(0, w.get(), [&] {
+        w->close();
+        stillOpen = w->isVisible();
+    });
+    clickStart(*w);
+
+    EXPECT_TRUE(stillOpen);  // the close waited for the run
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(w->isRunning());
+    EXPECT_EQ(ReadBytes(storeFile(QStringLiteral("甲\\SH600000.Dat"))),
+              SeriesBytes({{1567987200, 5.5f}, {1568073600, 5.6f}}));
+    EXPECT_FALSE(QFile::exists(storeFile(QStringLiteral("乙\\SH600000.Dat"))));
+    for (const QString &line : logTexts(*w))
+        EXPECT_FALSE(line.contains(QStringLiteral("所有文件导入完成")));
+}
+
+// ---- hidden buttons that work from code ----
+
+TEST_F(WindowTest, Command22RunsTheStringPassAloneAndCarriesTheCounterOn)
+{
+    const QString s = input(QStringLiteral("名称.txt"), kStringText);
+    writeListFile(ListKind::Strings, {s});
+    writeSettings(QStringLiteral("大智慧目录"), QStringLiteral("目录"), dzhRoot());
+    auto w = start();
+    clickStart(*w);
+    const int linesAfterRun = int(logLines(*w).size());
+    QFile::remove(storeFile(QStringLiteral("名称.str")));
+
+    child<QPushButton>(*w, QStringLiteral("Command22"))->click();
+    EXPECT_TRUE(QFile::exists(storeFile(QStringLiteral("名称.str"))));
+    const QStringList log = logTexts(*w);
+    ASSERT_EQ(log.size(), linesAfterRun + 2);  // not cleared, no summary
+    EXPECT_EQ(log.last(), QStringLiteral(" 导入成功【字符串】数据名：名称"));
+    EXPECT_EQ(w->runState().counter, 2);
+    EXPECT_EQ(bar2(*w)->text(), QStringLiteral("共计需要更新文件 2/1 个"));
+}
+
+TEST_F(WindowTest, Command23ReloadsAndCommand2ReadsTheSourceFile)
+{
+    const QString series = input(QStringLiteral("沪深300.txt"), kSeriesText);
+    writeListFile(ListKind::Series, {series});
+    const QString source = input(QStringLiteral("源码.txt"), QStringLiteral("第一行\r\n第二行"));
+    writeSettings(QStringLiteral("设置"), QStringLiteral("文件名"), source);
+    auto w = start();
+
+    child<QPushButton>(*w, QStringLiteral("Command23"))->click();
+    EXPECT_EQ(list(*w, QStringLiteral("文件列表"))->count(), 0);
+    waitLoaded(*w);
+    EXPECT_EQ(list(*w, QStringLiteral("文件列表"))->count(), 1);
+    EXPECT_EQ(runLogTags().count(QStringLiteral("加载默认任务")), 2);
+
+    auto *text1 = child<QPlainTextEdit>(*w, QStringLiteral("Text1"));
+    child<QPushButton>(*w, QStringLiteral("Command2"))->click();
+    EXPECT_EQ(text1->toPlainText().remove(QLatin1Char('\r')), QStringLiteral("第一行\n第二行\n"));
+    EXPECT_EQ(IniRead(prog() + QStringLiteral("lhb_setup.ini"), QStringLiteral("设置"), QStringLiteral("文件名")), source);
+
+    // A missing source file reads as empty text; its name is still written.
+    const QString missing = prog() + QStringLiteral("none.txt");
+    child<QLineEdit>(*w, QStringLiteral("Text3"))->setText(missing);
+    child<QPushButton>(*w, QStringLiteral("Command2"))->click();
+    EXPECT_EQ(text1->toPlainText(), QString());
+    EXPECT_EQ(IniRead(prog() + QStringLiteral("lhb_setup.ini"), QStringLiteral("设置"), QStringLiteral("文件名")), missing);
+}
+
+}  // namespace
