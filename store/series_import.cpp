@@ -53,8 +53,8 @@ ImportOutcome 序列导入(const QString &root, const QString &name, const QStri
     auto input = LoadInput(inputPath);
     if (!input.ok())
         return fail(input.status, QStringLiteral("无法读取文件：") + input.status.detail());
-    const QByteArrayView text = input.value.bytes;
-    const bool utf8 = input.value.utf8;
+    const QByteArrayView text = input.value.text();
+    const bool utf8 = input.value.utf8();
     const qsizetype lineCount = CountCrLf(text);
     if (lineCount == 0) {
         sink.log(LogLine(WarningText(word, name, NoLineBreakDetail(inputPath))));
@@ -82,8 +82,14 @@ ImportOutcome 序列导入(const QString &root, const QString &name, const QStri
             sink.setBarValue(Bar::File, int(std::min<qsizetype>(index, INT32_MAX)));
             sink.letEventsThrough();
         }
-        const qsizetype tab1 = FindTab(piece);
-        if (tab1 >= 0) {
+        int32_t fastCode, fastTime;
+        double fastValue;
+        qsizetype valueChars;
+        if (FastSeriesLine(piece, fastCode, fastTime, fastValue, valueChars)) {
+            if (fastCode != 0)
+                collected.push_back({fastCode, {fastTime, ToSingle(fastValue),
+                                                fastTime >= 1000000000 || PassesLengthRule(fastTime, valueChars)}});
+        } else if (const qsizetype tab1 = FindTab(piece); tab1 >= 0) {
             const qsizetype tab2 = FindTab(piece, tab1 + 1);
             if (tab2 < 0)
                 return fail(Status::Error(ErrorCode::BadFormat, name, QStringLiteral("fewer than three fields")),
@@ -92,34 +98,49 @@ ImportOutcome 序列导入(const QString &root, const QString &name, const QStri
             const QByteArrayView dateField = piece.sliced(tab1 + 1, tab2 - tab1 - 1);
             const QByteArrayView valueField = FieldAt(piece, tab2 + 1);
 
-            const double number = std::nearbyint(LeadingNumber(codeField.sliced(SkipChars(codeField, 2, utf8))));
-            if (!(number >= 0 && number <= kMaxCodeNumber))
+            int32_t code = 0;
+            if (!FastCodeNumber(codeField, code)) {
+                const double number = std::nearbyint(LeadingNumber(codeField.sliced(SkipChars(codeField, 2, utf8))));
+                if (!(number >= 0 && number <= kMaxCodeNumber))
+                    return fail(Status::Error(ErrorCode::OutOfRange, name, QStringLiteral("code number out of range")),
+                                LineDetail(index + 1, QStringLiteral("代码超出范围：") + DecodeField(codeField, utf8)));
+                code = int32_t(number);
+            } else if (code > kMaxCodeNumber) {
                 return fail(Status::Error(ErrorCode::OutOfRange, name, QStringLiteral("code number out of range")),
                             LineDetail(index + 1, QStringLiteral("代码超出范围：") + DecodeField(codeField, utf8)));
+            }
 
-            DateKind kind;
-            auto time = codec::IsAscii(dateField) ? DateToUnix(dateField, &kind)
-                                                  : DateToUnix(QStringView(DecodeField(dateField, utf8)), &kind);
-            if (!time.ok())
-                return fail(time.status,
-                            LineDetail(index + 1, QStringLiteral("日期超出范围：") + DecodeField(dateField, utf8)));
-            if (kind == DateKind::Invalid)
-                ++invalidDates;
+            int32_t time = 0;
+            if (!FastDate(dateField, time)) {
+                DateKind kind;
+                auto parsed = codec::IsAscii(dateField)
+                                  ? DateToUnix(dateField, &kind)
+                                  : DateToUnix(QStringView(DecodeField(dateField, utf8)), &kind);
+                if (!parsed.ok())
+                    return fail(parsed.status,
+                                LineDetail(index + 1, QStringLiteral("日期超出范围：") + DecodeField(dateField, utf8)));
+                if (kind == DateKind::Invalid)
+                    ++invalidDates;
+                time = parsed.value;
+            }
 
-            if (number != 0) {
+            if (code != 0) {
+                double value;
+                if (!FastDecimal(valueField, value))
+                    value = LeadingNumber(valueField);
                 NewEntry e;
-                e.time = time.value;
-                e.value = ToSingle(LeadingNumber(valueField));
+                e.time = time;
+                e.value = ToSingle(value);
                 // Only times of fewer than ten digits can fail the length rule.
-                e.keep = time.value >= 1000000000 || PassesLengthRule(time.value, CharCount(valueField, utf8));
-                collected.push_back({int32_t(number), e});
+                e.keep = time >= 1000000000 || PassesLengthRule(time, CharCount(valueField, utf8));
+                collected.push_back({code, e});
             }
         }
         if (crlf < 0)
             break;
         start = crlf + 2;
     }
-    input.value.bytes = QByteArray();  // the input is no longer needed
+    input.value.release();  // the input is no longer needed
 
     sink.setBarMax(Bar::File, kMaxCodeNumber);
     sink.setBarText(Bar::File, QStringLiteral("更新数据。。。"));

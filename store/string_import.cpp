@@ -126,8 +126,8 @@ ImportOutcome 字符串导入(const QString &root, const QString &name, const QS
     auto input = LoadInput(inputPath);
     if (!input.ok())
         return failWriting(input.status);
-    const QByteArrayView text = input.value.bytes;
-    const bool utf8 = input.value.utf8;
+    const QByteArrayView text = input.value.text();
+    const bool utf8 = input.value.utf8();
     if (CountCrLf(text) == 0) {
         sink.log(LogLine(WarningText(KindWord(u"【字符串】"), name, NoLineBreakDetail(inputPath))));
     } else {
@@ -145,7 +145,7 @@ ImportOutcome 字符串导入(const QString &root, const QString &name, const QS
             start = crlf + 2;
         }
     }
-    input.value.bytes = QByteArray();
+    input.value.release();
 
     if (table.size() == 0) {
         // Nothing to write: the file stays as it was, or is left empty when it was missing.

@@ -28,8 +28,8 @@ ImportOutcome 无关序列导入(const QString &root, const QString &name, const
     auto input = LoadInput(inputPath);
     if (!input.ok())
         return fail(input.status, QStringLiteral("无法读取文件：") + input.status.detail());
-    const QByteArrayView text = input.value.bytes;
-    const bool utf8 = input.value.utf8;
+    const QByteArrayView text = input.value.text();
+    const bool utf8 = input.value.utf8();
     const qsizetype lineCount = CountCrLf(text);
     if (lineCount == 0) {
         sink.log(LogLine(WarningText(word, name, NoLineBreakDetail(inputPath))));
@@ -63,18 +63,26 @@ ImportOutcome 无关序列导入(const QString &root, const QString &name, const
         if (const qsizetype tab = FindTab(piece); tab >= 0) {
             const QByteArrayView dateField = piece.first(tab);
             const QByteArrayView valueField = FieldAt(piece, tab + 1);
-            DateKind kind;
-            auto time = codec::IsAscii(dateField) ? DateToUnix(dateField, &kind)
-                                                  : DateToUnix(QStringView(DecodeField(dateField, utf8)), &kind);
-            if (!time.ok())
-                return fail(time.status,
-                            LineDetail(index + 1, QStringLiteral("日期超出范围：") + DecodeField(dateField, utf8)));
-            if (kind == DateKind::Invalid)
-                ++invalidDates;
+            int32_t time = 0;
+            if (!FastDate(dateField, time)) {
+                DateKind kind;
+                auto parsed = codec::IsAscii(dateField)
+                                  ? DateToUnix(dateField, &kind)
+                                  : DateToUnix(QStringView(DecodeField(dateField, utf8)), &kind);
+                if (!parsed.ok())
+                    return fail(parsed.status,
+                                LineDetail(index + 1, QStringLiteral("日期超出范围：") + DecodeField(dateField, utf8)));
+                if (kind == DateKind::Invalid)
+                    ++invalidDates;
+                time = parsed.value;
+            }
+            double value;
+            if (!FastDecimal(valueField, value))
+                value = LeadingNumber(valueField);
             NewEntry e;
-            e.time = time.value;
-            e.value = ToSingle(LeadingNumber(valueField));
-            e.keep = time.value >= 1000000000 || PassesLengthRule(time.value, CharCount(valueField, utf8));
+            e.time = time;
+            e.value = ToSingle(value);
+            e.keep = time >= 1000000000 || PassesLengthRule(time, CharCount(valueField, utf8));
             list.push_back(e);
         }
         if (index % 100 == 0) {
@@ -83,7 +91,7 @@ ImportOutcome 无关序列导入(const QString &root, const QString &name, const
         }
         end = start - 2;
     }
-    input.value.bytes = QByteArray();
+    input.value.release();
 
     sink.setBarMax(Bar::File, kMaxCodeNumber);
     sink.setBarText(Bar::File, QStringLiteral("更新数据。。。"));

@@ -1,11 +1,14 @@
 // Store layout, record bytes, dates, numbers and byte budgets.
 #include "store_fixture.h"
 
+#include "store/import_common.h"
 #include "store/importers.h"
 
 #include <QTimeZone>
 
+#include <bit>
 #include <cmath>
+#include <random>
 #include <limits>
 
 using namespace lumenra;
@@ -222,4 +225,67 @@ TEST(StoreFilesTest, ReadSkipsTimesBelowOneAndRewriteEndsAtNewLength)
     const auto missing = ReadSeriesFile(tmp.path() + QStringLiteral("/none.Dat"));
     ASSERT_TRUE(missing.ok());
     EXPECT_TRUE(missing.value.empty());
+}
+
+// The importers' fast paths must give exactly what the general routines give.
+TEST(FastPathTest, DecimalsMatchTheGeneralConversion)
+{
+    std::mt19937 rng(7);
+    for (int i = 0; i < 20000; ++i) {
+        const int digits = 1 + int(rng() % 15);
+        QByteArray text;
+        if (rng() % 4 == 0)
+            text += '-';
+        const int point = int(rng() % (digits + 1));
+        for (int d = 0; d < digits; ++d) {
+            if (d == point && d > 0)
+                text += '.';
+            text += char('0' + rng() % 10);
+        }
+        double fast = 0;
+        ASSERT_TRUE(detail::FastDecimal(text, fast)) << text.constData();
+        const double general = LeadingNumber(QByteArrayView(text));
+        ASSERT_EQ(std::bit_cast<uint64_t>(fast), std::bit_cast<uint64_t>(general)) << text.constData();
+    }
+    double v;
+    for (const char *other : {"", "-", ".", "1e5", "+1", "1,2", "1234567890123456", " 1", "1.2.3"})
+        EXPECT_FALSE(detail::FastDecimal(QByteArrayView(other), v)) << other;
+}
+
+TEST(FastPathTest, EveryDayMatchesDateToUnix)
+{
+    int32_t fast = 0;
+    for (int64_t s = CivilToSeconds({1901, 12, 1}); s < CivilToSeconds({2038, 2, 1}); s += 86400) {
+        const CivilTime t = SecondsToCivil(s);
+        const QByteArray text = QStringLiteral("%1-%2-%3")
+                                    .arg(t.year, 4, 10, QLatin1Char('0'))
+                                    .arg(t.month, 2, 10, QLatin1Char('0'))
+                                    .arg(t.day, 2, 10, QLatin1Char('0'))
+                                    .toLatin1();
+        if (detail::FastDate(text, fast)) {
+            const auto general = DateToUnix(QByteArrayView(text));
+            ASSERT_TRUE(general.ok()) << text.constData();
+            ASSERT_EQ(fast, general.value) << text.constData();
+        } else {
+            EXPECT_TRUE(t.year < 1902 || t.year > 2037) << text.constData();
+        }
+    }
+    for (const char *other : {"2019-02-29", "2019-13-01", "2019-00-10", "2019-09/09", "2019-9-9", "2019-09-32"})
+        EXPECT_FALSE(detail::FastDate(QByteArrayView(other), fast)) << other;
+}
+
+TEST(FastPathTest, SeriesLineOnlyTakesTheCommonShape)
+{
+    int32_t code, time;
+    double value;
+    qsizetype chars;
+    ASSERT_TRUE(detail::FastSeriesLine("SH600000\t2019-09-09\t5.5\tmore", code, time, value, chars));
+    EXPECT_EQ(code, 600000);
+    EXPECT_EQ(time, 1567987200);
+    EXPECT_EQ(value, 5.5);
+    EXPECT_EQ(chars, 3);
+    for (const char *other : {"SH600000\t2019-09-09\t", "SH6000000\t2019-09-09\t1", "SH\t2019-09-09\t1",
+                              "S\t600000\t2019-09-09\t1", "SH600000\t2019-9-9\t1", "SH600000\t2019-09-09\t1,5",
+                              "SH600000 \t2019-09-09\t1", "\xC9\xCF" "600000\t2019-09-09\t1"})
+        EXPECT_FALSE(detail::FastSeriesLine(QByteArrayView(other), code, time, value, chars)) << other;
 }
