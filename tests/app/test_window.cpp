@@ -483,7 +483,7 @@ TEST_F(WindowTest, EndToEndRunImportsTheListedFilesIntoTheDzhRoot)
     EXPECT_EQ(log[2], QStringLiteral(" 开始导入【字符串】数据名：名称"));
     EXPECT_EQ(log[3], QStringLiteral(" 导入成功【字符串】数据名：名称"));
     EXPECT_EQ(log[4], QStringLiteral(" 开始导入【无关序列】数据名：指数\t条数：1"));
-    EXPECT_TRUE(log[5].startsWith(QStringLiteral(" 导入成功【序列】数据名：指数\t耗时："))) << log[5].toStdString();
+    EXPECT_TRUE(log[5].startsWith(QStringLiteral(" 导入成功【无关序列】数据名：指数\t耗时："))) << log[5].toStdString();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^ 所有文件导入完成，导入3个文件,共计耗时\\d+(\\.\\d+)?秒$"))
                     .match(log[6])
                     .hasMatch())
