@@ -442,7 +442,7 @@ QString ByteLeft(const QString &text, int budget)
     return text;
 }
 
-QByteArray ByteLeftBytes(QByteArrayView gbk, int budget)
+QByteArrayView ByteLeftBytes(QByteArrayView gbk, int budget)
 {
     qsizetype i = 0;
     int count = 0;
@@ -453,7 +453,7 @@ QByteArray ByteLeftBytes(QByteArrayView gbk, int budget)
         if (count >= budget)
             break;
     }
-    return gbk.first(i).toByteArray();
+    return gbk.first(i);
 }
 
 // ---- stored values ----

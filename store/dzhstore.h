@@ -63,7 +63,7 @@ double LeadingNumber(QByteArrayView bytes);
 // The text cut so that its code-page-936 encoding fits the budget (one byte more when a
 // double-byte character straddles the limit).
 QString ByteLeft(const QString &text, int budget);
-QByteArray ByteLeftBytes(QByteArrayView gbk, int budget);
+QByteArrayView ByteLeftBytes(QByteArrayView gbk, int budget);  // a prefix of gbk
 
 // Decimal text of a stored single-precision value with at most 7 significant digits
 // and no trailing zeros, never with an exponent ("3.5", "12345680", "0.0001").

@@ -1,6 +1,7 @@
 // String data: one text per stock code, one .str file of 256-byte records per data name.
 #include "base/fspath.h"
 #include "base/logtime.h"
+#include "base/textfile.h"
 #include "store/dzhstore.h"
 #include "store/import_common.h"
 #include "store/importers.h"
@@ -9,6 +10,9 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
+#include <cstring>
+#include <deque>
 #include <vector>
 
 namespace lumenra::store {
@@ -45,11 +49,18 @@ QString Description(const Status &st)
     return NumberOf(st).text + QStringLiteral("：") + st.detail();
 }
 
-// Code to slot, in order of first appearance.
+// Code to slot, in order of first appearance. Codes and texts are views into the store
+// file's bytes and the input; only texts that had to be converted are held here.
 class SlotTable {
 public:
+    void reserve(qsizetype n)
+    {
+        index_.reserve(n);
+        codes_.reserve(size_t(n));
+        texts_.reserve(size_t(n));
+    }
     // False when a 100,001st code would be needed.
-    bool put(const QByteArray &code, const QByteArray &text)
+    bool put(QByteArrayView code, QByteArrayView text)
     {
         const auto it = index_.constFind(code);
         if (it != index_.constEnd()) {
@@ -63,14 +74,18 @@ public:
         texts_.push_back(text);
         return true;
     }
+    // Keeps converted bytes alive for as long as the table.
+    QByteArrayView hold(QByteArray bytes) { return held_.emplace_back(std::move(bytes)); }
+
     size_t size() const { return codes_.size(); }
-    const QByteArray &code(size_t i) const { return codes_[i]; }
-    const QByteArray &text(size_t i) const { return texts_[i]; }
+    QByteArrayView code(size_t i) const { return codes_[i]; }
+    QByteArrayView text(size_t i) const { return texts_[i]; }
 
 private:
-    QHash<QByteArray, int> index_;
-    std::vector<QByteArray> codes_;
-    std::vector<QByteArray> texts_;
+    QHash<QByteArrayView, int> index_;
+    std::vector<QByteArrayView> codes_;
+    std::vector<QByteArrayView> texts_;
+    std::deque<QByteArray> held_;
 };
 
 Status TooManyCodes(const QString &name)
@@ -114,13 +129,23 @@ ImportOutcome 字符串导入(const QString &root, const QString &name, const QS
     if (!storeInfo.dir().exists())
         return failReading(Status::Error(ErrorCode::PathNotFound, name, storePath + QStringLiteral(": 所在文件夹不存在")));
     SlotTable table;
-    {
-        auto stored = ReadStringFile(storePath);
-        if (!stored.ok())
-            return failReading(stored.status);
-        for (const StringRecord &r : stored.value)
-            if (!table.put(r.code, r.text))
-                return failReading(TooManyCodes(name));
+    auto stored = ReadFileBytes(storePath);
+    if (!stored.ok())
+        return failReading(stored.status);
+    const qsizetype storedCount = stored.value.size() / kStringRecordSize;
+    for (qsizetype i = 0; i < storedCount; ++i) {
+        const char *rec = stored.value.constData() + i * kStringRecordSize;
+        // The code is the field without its zero bytes: usually just the bytes before them.
+        QByteArrayView code(rec, kStringCodeSize);
+        if (const auto *nul = static_cast<const char *>(std::memchr(rec, 0, kStringCodeSize))) {
+            const qsizetype n = nul - rec;
+            const bool zeroTail = std::all_of(nul, rec + kStringCodeSize, [](char c) { return c == 0; });
+            code = zeroTail ? QByteArrayView(rec, n) : table.hold(DecodeString(rec).code);
+        }
+        const char *text = rec + kStringCodeSize;
+        const auto *nul = static_cast<const char *>(std::memchr(text, 0, kStringTextSize));
+        if (!table.put(code, QByteArrayView(text, nul ? nul - text : kStringTextSize)))
+            return failReading(TooManyCodes(name));
     }
 
     auto input = LoadInput(inputPath);
@@ -128,16 +153,27 @@ ImportOutcome 字符串导入(const QString &root, const QString &name, const QS
         return failWriting(input.status);
     const QByteArrayView text = input.value.text();
     const bool utf8 = input.value.utf8();
-    if (CountCrLf(text) == 0) {
+    const qsizetype lineCount = CountCrLf(text);
+    if (lineCount == 0) {
         sink.log(LogLine(WarningText(KindWord(u"【字符串】"), name, NoLineBreakDetail(inputPath))));
     } else {
+        table.reserve(storedCount + lineCount + 1);
         for (qsizetype start = 0;;) {
             const qsizetype crlf = FindCrLf(text, start);
             const QByteArrayView piece = text.sliced(start, (crlf < 0 ? text.size() : crlf) - start);
             if (const qsizetype tab = FindTab(piece); tab >= 0) {
-                QByteArray code = FieldToGbk(piece.first(tab), utf8);
-                code.replace('\0', QByteArrayView());
-                if (!table.put(code, FieldToGbk(FieldAt(piece, tab + 1), utf8)))
+                QByteArrayView code = piece.first(tab);
+                QByteArrayView value = FieldAt(piece, tab + 1);
+                if (utf8 && !codec::IsAscii(code))
+                    code = table.hold(FieldToGbk(code, utf8));
+                if (code.contains('\0')) {
+                    QByteArray tight = code.toByteArray();
+                    tight.replace('\0', QByteArrayView());
+                    code = table.hold(std::move(tight));
+                }
+                if (utf8 && !codec::IsAscii(value))
+                    value = table.hold(FieldToGbk(value, utf8));
+                if (!table.put(code, value))
                     return failWriting(TooManyCodes(name));
             }
             if (crlf < 0)
@@ -145,7 +181,6 @@ ImportOutcome 字符串导入(const QString &root, const QString &name, const QS
             start = crlf + 2;
         }
     }
-    input.value.release();
 
     if (table.size() == 0) {
         // Nothing to write: the file stays as it was, or is left empty when it was missing.

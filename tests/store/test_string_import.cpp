@@ -82,6 +82,16 @@ TEST_F(StringImportTest, StoredDuplicatesKeepFirstPlaceLastText)
                                                            Rec(QStringLiteral("Z"), QStringLiteral("4")));
 }
 
+TEST_F(StringImportTest, StoredCodeIsItsFieldWithoutAnyZeroByte)
+{
+    QByteArray odd(kStringRecordSize, '\0');
+    odd.replace(0, 5, QByteArray("SH\0" "60", 5));
+    odd.replace(12, 3, "old");
+    WriteBytes(strPath(QStringLiteral("z")), odd);
+    run(QStringLiteral("z"), QStringLiteral("SH60\tnew\r\n"));
+    EXPECT_EQ(ReadBytes(strPath(QStringLiteral("z"))), Rec(QStringLiteral("SH60"), QStringLiteral("new")));
+}
+
 TEST_F(StringImportTest, OneLineWithoutBreakRewritesTheStoreUnchanged)
 {
     const QByteArray before = Rec(QStringLiteral("SH600000"), QStringLiteral("浦发"));
