@@ -10,6 +10,7 @@
 // The I/O floor of a run is reading the input file once plus copying the store files
 // the import wrote (each read whole and written whole, as the importer does), measured
 // warm, right after the import. Every figure is the median over the repetitions.
+#include "store/dzhstore.h"
 #include "store/records.h"
 
 #include <sys/resource.h>
@@ -80,30 +81,6 @@ std::vector<char> ReadAll(const fs::path &path)
     return buf;
 }
 
-// Days from 1970-01-01 to a civil date and back (proleptic Gregorian).
-int64_t DaysFromCivil(int y, int m, int d)
-{
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-void CivilFromDays(int64_t z, int &y, int &m, int &d)
-{
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    d = int(doy - (153 * mp + 2) / 5 + 1);
-    m = int(mp < 10 ? mp + 3 : mp - 9);
-    y = int(yoe + era * 400 + (m <= 2));
-}
-
 struct Rng {
     uint64_t s;
     uint32_t next()
@@ -153,7 +130,7 @@ struct Paths {
     fs::path selfData() const { return root / "USERDATA" / "SelfData"; }
 };
 
-const int64_t kFirstDay = DaysFromCivil(2010, 1, 4);
+const int64_t kFirstDay = lumenra::store::CivilToSeconds({2010, 1, 4}) / 86400;
 
 // The related-series input: for each date, one line per stock (as a daily export).
 void GenerateSeriesInput(const Workload &w, const fs::path &path)
@@ -162,10 +139,9 @@ void GenerateSeriesInput(const Workload &w, const fs::path &path)
     out.reserve(size_t(w.lines()) * 30);
     Rng rng{0x9E3779B97F4A7C15ull};
     for (int d = 0; d < w.dates; ++d) {
-        int y, m, day;
-        CivilFromDays(kFirstDay + d, y, m, day);
+        const lumenra::store::CivilTime t = lumenra::store::SecondsToCivil((kFirstDay + d) * 86400);
         char date[16];
-        std::snprintf(date, sizeof date, "%04d-%02d-%02d", y, m, day);
+        std::snprintf(date, sizeof date, "%04d-%02d-%02d", t.year, t.month, t.day);
         for (int s = 0; s < w.stocks; ++s) {
             AppendCode(out, CodeNumber(s, w.stocks));
             out += '\t';

@@ -537,17 +537,4 @@ Status WriteSeriesFile(const QString &path, const std::vector<SeriesRecord> &rec
     return ReplaceFile(path, bytes, sync);
 }
 
-Result<std::vector<StringRecord>> ReadStringFile(const QString &path)
-{
-    auto bytes = ReadFileBytes(path);
-    if (!bytes.ok())
-        return bytes.status;
-    std::vector<StringRecord> records;
-    const qsizetype count = bytes.value.size() / kStringRecordSize;
-    records.reserve(size_t(count));
-    for (qsizetype i = 0; i < count; ++i)
-        records.push_back(DecodeString(bytes.value.constData() + i * kStringRecordSize));
-    return records;
-}
-
 }  // namespace lumenra::store

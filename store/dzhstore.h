@@ -71,11 +71,10 @@ QString SevenDigitText(float value);
 // The same into a buffer; returns the number of characters written (at most 64).
 int SevenDigitText(float value, char *buf);
 
-// Reading and writing whole store files. A missing file reads as no records; records
-// with time below 1 are left out of series reads.
+// Reading and writing whole series files. A missing file reads as no records; records
+// with time below 1 are left out.
 Result<std::vector<SeriesRecord>> ReadSeriesFile(const QString &path);
 Status WriteSeriesFile(const QString &path, const std::vector<SeriesRecord> &records,
                        SyncMode sync = SyncMode::None);
-Result<std::vector<StringRecord>> ReadStringFile(const QString &path);
 
 }  // namespace lumenra::store

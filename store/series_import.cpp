@@ -1,11 +1,8 @@
 // Related series: one value per stock and date, one .Dat file per stock.
-#include "base/logtime.h"
 #include "store/dzhstore.h"
 #include "store/import_common.h"
 #include "store/importers.h"
-#include "store/series_merge.h"
-
-#include <QElapsedTimer>
+#include "store/series_common.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,43 +33,28 @@ struct Collected {
     NewEntry entry;
 };
 
+Status CodeOutOfRange(const QString &name)
+{
+    return Status::Error(ErrorCode::OutOfRange, name, QStringLiteral("code number out of range"));
+}
+
 }  // namespace
 
 ImportOutcome 序列导入(const QString &root, const QString &name, const QString &inputPath, ImportSink &sink,
                       const ImportOptions &options)
 {
-    const QString word = KindWord(u"【序列】");
-    auto fail = [&](const Status &status, const QString &detail) {
-        sink.log(LogLine(FailureText(word, name, detail)));
-        return ImportOutcome{ImportOutcome::Kind::Failed, status};
-    };
-
     const QString folder = SeriesFolder(root, name);
     MakeFolderPath(folder);
 
-    auto input = LoadInput(inputPath);
-    if (!input.ok())
-        return fail(input.status, QStringLiteral("无法读取文件：") + input.status.detail());
-    const QByteArrayView text = input.value.text();
-    const bool utf8 = input.value.utf8();
-    const qsizetype lineCount = CountCrLf(text);
-    if (lineCount == 0) {
-        sink.log(LogLine(WarningText(word, name, NoLineBreakDetail(inputPath))));
-        return {ImportOutcome::Kind::NothingToImport, {}};
-    }
-
-    sink.log(LogLine(QStringLiteral(" 开始导入【序列】数据名：") + name + QStringLiteral("\t条数：") +
-                     QString::number(lineCount)));
-    sink.setBarValue(Bar::File, 0);
-    sink.setBarMax(Bar::File, int(std::min<qsizetype>(lineCount, INT32_MAX)));
-    sink.setBarText(Bar::File, QStringLiteral("正在整理。。。"));
-    QElapsedTimer clock;
-    clock.start();
+    SeriesImport run(QStringLiteral("【序列】"), name, sink);
+    if (auto done = run.begin(inputPath))
+        return *done;
+    const QByteArrayView text = run.text();
+    const bool utf8 = run.utf8();
 
     // Collect every line, in input order; grouped by code number afterwards.
     std::vector<Collected> collected;
-    collected.reserve(size_t(lineCount));
-    qsizetype invalidDates = 0;
+    collected.reserve(size_t(run.lineCount()));
     qsizetype index = 0;
     for (qsizetype start = 0;; ++index) {
         const qsizetype crlf = FindCrLf(text, start);
@@ -92,55 +74,35 @@ ImportOutcome 序列导入(const QString &root, const QString &name, const QStri
         } else if (const qsizetype tab1 = FindTab(piece); tab1 >= 0) {
             const qsizetype tab2 = FindTab(piece, tab1 + 1);
             if (tab2 < 0)
-                return fail(Status::Error(ErrorCode::BadFormat, name, QStringLiteral("fewer than three fields")),
-                            LineDetail(index + 1, QStringLiteral("少于三个字段（代码、日期、数值）")));
+                return run.fail(Status::Error(ErrorCode::BadFormat, name, QStringLiteral("fewer than three fields")),
+                                LineDetail(index + 1, QStringLiteral("少于三个字段（代码、日期、数值）")));
             const QByteArrayView codeField = piece.first(tab1);
             const QByteArrayView dateField = piece.sliced(tab1 + 1, tab2 - tab1 - 1);
-            const QByteArrayView valueField = FieldAt(piece, tab2 + 1);
 
+            // The code number: the code without its first two characters, to the nearest
+            // integer (a half to the even neighbour).
             int32_t code = 0;
-            if (!FastCodeNumber(codeField, code)) {
-                const double number = std::nearbyint(LeadingNumber(codeField.sliced(SkipChars(codeField, 2, utf8))));
-                if (!(number >= 0 && number <= kMaxCodeNumber))
-                    return fail(Status::Error(ErrorCode::OutOfRange, name, QStringLiteral("code number out of range")),
+            double number = 0;
+            if (FastCodeNumber(codeField, code))
+                number = code;
+            else
+                number = std::nearbyint(LeadingNumber(codeField.sliced(SkipChars(codeField, 2, utf8))));
+            if (!(number >= 0 && number <= kMaxCodeNumber))
+                return run.fail(CodeOutOfRange(name),
                                 LineDetail(index + 1, QStringLiteral("代码超出范围：") + DecodeField(codeField, utf8)));
-                code = int32_t(number);
-            } else if (code > kMaxCodeNumber) {
-                return fail(Status::Error(ErrorCode::OutOfRange, name, QStringLiteral("code number out of range")),
-                            LineDetail(index + 1, QStringLiteral("代码超出范围：") + DecodeField(codeField, utf8)));
-            }
+            code = int32_t(number);
 
-            int32_t time = 0;
-            if (!FastDate(dateField, time)) {
-                DateKind kind;
-                auto parsed = codec::IsAscii(dateField)
-                                  ? DateToUnix(dateField, &kind)
-                                  : DateToUnix(QStringView(DecodeField(dateField, utf8)), &kind);
-                if (!parsed.ok())
-                    return fail(parsed.status,
-                                LineDetail(index + 1, QStringLiteral("日期超出范围：") + DecodeField(dateField, utf8)));
-                if (kind == DateKind::Invalid)
-                    ++invalidDates;
-                time = parsed.value;
-            }
-
-            if (code != 0) {
-                double value;
-                if (!FastDecimal(valueField, value))
-                    value = LeadingNumber(valueField);
-                NewEntry e;
-                e.time = time;
-                e.value = ToSingle(value);
-                // Only times of fewer than ten digits can fail the length rule.
-                e.keep = time >= 1000000000 || PassesLengthRule(time, CharCount(valueField, utf8));
-                collected.push_back({code, e});
-            }
+            const auto time = run.time(dateField, index + 1);
+            if (!time)
+                return run.failure();
+            if (code != 0)
+                collected.push_back({code, run.entry(*time, FieldAt(piece, tab2 + 1))});
         }
         if (crlf < 0)
             break;
         start = crlf + 2;
     }
-    input.value.release();  // the input is no longer needed
+    run.releaseInput();
 
     sink.setBarMax(Bar::File, kMaxCodeNumber);
     sink.setBarText(Bar::File, QStringLiteral("更新数据。。。"));
@@ -168,24 +130,17 @@ ImportOutcome 序列导入(const QString &root, const QString &name, const QStri
         const QString path = folder + SeriesFileName(code);
         auto stored = ReadSeriesFile(path);
         if (!stored.ok())
-            return fail(stored.status, QStringLiteral("无法读取文件：") + stored.status.detail());
+            return run.fail(stored.status, QStringLiteral("无法读取文件：") + stored.status.detail());
         MergeSorted(std::span<NewEntry>(grouped.data() + from, to - from), stored.value, out);
         if (const Status st = WriteSeriesFile(path, out, options.sync); !st.ok())
-            return fail(st, QStringLiteral("无法写入文件：") + st.detail());
+            return run.fail(st, QStringLiteral("无法写入文件：") + st.detail());
         if (++filesWritten % 500 == 0) {
             sink.setBarValue(Bar::File, code);
             sink.setBarText(Bar::File, QStringLiteral("正在更新。。。"));
             sink.letEventsThrough();
         }
     }
-
-    sink.log(LogLine(QStringLiteral(" 导入成功【序列】数据名：") + name + QStringLiteral("\t耗时：") +
-                     SecondsText(clock.elapsed()) + QStringLiteral("秒")));
-    if (invalidDates > 0)
-        sink.log(LogLine(WarningText(word, name, InvalidDatesDetail(invalidDates))));
-    sink.setBarText(Bar::File, QStringLiteral("完成100%"));
-    sink.setBarValue(Bar::File, sink.barMax(Bar::File));
-    return {};
+    return run.finish();
 }
 
 }  // namespace lumenra::store

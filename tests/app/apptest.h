@@ -1,8 +1,7 @@
 #pragma once
 // Helpers shared by the window tests: files in code page 936 in a temporary folder,
 // a message-box fake that answers at once, and file-manager drops.
-#include "base/codec.h"
-#include "base/messages.h"
+#include "../common/testsupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,27 +16,7 @@
 #include <ostream>
 #include <vector>
 
-// Readable QString values in test failure messages.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace lumenra::testing {
-
-struct ShownMessage {
-    MessageIcon icon;
-    QString title;
-    QString text;
-};
-
-class RecordingMessages : public MessageBoxes {
-public:
-    void show(MessageIcon icon, const QString &title, const QString &text) override
-    {
-        shown.push_back({icon, title, text});
-    }
-    std::vector<ShownMessage> shown;
-};
-
-inline QByteArray Gbk(const QString &text) { return codec::Encode(text); }
 
 inline void WriteBytes(const QString &path, const QByteArray &bytes)
 {

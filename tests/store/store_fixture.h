@@ -1,5 +1,6 @@
 #pragma once
 // A recording sink and small file helpers for the importer and run tests.
+#include "../common/testsupport.h"
 #include "base/codec.h"
 #include "base/fspath.h"
 #include "base/progressrange.h"
@@ -17,25 +18,11 @@
 #include <ostream>
 #include <vector>
 
-// Readable failure output for Qt strings.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace lumenra::store::testing {
 
-struct ShownMessage {
-    MessageIcon icon;
-    QString title;
-    QString text;
-};
-
-class RecordingMessages : public MessageBoxes {
-public:
-    void show(MessageIcon icon, const QString &title, const QString &text) override
-    {
-        shown.push_back({icon, title, text});
-    }
-    std::vector<ShownMessage> shown;
-};
+using lumenra::testing::Gbk;
+using lumenra::testing::RecordingMessages;
+using lumenra::testing::ShownMessage;
 
 class RecordingHost : public RunHost {
 public:
@@ -95,9 +82,6 @@ public:
     int clears = 0;
     int dialogCloses = 0;
 };
-
-// Code-page-936 bytes of a text (the fixtures are written as users' tools write them).
-inline QByteArray Gbk(const QString &s) { return codec::Encode(s); }
 
 inline void WriteBytes(const QString &path, const QByteArray &bytes)
 {

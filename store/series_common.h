@@ -1,12 +1,18 @@
 #pragma once
-// Merging new series values with a store file's records.
+// What the two series importers share: merged entries, the merge with a store file's
+// records, and the frame of one import (input, start and end lines, progress, failures).
 #include "store/dzhstore.h"
 #include "store/import_common.h"
+#include "store/importers.h"
 #include "store/records.h"
+
+#include <QElapsedTimer>
+#include <QString>
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -94,5 +100,45 @@ inline void MergeSorted(std::span<NewEntry> news, const std::vector<SeriesRecord
             add(*b++);
     }
 }
+
+// One series import: loads the input and writes the lines of the log around it.
+class SeriesImport {
+public:
+    // word is the log word of the kind, e.g. "【序列】".
+    SeriesImport(const QString &word, const QString &name, ImportSink &sink) : word_(word), name_(name), sink_(sink) {}
+
+    // Loads the input and logs the start line. Returns an outcome when there is nothing
+    // more to do: the input could not be read, or holds no CR LF (a warning names it).
+    std::optional<ImportOutcome> begin(const QString &inputPath);
+
+    QByteArrayView text() const { return input_.text(); }
+    bool utf8() const { return input_.utf8(); }
+    qsizetype lineCount() const { return lineCount_; }
+    void releaseInput() { input_.release(); }
+
+    // The stored time of a date field; the failure line names the input line.
+    std::optional<int32_t> time(QByteArrayView dateField, qsizetype lineNumber);
+    // A merged entry of a date's time and a value field.
+    NewEntry entry(int32_t time, QByteArrayView valueField) const;
+
+    // A failure line and the outcome that goes with it.
+    ImportOutcome fail(const Status &status, const QString &detail);
+    // The outcome of the failure that time() logged.
+    ImportOutcome failure() const { return *failure_; }
+
+    // The success line (with the elapsed time), the warning about dates that were not
+    // dates, and the bar's final state.
+    ImportOutcome finish();
+
+private:
+    QString word_;
+    QString name_;
+    ImportSink &sink_;
+    InputText input_;
+    qsizetype lineCount_ = 0;
+    qsizetype invalidDates_ = 0;
+    QElapsedTimer clock_;
+    std::optional<ImportOutcome> failure_;
+};
 
 }  // namespace lumenra::store::detail
