@@ -3,6 +3,8 @@
 // separates folders, a backslash is taken as a separator too.
 #include <QString>
 
+#include <algorithm>
+
 namespace lumenra {
 
 inline QString ToFsPath(const QString &path)

@@ -1,29 +1,19 @@
 #include "store/import_common.h"
 
-#include "base/fspath.h"
 #include "base/textfile.h"
 
 namespace lumenra::store::detail {
 
 Result<InputText> LoadInput(const QString &path)
 {
+    // Read rather than mapped: a mapped file that another program shortens meanwhile
+    // would end the process, and reading costs no more here.
+    auto bytes = ReadFileBytes(path);
+    if (!bytes.ok())
+        return bytes.status;
     InputText in;
-    if (FileExists(path)) {
-        auto file = std::make_shared<QFile>(ToFsPath(path));
-        if (file->open(QIODevice::ReadOnly) && file->size() > 0) {
-            if (uchar *p = file->map(0, file->size())) {
-                in.mapped_ = file;
-                in.view_ = QByteArrayView(reinterpret_cast<const char *>(p), file->size());
-            }
-        }
-    }
-    if (!in.mapped_) {
-        auto bytes = ReadFileBytes(path);
-        if (!bytes.ok())
-            return bytes.status;
-        in.bytes_ = std::move(bytes.value);
-        in.view_ = in.bytes_;
-    }
+    in.bytes_ = std::move(bytes.value);
+    in.view_ = in.bytes_;
     in.utf8_ = codec::HasUtf8Bom(in.view_);
     if (in.utf8_)
         in.view_ = in.view_.sliced(3);
@@ -34,7 +24,6 @@ void InputText::release()
 {
     view_ = {};
     bytes_ = QByteArray();
-    mapped_.reset();
 }
 
 QString DecodeField(QByteArrayView field, bool utf8)

@@ -7,12 +7,10 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QFile>
 #include <QString>
 
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 namespace lumenra::store::detail {
@@ -20,7 +18,6 @@ namespace lumenra::store::detail {
 // An input file's bytes. TAB, CR and LF never occur inside a double-byte character of
 // code page 936 (nor inside a UTF-8 sequence), so lines and fields are cut on bytes;
 // only fields holding non-ASCII text are decoded.
-// Large inputs are mapped rather than copied into memory.
 class InputText {
 public:
     QByteArrayView text() const { return view_; }
@@ -29,7 +26,6 @@ public:
 
 private:
     friend Result<InputText> LoadInput(const QString &path);
-    std::shared_ptr<QFile> mapped_;
     QByteArray bytes_;
     QByteArrayView view_;
     bool utf8_ = false;
