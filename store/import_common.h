@@ -97,9 +97,6 @@ inline bool PassesLengthRule(int32_t time, qsizetype valueChars)
     return DecimalLength(time) + 1 + valueChars > 10;
 }
 
-// The log word of each kind, as in " 开始导入【序列】数据名：".
-inline QString KindWord(const char16_t *word) { return QString::fromUtf16(word); }
-
 // " 导入失败【序列】数据名：name\tdetail"
 inline QString FailureText(const QString &word, const QString &name, const QString &detail)
 {

@@ -155,7 +155,7 @@ ImportOutcome 字符串导入(const QString &root, const QString &name, const QS
     const bool utf8 = input.value.utf8();
     const qsizetype lineCount = CountCrLf(text);
     if (lineCount == 0) {
-        sink.log(LogLine(WarningText(KindWord(u"【字符串】"), name, NoLineBreakDetail(inputPath))));
+        sink.log(LogLine(WarningText(QStringLiteral("【字符串】"), name, NoLineBreakDetail(inputPath))));
     } else {
         table.reserve(storedCount + lineCount + 1);
         for (qsizetype start = 0;;) {
