@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <memory>
 
 using namespace lumenra;
@@ -666,3 +668,35 @@ TEST_F(WindowTest, Command23ReloadsAndCommand2ReadsTheSourceFile)
 }
 
 }  // namespace
+
+// ---- responsiveness ----
+
+TEST_F(WindowTest, BothBarsRepaintWhileALongFileIsImported)
+{
+    // 5,000 lines over 1,200 stocks: events are let through at every 100th line and
+    // every 500th store file, so the bars must be painted during the click.
+    QString content;
+    for (int i = 0; i < 5000; ++i)
+        content += QStringLiteral("SZ%1\t2019-09-09\t%2\r\n").arg(1 + i % 1200, 6, 10, QLatin1Char('0')).arg(i);
+    writeListFile(ListKind::Series, {input(QStringLiteral("长.txt"), content), input(QStringLiteral("短.txt"), kSeriesText)});
+    writeSettings(QStringLiteral("大智慧目录"), QStringLiteral("目录"), dzhRoot());
+    auto w = start();
+
+    struct PaintCounter : QObject {
+        std::map<QObject *, int> paints;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++paints[o];
+            return false;
+        }
+    } counter;
+    auto *bar1 = child<ProgressBar>(*w, QStringLiteral("ProgressBar1"));
+    bar1->installEventFilter(&counter);
+    bar2(*w)->installEventFilter(&counter);
+    clickStart(*w);
+
+    EXPECT_GE(counter.paints[bar1], 3);
+    EXPECT_GE(counter.paints[bar2(*w)], 1);
+    EXPECT_EQ(QDir(storeFile(QStringLiteral("长"))).entryList(QDir::Files).size(), 1200);
+}
