@@ -8,10 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#ifdef Q_OS_LINUX
-#include <sys/fsuid.h>
-#include <unistd.h>
-#endif
+#include "../common/testsupport.h"
 
 namespace lumenra::testing {
 
@@ -43,43 +40,4 @@ protected:
     QTemporaryDir dir_;
 };
 
-#ifndef Q_OS_WIN
-// Makes file access checks run as an unprivileged user while it lives, so that a file
-// without read permission is really unreadable even when the tests run as root.
-class UnprivilegedFileAccess {
-public:
-    UnprivilegedFileAccess()
-    {
-#ifdef Q_OS_LINUX
-        if (::geteuid() == 0) {
-            ::setfsuid(65534);
-            ::setfsgid(65534);
-            dropped_ = true;
-        }
-#endif
-    }
-    ~UnprivilegedFileAccess()
-    {
-#ifdef Q_OS_LINUX
-        if (dropped_) {
-            ::setfsuid(0);
-            ::setfsgid(0);
-        }
-#endif
-    }
-    UnprivilegedFileAccess(const UnprivilegedFileAccess &) = delete;
-    UnprivilegedFileAccess &operator=(const UnprivilegedFileAccess &) = delete;
-
-private:
-    bool dropped_ = false;
-};
-
-#endif
-
 }  // namespace lumenra::testing
-
-// Readable failure output for Qt strings.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QByteArray &b, std::ostream *os) { *os << '"' << b.toPercentEncoding(" ", "").toStdString() << '"'; }
-QT_END_NAMESPACE

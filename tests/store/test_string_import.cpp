@@ -140,6 +140,31 @@ TEST_F(StringImportTest, MissingSelfDataFolderShowsTheReadErrorEverywhere)
     EXPECT_TRUE(t[1].startsWith(QStringLiteral(" 导入【字符串】数据名：缺\t 数据错误76\t详细:"))) << t[1].toStdString();
 }
 
+#ifdef Q_OS_LINUX
+TEST_F(StringImportTest, AStoreFileThatMayNotBeReadIsPermissionDenied)
+{
+    const QByteArray before = Rec(QStringLiteral("SH600000"), QStringLiteral("浦发"));
+    WriteBytes(strPath(QStringLiteral("p")), before);
+    const QString in = input(QStringLiteral("p.txt"), QStringLiteral("SZ000001\t平安\r\n"));
+    // The folders may be entered by anyone; the store file may only be written.
+    for (const QString &dir : {tmp.path(), root, root + QStringLiteral("/USERDATA"), root + QStringLiteral("/USERDATA/SelfData")})
+        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                       QFileDevice::ReadOther | QFileDevice::ExeOther);
+    QFile::setPermissions(ToFsPath(strPath(QStringLiteral("p"))), QFileDevice::WriteOwner);
+    ImportOutcome r;
+    {
+        lumenra::testing::UnprivilegedFileAccess nobody;
+        r = 字符串导入(root, QStringLiteral("p"), in, host);
+    }
+    EXPECT_TRUE(r.failed());
+    ASSERT_EQ(host.msgs.shown.size(), 1u);
+    EXPECT_TRUE(host.msgs.shown[0].text.contains(QStringLiteral("错 误 号: \t70\r\n"))) << host.msgs.shown[0].text.toStdString();
+    EXPECT_TRUE(host.texts().last().startsWith(QStringLiteral(" 导入【字符串】数据名：p\t 数据错误70\t详细:拒绝的权限")));
+    QFile::setPermissions(ToFsPath(strPath(QStringLiteral("p"))), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(ReadBytes(strPath(QStringLiteral("p"))), before);
+}
+#endif
+
 TEST_F(StringImportTest, MoreThan100000CodesIsSubscriptOutOfRange)
 {
     const QByteArray before = Rec(QStringLiteral("KEEP"), QStringLiteral("me"));
