@@ -154,9 +154,7 @@ ImportOutcome 字符串导入(const QString &root, const QString &name, const QS
     const QByteArrayView text = input.value.text();
     const bool utf8 = input.value.utf8();
     const qsizetype lineCount = CountCrLf(text);
-    if (lineCount == 0) {
-        sink.log(LogLine(WarningText(QStringLiteral("【字符串】"), name, NoLineBreakDetail(inputPath))));
-    } else {
+    if (lineCount > 0) {
         table.reserve(storedCount + lineCount + 1);
         for (qsizetype start = 0;;) {
             const qsizetype crlf = FindCrLf(text, start);
@@ -200,6 +198,9 @@ ImportOutcome 字符串导入(const QString &root, const QString &name, const QS
         return failWriting(st);
 
     sink.log(LogLine(QStringLiteral(" 导入成功【字符串】数据名：") + name));
+    // Nothing of a file without CR LF was imported: say so after the usual lines.
+    if (lineCount == 0)
+        sink.log(LogLine(WarningText(QStringLiteral("【字符串】"), name, NoLineBreakDetail(inputPath))));
     return {};
 }
 

@@ -101,8 +101,9 @@ TEST_F(StringImportTest, OneLineWithoutBreakRewritesTheStoreUnchanged)
     EXPECT_EQ(ReadBytes(strPath(QStringLiteral("o"))), before);
     const QStringList t = host.texts();
     ASSERT_EQ(t.size(), 3);
-    EXPECT_TRUE(t[1].startsWith(QStringLiteral(" 警告【字符串】数据名：o\t")));
-    EXPECT_EQ(t[2], QStringLiteral(" 导入成功【字符串】数据名：o"));
+    EXPECT_EQ(t[0], QStringLiteral(" 开始导入【字符串】数据名：o"));
+    EXPECT_EQ(t[1], QStringLiteral(" 导入成功【字符串】数据名：o"));
+    EXPECT_TRUE(t[2].startsWith(QStringLiteral(" 警告【字符串】数据名：o\t")));
 }
 
 TEST_F(StringImportTest, NoSlotAtAllLeavesAnEmptyFileAndTheWriteErrorLine)
