@@ -246,20 +246,29 @@ int NativeFile::readAll(QByteArray &out)
     struct stat st{};
     if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode))
         return EISDIR;
-    if (st.st_size > 0 && st.st_size < (off_t(1) << 31))
-        out.reserve(qsizetype(st.st_size));
-    char buf[65536];
+    // Read straight into a buffer of the file's size (no second copy of a large input);
+    // a file that grew meanwhile is read on to its end.
+    out.resize(st.st_size > 0 ? qsizetype(st.st_size) : 0);
+    qsizetype used = 0;
     for (;;) {
-        const ssize_t got = ::read(fd_, buf, sizeof buf);
+        char spill[65536];
+        const bool full = used == out.size();
+        const ssize_t got = full ? ::read(fd_, spill, sizeof spill) : ::read(fd_, out.data() + used, size_t(out.size() - used));
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            return errno;
+            const int err = errno;
+            out.clear();
+            return err;
         }
         if (got == 0)
-            return 0;
-        out.append(buf, qsizetype(got));
+            break;
+        if (full)
+            out.append(spill, qsizetype(got));
+        used += got;
     }
+    out.resize(used);
+    return 0;
 }
 
 int NativeFile::write(QByteArrayView bytes)
