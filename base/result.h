@@ -14,7 +14,6 @@ enum class ErrorCode {
     Overflow,        // a number outside the range it must fit
     OutOfRange,      // a table limit was passed (e.g. the 100,000-code string table)
     BadFormat,       // input that does not have the required shape
-    Usage,           // wrong command-line use
 };
 
 class Status {

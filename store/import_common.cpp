@@ -1,6 +1,7 @@
 #include "store/import_common.h"
 
 #include "base/textfile.h"
+#include "store/importers.h"
 
 namespace lumenra::store::detail {
 
@@ -84,3 +85,21 @@ QString InvalidDatesDetail(qsizetype count)
 }
 
 }  // namespace lumenra::store::detail
+
+namespace lumenra::store {
+
+QString SecondsText(qint64 milliseconds)
+{
+    const bool negative = milliseconds < 0;
+    const qint64 ms = negative ? -milliseconds : milliseconds;
+    QString text = QString::number(ms / 1000);
+    if (const qint64 frac = ms % 1000; frac != 0) {
+        QString f = QStringLiteral("%1").arg(frac, 3, 10, QLatin1Char('0'));
+        while (f.endsWith(QLatin1Char('0')))
+            f.chop(1);
+        text += QLatin1Char('.') + f;
+    }
+    return negative ? QLatin1Char('-') + text : text;
+}
+
+}  // namespace lumenra::store

@@ -12,20 +12,6 @@ namespace lumenra::store {
 
 using namespace detail;
 
-QString SecondsText(qint64 milliseconds)
-{
-    const bool negative = milliseconds < 0;
-    const qint64 ms = negative ? -milliseconds : milliseconds;
-    QString text = QString::number(ms / 1000);
-    if (const qint64 frac = ms % 1000; frac != 0) {
-        QString f = QStringLiteral("%1").arg(frac, 3, 10, QLatin1Char('0'));
-        while (f.endsWith(QLatin1Char('0')))
-            f.chop(1);
-        text += QLatin1Char('.') + f;
-    }
-    return negative ? QLatin1Char('-') + text : text;
-}
-
 namespace {
 
 struct Collected {
