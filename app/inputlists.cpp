@@ -1,8 +1,8 @@
 #include "app/inputlists.h"
 
-#include "base/cutbetween.h"
-#include "base/fspath.h"
+#include "base/platform.h"
 #include "base/textfile.h"
+#include "store/listentry.h"
 
 #include <QDir>
 
@@ -24,7 +24,7 @@ QString ReadOrEmpty(const QString &path)
 {
     if (path.isEmpty())
         return {};
-    Result<QString> r = ReadWholeFile(path);
+    Result<QString> r = ReadTextFileAsIs(path);
     return r.ok() ? r.value : QString();
 }
 
@@ -73,11 +73,6 @@ bool PassesFirstLineRule(const QString &path)
     return FirstBreakAfterFirstLine(ReadOrEmpty(path)) >= 0;
 }
 
-QString MakeEntry(const QString &path)
-{
-    return BaseName(path) + QLatin1Char('|') + path;
-}
-
 QString RejectMessage(const QString &path)
 {
     return path + kCrLf + QStringLiteral("内容格式不对");
@@ -93,8 +88,8 @@ DropResult AddDroppedFile(ListKind kind, QStringList &entries, const QString &pa
     case FileCheck::Passed:
         break;
     }
-    const QString entry = MakeEntry(path);
-    if (entries.contains(entry, Qt::CaseSensitive))
+    const QString entry = store::ListEntry::ForFile(path).text();
+    if (entries.contains(entry, platform::PathsIgnoreCase() ? Qt::CaseInsensitive : Qt::CaseSensitive))
         return DropResult::Duplicate;
     entries.append(entry);
     return DropResult::Added;
@@ -116,28 +111,24 @@ QString ListFileText(const QStringList &entries)
     return text;
 }
 
-bool SaveList(const QString &programDir, ListKind kind, const QStringList &entries)
+Status SaveList(const QString &programDir, ListKind kind, const QStringList &entries)
 {
     return WriteTextFile(programDir + ListFileName(kind), ListFileText(entries));
 }
 
-QStringList LoadList(const QString &programDir, ListKind kind)
+QStringList LoadList(const QString &programDir, ListKind kind, const std::function<void(const QString &)> &dropped)
 {
     QStringList entries;
     const QString text = ReadOrEmpty(programDir + ListFileName(kind));
     if (FirstBreakAfterFirstLine(text) < 0)
         return entries;
     for (const QString &piece : text.split(kCrLf)) {
-        const QString path = CutBetween(piece, QStringLiteral("|"), QString(), false, false);
-        if (PassesFirstLineRule(path))
+        if (PassesFirstLineRule(store::ListEntry::Parse(piece).path))
             entries.append(piece);
+        else if (dropped && !piece.isEmpty() && !piece.contains(QLatin1Char('|')))
+            dropped(piece);
     }
     return entries;
-}
-
-QString CountText(qsizetype total)
-{
-    return QStringLiteral("共计需要更新文件 ") + QString::number(total) + QStringLiteral(" 个");
 }
 
 }  // namespace lumenra::app

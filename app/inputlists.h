@@ -1,9 +1,13 @@
 #pragma once
 // The three input-file lists without their widgets: the file check a dropped file must
-// pass, the entries ("base name|path"), the list files beside the program and the
+// pass, the entries (store/listentry.h), the list files beside the program and the
 // count shown on the overall progress bar.
+#include "base/result.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace lumenra::app {
 
@@ -32,9 +36,6 @@ FileCheck CheckDroppedFile(ListKind kind, const QString &path);
 // fails it too).
 bool PassesFirstLineRule(const QString &path);
 
-// base name, "|", path.
-QString MakeEntry(const QString &path);
-
 // The message for a rejected file.
 QString RejectMessage(const QString &path);
 
@@ -49,13 +50,13 @@ bool RemoveEntry(QStringList &entries, int row);
 // The list file's text before the writer's final CR LF: every entry followed by CR LF.
 QString ListFileText(const QStringList &entries);
 
-// Rewrites the list file in the program directory; false when the write failed.
-bool SaveList(const QString &programDir, ListKind kind, const QStringList &entries);
+// Rewrites the list file in the program directory.
+Status SaveList(const QString &programDir, ListKind kind, const QStringList &entries);
 
 // The entries of the list file whose file still passes the first-line rule, in order.
-QStringList LoadList(const QString &programDir, ListKind kind);
-
-// "共计需要更新文件 N 个".
-QString CountText(qsizetype total);
+// dropped, when given, receives every entry left out that has no "|": the web tasks
+// "【remark】address" that the rule wizard adds name no file, so loading drops them.
+QStringList LoadList(const QString &programDir, ListKind kind,
+                     const std::function<void(const QString &)> &dropped = {});
 
 }  // namespace lumenra::app

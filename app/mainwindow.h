@@ -1,7 +1,8 @@
 #pragma once
 // The main window Form1: the DZH root directory box, the two progress bars, the start
 // button, the three input lists, the operation log and the web pane, plus the hidden
-// controls of the collection and TDX features.
+// controls of the collection and TDX features. The controls come from the Designer
+// form app/mainwindow.ui; this class holds the behaviour.
 #include "base/messages.h"
 #include "store/importrun.h"
 
@@ -11,6 +12,9 @@
 #include <memory>
 
 namespace lumenra::app {
+
+class CollectUi;
+class TdxPanel;
 
 class Form1 : public QWidget {
     Q_OBJECT
@@ -26,6 +30,10 @@ public:
     // True while the import run behind the start button is under way.
     bool isRunning() const;
     const store::RunState &runState() const;
+    // The collection panels, Form3 and Form5 (hidden unless [界面] 高级=1).
+    CollectUi *collectUi() const;
+    // The TDX tools: hidden signal editor, data items, 菜单 entries, Form4 and Form6.
+    TdxPanel *tdxPanel() const;
 
     // Centres the window on the screen it will appear on.
     void centreOnScreen();
@@ -38,15 +46,21 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
+    // True when pos (in the window) lies on no visible control.
+    bool onBackground(const QPoint &pos) const;
     void closeEvent(QCloseEvent *event) override;
 
 private slots:
+    // "开始导入" (一键写入): the whole run over the three lists.
     void onStartClicked();
-    void onStartupTimer();
-    void onCommand22();
-    void onCommand23();
-    void onCommand2();
+    // The timer 延迟读取默认 after start-up or a drop: reloads the lists, shows the start page.
+    void loadDefaultLists();
+    // Hidden button Command22: the string-data pass alone.
+    void runStringPassOnly();
+    // Hidden button Command23 "加载": empties the related-series list and reloads the lists.
+    void reloadLists();
+    // Hidden button Command2 "读取本地": the file named in Text3 becomes the source Text1 shows.
+    void readLocalFile();
 
 private:
     struct Impl;

@@ -104,6 +104,8 @@ ProgressBar::ProgressBar(const QString &name, QWidget *parent) : QWidget(parent)
     setObjectName(name);
 }
 
+ProgressBar::ProgressBar(QWidget *parent) : QWidget(parent), textFont_(font()) {}
+
 void ProgressBar::changed(const char *name)
 {
     update();

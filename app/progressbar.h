@@ -32,6 +32,8 @@ class ProgressBar : public QWidget {
 public:
     // name becomes the objectName and the default Text.
     explicit ProgressBar(const QString &name, QWidget *parent = nullptr);
+    // As a Designer form creates it: objectName and Text come from the form.
+    explicit ProgressBar(QWidget *parent = nullptr);
 
     int max() const { return range_.max(); }
     int min() const { return range_.min(); }

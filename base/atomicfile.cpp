@@ -1,13 +1,19 @@
-#include "atomicfile.h"
+#include "base/atomicfile.h"
 
-#include "platform.h"
-#include "textfile.h"
+#include "base/fspath.h"
+#include "base/platform.h"
+#include "base/textfile.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace lumenra {
 
 namespace {
 
 using platform::NativeFile;
+
+const QString kTempSuffix = QStringLiteral(".lmtmp");
 
 Status WriteInPlace(const QString &path, QByteArrayView bytes, SyncMode sync)
 {
@@ -27,58 +33,136 @@ Status WriteInPlace(const QString &path, QByteArrayView bytes, SyncMode sync)
     return err == 0 ? Status::Ok() : FileError(context, path, err);
 }
 
+// The file a write to path lands in: symbolic links followed (a chain too; a link whose
+// target is missing gives that target).
+QString ResolveLinks(const QString &path)
+{
+    QFileInfo info(ToFsPath(path));
+    for (int hops = 0; hops < 40 && info.isSymbolicLink(); ++hops)
+        info = QFileInfo(info.symLinkTarget());
+    return info.filePath();
+}
+
 }  // namespace
 
 QString TempPathFor(const QString &path)
 {
-    return path + QStringLiteral(".lmtmp");
+    return path + kTempSuffix;
+}
+
+bool IsTempPath(const QString &path)
+{
+    return path.endsWith(kTempSuffix);
 }
 
 Status RewriteInPlace(const QString &path, QByteArrayView bytes)
 {
+    if (platform::IsReadOnlyFile(path))
+        return FileError(QStringLiteral("RewriteInPlace"), path, platform::AccessDeniedError());
     return WriteInPlace(path, bytes, SyncMode::None);
 }
 
-Status ReplaceFile(const QString &path, QByteArrayView bytes, SyncMode sync)
+Result<PreparedReplacement> PrepareReplacement(const QString &path, QByteArrayView bytes, SyncMode sync,
+                                               const QString &tempFolder)
 {
-    const QString context = QStringLiteral("ReplaceFile");
-    const QString temp = TempPathFor(path);
-
-    // 1. The new content goes to a file beside the target.
-    {
-        NativeFile file;
-        int err = file.open(temp, NativeFile::Mode::Truncate);
-        if (err != 0) {
-            // A failed open may still have left an empty file (e.g. a quota refusal).
-            if (FileExists(temp))
-                platform::RemoveFile(temp);
-            return FileError(context, temp, err);
-        }
-        err = file.write(bytes);
-        if (err == 0 && sync == SyncMode::Flush)
-            err = file.flush();
-        const int closeErr = file.close();
-        if (err == 0)
-            err = closeErr;
-        if (err != 0) {
-            platform::RemoveFile(temp);
-            return FileError(context, temp, err);
-        }
+    const QString context = QStringLiteral("ReplaceFileAtomically");
+    // One lookup tells whether the file is there, a link, or marked read-only.
+    platform::FileFacts facts = platform::InspectFile(path);
+    PreparedReplacement p{path, path, QString(), false};
+    if (facts.link) {
+        p.target = ResolveLinks(path);
+        facts = platform::InspectFile(p.target);
     }
+    p.temp = tempFolder.isEmpty() || facts.link ? TempPathFor(p.target) : TempPathFor(tempFolder + FileNamePart(path));
+    p.targetExisted = facts.exists;
 
-    // 2. It takes the target's place in one step.
-    const bool targetExists = FileExists(path);
-    if (targetExists)
-        platform::CopyPermissions(path, temp);
-    const int err = platform::RenameReplacing(temp, path, sync == SyncMode::Flush);
+    // A file marked read-only stays as it is: the rename below would ignore the mark.
+    if (facts.readOnly)
+        return FileError(context, path, platform::AccessDeniedError());
+
+    NativeFile file;
+    int err = file.open(p.temp, NativeFile::Mode::Truncate);
+    if (err != 0) {
+        // A failed open may still have left an empty file (e.g. a quota refusal).
+        if (FileExists(p.temp))
+            platform::RemoveFile(p.temp);
+        return FileError(context, path, err);
+    }
+    // The replaced file keeps its permissions.
+    if (facts.exists)
+        (void)file.setModeOf(facts);
+    err = file.write(bytes);
+    if (err == 0 && sync == SyncMode::Flush)
+        err = file.flush();
+    const int closeErr = file.close();
+    if (err == 0)
+        err = closeErr;
+    if (err != 0) {
+        platform::RemoveFile(p.temp);
+        return FileError(context, path, err);
+    }
+    return p;
+}
+
+Status CommitReplacement(const PreparedReplacement &p, SyncMode sync, bool folderSyncedLater)
+{
+    const QString context = QStringLiteral("ReplaceFileAtomically");
+    const bool targetExists = p.targetExisted;
+    const bool writeThrough = sync == SyncMode::Flush && !(folderSyncedLater && platform::RenameDurableBySyncFolder());
+    const int err = platform::RenameReplacing(p.temp, p.target, writeThrough);
     if (err == 0)
         return Status::Ok();
-    platform::RemoveFile(temp);
 
-    // 3. A target held open by another program cannot be replaced, only rewritten.
-    if (targetExists && platform::IsRenameRefusedByOpenFile(err))
-        return WriteInPlace(path, bytes, sync);
-    return FileError(context, path, err);
+    // A target held open by another program cannot be replaced, only rewritten.
+    if (targetExists && platform::IsRenameRefusedByOpenFile(err)) {
+        const Result<QByteArray> bytes = ReadFileBytes(p.temp);
+        platform::RemoveFile(p.temp);
+        if (!bytes.ok())
+            return bytes.status;
+        return WriteInPlace(p.target, bytes.value, sync);
+    }
+    platform::RemoveFile(p.temp);
+    return FileError(context, p.path, err);
+}
+
+void SyncTargetFolder(const QString &folder)
+{
+    platform::SyncFolder(folder);
+}
+
+void DiscardReplacement(const PreparedReplacement &p)
+{
+    platform::RemoveFile(p.temp);
+}
+
+Status ReplaceFileAtomically(const QString &path, QByteArrayView bytes, SyncMode sync)
+{
+    Result<PreparedReplacement> prepared = PrepareReplacement(path, bytes, sync);
+    if (!prepared.ok())
+        return prepared.status;
+    return CommitReplacement(prepared.value, sync);
+}
+
+void RemoveLeftoverTemporaries(const QString &folder, const QString &storeNameFilter)
+{
+    QDir dir(ToFsPath(folder));
+    const QStringList names =
+        dir.entryList({storeNameFilter + kTempSuffix}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : names)
+        platform::RemoveFile(dir.filePath(name));
+    const QStringList folders = dir.entryList({QStringLiteral("*") + kTempSuffix}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString &name : folders) {
+        RemoveLeftoverTemporaries(dir.filePath(name), storeNameFilter);
+        dir.rmdir(name);  // stays when it holds anything else
+    }
+}
+
+QString TempFolderIn(const QString &folder, const QString &prefix)
+{
+    QString f = folder;
+    if (!f.endsWith(QLatin1Char('\\')) && !f.endsWith(QLatin1Char('/')))
+        f += QLatin1Char('\\');
+    return f + prefix + kTempSuffix + QLatin1Char('\\');
 }
 
 }  // namespace lumenra

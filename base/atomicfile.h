@@ -3,8 +3,9 @@
 // half-written: the bytes go to a file beside the target, which is then renamed over
 // it. When the rename is refused because another program holds the target open (as
 // DZH may on Windows), the target is rewritten in place instead and cut to the new
-// length.
-#include "result.h"
+// length. A target that is a symbolic link has its link target replaced (the link
+// stays); a target marked read-only is not replaced.
+#include "base/result.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -13,15 +14,56 @@ namespace lumenra {
 
 enum class SyncMode { None, Flush };  // Flush: force the data to disk before the rename
 
-// Replaces the file at path with bytes. On failure the old file is unchanged (unless
+// Replaces the file at path with bytes. (Not named ReplaceFile: <windows.h> defines that
+// name as a macro.) On failure the old file is unchanged (unless
 // the in-place fallback itself failed part-way) and no temporary file is left behind.
-Status ReplaceFile(const QString &path, QByteArrayView bytes, SyncMode sync = SyncMode::None);
+// Failures name the file at path and the reason.
+Status ReplaceFileAtomically(const QString &path, QByteArrayView bytes, SyncMode sync = SyncMode::None);
+
+// The two halves of ReplaceFileAtomically, so that files can be prepared at the same
+// time on several threads and put in place one by one in a chosen order.
+struct PreparedReplacement {
+    QString path;    // the file as the caller named it (for messages)
+    QString target;  // the file that is replaced: path with symbolic links resolved
+    QString temp;    // the temporary file beside target holding the new bytes
+    bool targetExisted = false;
+};
+// Writes the bytes to the temporary file; nothing else changes. tempFolder, when given,
+// is a folder beside the target (on the same file system) that takes the temporary file
+// instead of the target's own folder: threads that each write into a folder of their
+// own do not wait for one another on the folder (a link's target keeps its temporary
+// file beside it).
+Result<PreparedReplacement> PrepareReplacement(const QString &path, QByteArrayView bytes,
+                                               SyncMode sync = SyncMode::None, const QString &tempFolder = {});
+// Puts the temporary file in the target's place (or, when that is refused because the
+// target is held open, copies it into the target); the temporary file is gone after.
+// folderSyncedLater: with SyncMode::Flush, the caller calls SyncTargetFolder once after
+// several commits into one folder instead of a folder sync per file.
+Status CommitReplacement(const PreparedReplacement &prepared, SyncMode sync = SyncMode::None,
+                         bool folderSyncedLater = false);
+// Makes the commits into folder durable (see folderSyncedLater).
+void SyncTargetFolder(const QString &folder);
+// Drops a prepared replacement that is not to be committed.
+void DiscardReplacement(const PreparedReplacement &prepared);
 
 // Rewrites an existing or new file in place from its first byte and ends it right after
-// the bytes written. Used as the fallback of ReplaceFile.
+// the bytes written. Used as the fallback of ReplaceFileAtomically.
 Status RewriteInPlace(const QString &path, QByteArrayView bytes);
 
-// Name of the temporary file written beside path.
+// Name of the temporary file written beside path: the file's name and ".lmtmp", so that
+// a leftover one is recognisable as this program's.
 QString TempPathFor(const QString &path);
+// True for a name TempPathFor gives.
+bool IsTempPath(const QString &path);
+
+// Removes, in folder, the temporary files that an interrupted replace of files whose
+// names match storeNameFilter (a wildcard such as "*.Dat") left behind: a kill between
+// writing a temporary file and its rename leaves one.
+// Folders of temporary files (see PrepareReplacement) directly in folder, named
+// "*.lmtmp", are emptied of such files and removed too.
+void RemoveLeftoverTemporaries(const QString &folder, const QString &storeNameFilter);
+
+// A folder for temporary files inside folder: "<prefix>.lmtmp\" (made by the caller).
+QString TempFolderIn(const QString &folder, const QString &prefix);
 
 }  // namespace lumenra

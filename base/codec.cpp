@@ -1,11 +1,6 @@
-#include "codec.h"
+#include "base/codec.h"
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
-#include <QStringDecoder>
-#include <QStringEncoder>
-#endif
+#include "base/platform.h"
 
 namespace lumenra::codec {
 
@@ -17,39 +12,13 @@ bool IsAscii(QByteArrayView bytes)
     return true;
 }
 
-#ifdef Q_OS_WIN
 QString Decode(QByteArrayView bytes)
 {
     if (bytes.isEmpty())
         return {};
     if (IsAscii(bytes))
         return QString::fromLatin1(bytes);
-    const int n = MultiByteToWideChar(936, 0, bytes.data(), int(bytes.size()), nullptr, 0);
-    QString out(n, Qt::Uninitialized);
-    MultiByteToWideChar(936, 0, bytes.data(), int(bytes.size()), reinterpret_cast<wchar_t *>(out.data()), n);
-    return out;
-}
-
-QByteArray Encode(QStringView text)
-{
-    if (text.isEmpty())
-        return {};
-    const auto *w = reinterpret_cast<const wchar_t *>(text.utf16());
-    const int n = WideCharToMultiByte(936, 0, w, int(text.size()), nullptr, 0, nullptr, nullptr);
-    QByteArray out(n, Qt::Uninitialized);
-    WideCharToMultiByte(936, 0, w, int(text.size()), out.data(), n, nullptr, nullptr);
-    return out;
-}
-#else
-QString Decode(QByteArrayView bytes)
-{
-    if (bytes.isEmpty())
-        return {};
-    if (IsAscii(bytes))
-        return QString::fromLatin1(bytes);
-    thread_local QStringDecoder decoder("GBK");
-    decoder.resetState();
-    return decoder.decode(bytes);
+    return platform::DecodeCodePage936(bytes);
 }
 
 QByteArray Encode(QStringView text)
@@ -64,11 +33,8 @@ QByteArray Encode(QStringView text)
         }
     if (ascii)
         return text.toLatin1();
-    thread_local QStringEncoder encoder("GBK");
-    encoder.resetState();
-    return encoder.encode(text);
+    return platform::EncodeCodePage936(text);
 }
-#endif
 
 int ByteWidth(QChar c)
 {

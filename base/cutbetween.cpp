@@ -1,4 +1,4 @@
-#include "cutbetween.h"
+#include "base/cutbetween.h"
 
 namespace lumenra {
 

@@ -18,13 +18,25 @@ inline QString ToFsPath(const QString &path)
 #endif
 }
 
-// The file-name part of a path: the text after its last separator.
+// A path as log lines and messages show it: every separator in the system's own form
+// (a root typed with "/" and the store's "\USERDATA\SelfData\..." no longer mixed).
+inline QString DisplayPath(const QString &path)
+{
+#ifdef Q_OS_WIN
+    QString p = path;
+    p.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return p;
+#else
+    return ToFsPath(path);
+#endif
+}
+
+// The file-name part of a path: the text after its last separator. Both "\\" and "/"
+// separate, on Windows too: Qt's own paths there (temporary folders, file dialogs,
+// drops) are written with "/".
 inline QString FileNamePart(const QString &path)
 {
-    qsizetype cut = path.lastIndexOf(QLatin1Char('\\'));
-#ifndef Q_OS_WIN
-    cut = std::max(cut, path.lastIndexOf(QLatin1Char('/')));
-#endif
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
     return path.mid(cut + 1);
 }
 

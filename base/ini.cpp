@@ -1,8 +1,8 @@
-#include "ini.h"
+#include "base/ini.h"
 
-#include "atomicfile.h"
-#include "codec.h"
-#include "textfile.h"
+#include "base/atomicfile.h"
+#include "base/codec.h"
+#include "base/textfile.h"
 
 #include <QByteArray>
 
@@ -148,15 +148,15 @@ struct IniFile {
     }
 };
 
-IniFile Load(const QString &path, bool *readable)
+// The parsed file; a missing file is an empty one, an unreadable one an error.
+Result<IniFile> Load(const QString &path)
 {
-    IniFile file;
     Result<QByteArray> bytes = ReadFileBytes(path);
-    *readable = bytes.ok();
-    if (bytes.ok()) {
-        file.bytes = std::move(bytes.value);
-        file.parse();
-    }
+    if (!bytes.ok())
+        return bytes.status;
+    IniFile file;
+    file.bytes = std::move(bytes.value);
+    file.parse();
     return file;
 }
 
@@ -191,27 +191,53 @@ QString Unquoted(const QString &value)
 
 }  // namespace
 
-QString IniRead(const QString &iniPath, const QString &section, const QString &key)
+namespace {
+
+std::optional<QString> ReadValue(const QString &iniPath, const QString &section, const QString &key)
 {
-    bool readable = false;
-    const IniFile file = Load(iniPath, &readable);
-    if (!readable)
+    const Result<IniFile> loaded = Load(iniPath);
+    if (!loaded.ok())
         return {};
+    const IniFile &file = loaded.value;
     const auto header = file.findSection(Trimmed(QStringView(section)));
     if (!header)
         return {};
     const auto line = file.findKey(*header, Trimmed(QStringView(key)));
     if (!line)
         return {};
-    return CutToValueBytes(Unquoted(file.value(file.lines[*line])));
+    return Unquoted(file.value(file.lines[*line]));
 }
 
-bool IniWrite(const QString &iniPath, const QString &section, const QString &key, const QString &value)
+}  // namespace
+
+QString IniRead(const QString &iniPath, const QString &section, const QString &key)
 {
-    bool readable = false;
-    const IniFile file = Load(iniPath, &readable);
-    if (!readable)
-        return false;  // never overwrite a file that could not be read
+    const std::optional<QString> value = ReadValue(iniPath, section, key);
+    return value ? CutToValueBytes(*value) : QString();
+}
+
+QString IniReadFull(const QString &iniPath, const QString &section, const QString &key)
+{
+    return ReadValue(iniPath, section, key).value_or(QString());
+}
+
+bool IniHoldsLineBreak(const QString &text)
+{
+    for (const QChar c : text)
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c.unicode() == 0)
+            return true;
+    return false;
+}
+
+Status IniWrite(const QString &iniPath, const QString &section, const QString &key, const QString &value)
+{
+    if (IniHoldsLineBreak(section) || IniHoldsLineBreak(key) || IniHoldsLineBreak(value))
+        return Status::BadFormat(QStringLiteral("IniWrite"),
+                                 iniPath + QStringLiteral(": line break in a section, key or value"));
+    const Result<IniFile> loaded = Load(iniPath);
+    if (!loaded.ok())
+        return loaded.status;  // never overwrite a file that could not be read
+    const IniFile &file = loaded.value;
 
     const QString sectionName = Trimmed(QStringView(section)).toString();
     const QString keyName = Trimmed(QStringView(key)).toString();
@@ -258,7 +284,7 @@ bool IniWrite(const QString &iniPath, const QString &section, const QString &key
         out.append(file.encode(keyName + QLatin1Char('=') + value));
         out.append(crlf);
     }
-    return ReplaceFile(iniPath, out).ok();
+    return ReplaceFileAtomically(iniPath, out);
 }
 
 }  // namespace lumenra

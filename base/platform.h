@@ -1,8 +1,12 @@
 #pragma once
-// The few calls that differ between Windows and other systems.
+// The few calls that differ between Windows and other systems: one header, one source
+// file per system (platform_win.cpp, platform_posix.cpp); <windows.h> is included in
+// platform_win.cpp only.
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
+#include <QStringView>
 
 namespace lumenra::platform {
 
@@ -11,12 +15,22 @@ namespace lumenra::platform {
 // Elsewhere it does nothing.
 void CloseDataManagerDialog();
 
+// True where the file system takes paths without regard to letter case (Windows).
+bool PathsIgnoreCase();
+
+// POSIX: ignores SIGXFSZ, so that a write past a file-size limit (ulimit -f) fails
+// with EFBIG and is reported, instead of ending the process half-way. Elsewhere a no-op.
+void IgnoreFileSizeLimitSignal();
+
 // True when a rename over this existing file was refused because another program
 // holds it open (Windows sharing violation or access denied on an open file).
 bool IsRenameRefusedByOpenFile(int systemError);
 
 // System error codes below are errno values, or GetLastError() values on Windows.
 // 0 means success.
+
+// The system's code for "no such file" (ENOENT, ERROR_FILE_NOT_FOUND).
+extern const int kFileNotFoundError;
 
 // The system's own description of an error code.
 QString ErrorText(int systemError);
@@ -28,6 +42,23 @@ bool IsFileNotFoundError(int systemError);
 bool IsPathNotFoundError(int systemError);
 // True when the error says that the file is locked or the right to use it is missing.
 bool IsAccessDeniedError(int systemError);
+
+// What a writer needs to know about a file before replacing it, from one lookup that
+// does not follow a symbolic link.
+struct FileFacts {
+    bool exists = false;    // something (file, folder, link) has this name
+    bool link = false;      // it is a symbolic link
+    bool readOnly = false;  // an existing regular file that may not be written (see IsReadOnlyFile)
+    unsigned mode = 0;      // POSIX permission bits
+};
+FileFacts InspectFile(const QString &path);
+
+// True for an existing file that its owner marked as not to be written: no write
+// permission for its owner or for this process (POSIX), or the read-only attribute
+// (Windows). A rename would replace such a file regardless, so writers ask first.
+bool IsReadOnlyFile(const QString &path);
+// The system error that stands for "may not be written" (EACCES, ERROR_ACCESS_DENIED).
+int AccessDeniedError();
 
 // A file handle without buffering of its own; every call returns 0 or a system error.
 class NativeFile {
@@ -48,12 +79,20 @@ public:
     bool isOpen() const;
     // Reads from the current position to the end of the file.
     int readAll(QByteArray &out);
+    // The file's size in bytes.
+    int size(qint64 &out);
+    // Reads up to length bytes at offset without moving the position; got is less than
+    // length only at the end of the file. Calls on one file may run on several threads.
+    int readAt(qint64 offset, char *out, qint64 length, qint64 &got);
     // Writes all bytes (repeating partial writes).
     int write(QByteArrayView bytes);
     // Ends the file at size bytes.
     int truncate(qint64 size);
     // Forces written data to the disk.
     int flush();
+    // Gives the open file the permission bits of another file (POSIX: fchmod; a no-op
+    // on Windows). Keeps a replaced file's permissions without a second path lookup.
+    int setModeOf(const FileFacts &facts);
     // Closes the handle; a handle still open at destruction is closed silently.
     int close();
 
@@ -69,11 +108,38 @@ private:
 // rename is on the disk (Windows), or sync the folder afterwards (elsewhere).
 int RenameReplacing(const QString &from, const QString &to, bool writeThrough);
 
+// Makes the renames into a folder durable: POSIX syncs the folder. Windows makes each
+// rename durable by itself (writeThrough) and does nothing here.
+void SyncFolder(const QString &folder);
+// True where RenameReplacing's writeThrough is a SyncFolder afterwards, so that several
+// renames into one folder can share a single one.
+bool RenameDurableBySyncFolder();
+
+// True where a file may be renamed over while this program holds it open (POSIX). The
+// old file's storage is then given back when the last handle closes, so a writer can
+// leave that work to another thread instead of paying for it inside the rename.
+bool RenameOverOpenFileIsAtomic();
+
 // Deletes a file; 0 or the system error.
 int RemoveFile(const QString &path);
 
-// The mode bits of an existing file copied onto another (POSIX only; a no-op on
-// Windows). Keeps a replaced file's permissions. Errors are ignored.
-void CopyPermissions(const QString &fromExisting, const QString &to);
+
+// Standard output without line-break translation (Windows turns LF into CR LF in text
+// mode, which would double the CR of CR LF text). Elsewhere it does nothing.
+void SetStdoutBinary();
+
+// Code page 936 conversion of text that is not pure ASCII (codec.h handles the rest):
+// the system's own conversion on Windows, Qt's "GBK" converter elsewhere.
+QString DecodeCodePage936(QByteArrayView bytes);
+QByteArray EncodeCodePage936(QStringView text);
+
+// One run of a program to its end, for the benchmark: no standard input, standard output
+// and error into outputPath.
+struct MeasuredRun {
+    int status = -1;         // exit status; -1 when it did not start or did not end normally
+    double wallSeconds = 0;  // from the start to the end of the child
+    long peakKb = 0;         // its peak resident set (peak working set on Windows)
+};
+MeasuredRun RunMeasured(const QStringList &command, const QString &outputPath);
 
 }  // namespace lumenra::platform

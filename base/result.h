@@ -1,5 +1,8 @@
 #pragma once
-// Outcome of an I/O or import step: ok, or an error code with "context: detail".
+// Outcome of an I/O or import step: ok, or an error code with its context (the
+// operation that failed, e.g. "ReplaceFileAtomically") and a detail (the path or data
+// name and the reason). Both types are [[nodiscard]]: a caller handles the outcome or
+// discards it explicitly, saying why.
 #include <QString>
 #include <utility>
 
@@ -16,7 +19,7 @@ enum class ErrorCode {
     BadFormat,       // input that does not have the required shape
 };
 
-class Status {
+class [[nodiscard]] Status {
 public:
     Status() = default;
     static Status Ok() { return {}; }
@@ -28,9 +31,45 @@ public:
         s.detail_ = detail;
         return s;
     }
+    static Status NotFound(const QString &context, const QString &detail)
+    {
+        return Error(ErrorCode::NotFound, context, detail);
+    }
+    static Status PathNotFound(const QString &context, const QString &detail)
+    {
+        return Error(ErrorCode::PathNotFound, context, detail);
+    }
+    static Status AccessDenied(const QString &context, const QString &detail)
+    {
+        return Error(ErrorCode::AccessDenied, context, detail);
+    }
+    static Status IoError(const QString &context, const QString &detail)
+    {
+        return Error(ErrorCode::IoError, context, detail);
+    }
+    static Status Overflow(const QString &context, const QString &detail)
+    {
+        return Error(ErrorCode::Overflow, context, detail);
+    }
+    static Status OutOfRange(const QString &context, const QString &detail)
+    {
+        return Error(ErrorCode::OutOfRange, context, detail);
+    }
+    static Status BadFormat(const QString &context, const QString &detail)
+    {
+        return Error(ErrorCode::BadFormat, context, detail);
+    }
 
     bool ok() const { return code_ == ErrorCode::None; }
     explicit operator bool() const { return ok(); }
+    bool IsNotFound() const { return code_ == ErrorCode::NotFound; }
+    bool IsPathNotFound() const { return code_ == ErrorCode::PathNotFound; }
+    bool IsAccessDenied() const { return code_ == ErrorCode::AccessDenied; }
+    bool IsIoError() const { return code_ == ErrorCode::IoError; }
+    bool IsOverflow() const { return code_ == ErrorCode::Overflow; }
+    bool IsOutOfRange() const { return code_ == ErrorCode::OutOfRange; }
+    bool IsBadFormat() const { return code_ == ErrorCode::BadFormat; }
+
     ErrorCode code() const { return code_; }
     const QString &context() const { return context_; }
     const QString &detail() const { return detail_; }
@@ -44,7 +83,7 @@ private:
 };
 
 template <class T>
-struct Result {
+struct [[nodiscard]] Result {
     T value{};
     Status status;
 

@@ -1,24 +1,19 @@
-#include "textfile.h"
+#include "base/textfile.h"
 
-#include "codec.h"
-#include "fspath.h"
-#include "platform.h"
+#include "base/codec.h"
+#include "base/fspath.h"
+#include "base/platform.h"
+#include "base/workpool.h"
 
 #include <QFileInfo>
 
-#include <cerrno>
+#include <atomic>
 
 namespace lumenra {
 
 namespace {
 
 const QByteArray kCrLf("\r\n", 2);
-
-#ifdef Q_OS_WIN
-constexpr int kNoSuchFile = 2;  // ERROR_FILE_NOT_FOUND
-#else
-constexpr int kNoSuchFile = ENOENT;
-#endif
 
 // Reads an existing file whole; a missing one (or a directory) gives empty bytes and
 // sets *missing.
@@ -47,14 +42,18 @@ Result<QByteArray> ReadExisting(const QString &context, const QString &path, boo
     return bytes;
 }
 
-bool WriteBytes(const QString &path, platform::NativeFile::Mode mode, QByteArrayView bytes)
+Status WriteBytes(const QString &context, const QString &path, platform::NativeFile::Mode mode,
+                  QByteArrayView bytes)
 {
     platform::NativeFile file;
-    if (file.open(path, mode) != 0)
-        return false;
-    const int writeErr = file.write(bytes);
+    int err = file.open(path, mode);
+    if (err != 0)
+        return FileError(context, path, err);
+    err = file.write(bytes);
     const int closeErr = file.close();
-    return writeErr == 0 && closeErr == 0;
+    if (err == 0)
+        err = closeErr;
+    return err == 0 ? Status::Ok() : FileError(context, path, err);
 }
 
 }  // namespace
@@ -67,22 +66,26 @@ bool FileExists(const QString &path)
     return info.exists() && !info.isDir();
 }
 
-bool WriteTextFile(const QString &path, const QString &text)
+Status WriteTextFile(const QString &path, const QString &text)
 {
-    return WriteBytes(path, platform::NativeFile::Mode::Truncate, codec::Encode(text) + kCrLf);
+    return WriteBytes(QStringLiteral("WriteTextFile"), path, platform::NativeFile::Mode::Truncate,
+                      codec::Encode(text) + kCrLf);
 }
 
-bool AppendLine(const QString &path, const QString &text)
+Status AppendLine(const QString &path, const QString &text)
 {
-    if (!FileExists(path) && !WriteBytes(path, platform::NativeFile::Mode::Truncate, kCrLf))
-        return false;
-    return WriteBytes(path, platform::NativeFile::Mode::Append, codec::Encode(text) + kCrLf);
+    const QString context = QStringLiteral("AppendLine");
+    if (!FileExists(path)) {
+        if (Status s = WriteBytes(context, path, platform::NativeFile::Mode::Truncate, kCrLf); !s.ok())
+            return s;
+    }
+    return WriteBytes(context, path, platform::NativeFile::Mode::Append, codec::Encode(text) + kCrLf);
 }
 
-Result<QString> ReadTextFile(const QString &path)
+Result<QString> ReadTextFileCrLf(const QString &path)
 {
     bool missing = false;
-    Result<QByteArray> bytes = ReadExisting(QStringLiteral("ReadTextFile"), path, &missing);
+    Result<QByteArray> bytes = ReadExisting(QStringLiteral("ReadTextFileCrLf"), path, &missing);
     if (!bytes.ok())
         return bytes.status;
     const QString text = codec::DecodeFile(bytes.value);
@@ -107,10 +110,10 @@ Result<QString> ReadTextFile(const QString &path)
     return out;
 }
 
-Result<QString> ReadWholeFile(const QString &path)
+Result<QString> ReadTextFileAsIs(const QString &path)
 {
     bool missing = false;
-    Result<QByteArray> bytes = ReadExisting(QStringLiteral("ReadWholeFile"), path, &missing);
+    Result<QByteArray> bytes = ReadExisting(QStringLiteral("ReadTextFileAsIs"), path, &missing);
     if (!bytes.ok())
         return bytes.status;
     return codec::DecodeFile(bytes.value);
@@ -122,9 +125,38 @@ Result<QByteArray> ReadFileBytes(const QString &path, bool reportMissing)
     Result<QByteArray> bytes = ReadExisting(QStringLiteral("ReadFileBytes"), path, &missing);
     if (missing && reportMissing) {
         // Always NotFound, also inside a missing folder: callers test for this one code.
-        const Status s = FileError(QStringLiteral("ReadFileBytes"), path, kNoSuchFile);
-        return Status::Error(ErrorCode::NotFound, s.context(), s.detail());
+        const Status s = FileError(QStringLiteral("ReadFileBytes"), path, platform::kFileNotFoundError);
+        return Status::NotFound(s.context(), s.detail());
     }
+    return bytes;
+}
+
+Result<QByteArray> ReadFileBytesOnWorkers(const QString &path, int workers)
+{
+    constexpr qint64 kPiece = qint64(4) << 20;
+    platform::NativeFile file;
+    qint64 size = 0;
+    if (workers <= 1 || !FileExists(path) || file.open(path, platform::NativeFile::Mode::Read) != 0 ||
+        file.size(size) != 0 || size < 2 * kPiece || size >= (qint64(1) << 31))
+        return ReadFileBytes(path);
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    const qsizetype pieces = qsizetype((size + kPiece - 1) / kPiece);
+    std::atomic<bool> whole = true;
+    RunJobs(
+        pieces, workers,
+        [&](qsizetype i) {
+            const qint64 at = qint64(i) * kPiece;
+            const qint64 length = std::min(kPiece, size - at);
+            qint64 got = 0;
+            if (file.readAt(at, bytes.data() + at, length, got) != 0 || got != length)
+                whole = false;
+        },
+        [] { return true; });
+    // A file that changed size meanwhile (or a read that failed) is read again the plain way.
+    char more = 0;
+    qint64 extra = 0;
+    if (!whole || file.readAt(size, &more, 1, extra) != 0 || extra != 0)
+        return ReadFileBytes(path);
     return bytes;
 }
 
@@ -140,7 +172,7 @@ Status FileError(const QString &context, const QString &path, int systemError)
     } else if (platform::IsAccessDeniedError(systemError)) {
         code = ErrorCode::AccessDenied;
     }
-    return Status::Error(code, context, path + QStringLiteral(": ") + platform::ErrorText(systemError));
+    return Status::Error(code, context, DisplayPath(path) + QStringLiteral(": ") + platform::ErrorText(systemError));
 }
 
 }  // namespace lumenra

@@ -1,4 +1,4 @@
-#include "wait.h"
+#include "base/wait.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -9,8 +9,8 @@ namespace lumenra {
 Status WaitMs(int milliseconds)
 {
     if (!QCoreApplication::instance())
-        return Status::Error(ErrorCode::IoError, QStringLiteral("WaitMs"),
-                             QStringLiteral("[clsWaitableTimer.Wait] no application event loop to wait in"));
+        return Status::IoError(QStringLiteral("WaitMs"),
+                               QStringLiteral("[clsWaitableTimer.Wait] no application event loop to wait in"));
 
     bool elapsed = false;
     QEventLoop loop;

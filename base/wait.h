@@ -1,5 +1,5 @@
 #pragma once
-#include "result.h"
+#include "base/result.h"
 
 namespace lumenra {
 

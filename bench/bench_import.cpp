@@ -7,17 +7,19 @@
 //   W1x4    4,000 stocks x 2,000 dates (8,000,000 lines), same shape per stock
 //   W2      string data, 100,000 codes into a .str holding 50,000 of them
 //
-// The I/O floor of a run is reading the input file once plus copying the store files
-// the import wrote (each read whole and written whole, as the importer does), measured
-// warm, right after the import. Every figure is the median over the repetitions.
-#include "store/dzhstore.h"
+// Two floors are measured warm, right after each import:
+//   own floor   reading the input file once plus copying the store files the import
+//               wrote (each read whole and written whole, as the importer does), here
+//   cat+cp      `cat` of the input to /dev/null plus `cp -r` of the store folder the
+//               import wrote, coreutils in a child process (started like the import)
+// Every figure is the median over the repetitions. --workers N passes the worker limit
+// on to lumenra-cli (e.g. 2, to see the figures of a two-core machine).
+#include "base/calendar.h"
+#include "base/platform.h"
 #include "store/records.h"
 
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <fcntl.h>
-#include <unistd.h>
+#include <QCoreApplication>
+
 
 #include <algorithm>
 #include <chrono>
@@ -26,6 +28,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -49,35 +53,24 @@ double SecondsSince(Clock::time_point t0)
 
 void WriteAll(const fs::path &path, const char *data, size_t size)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out)
         Die("cannot create " + path.string() + ": " + std::strerror(errno));
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n <= 0)
-            Die("cannot write " + path.string() + ": " + std::strerror(errno));
-        data += n;
-        size -= size_t(n);
-    }
-    ::close(fd);
+    out.write(data, std::streamsize(size));
+    out.close();
+    if (!out)
+        Die("cannot write " + path.string());
 }
 
 std::vector<char> ReadAll(const fs::path &path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0)
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
         Die("cannot open " + path.string() + ": " + std::strerror(errno));
-    struct stat st {};
-    ::fstat(fd, &st);
-    std::vector<char> buf(size_t(st.st_size));
-    size_t got = 0;
-    while (got < buf.size()) {
-        const ssize_t n = ::read(fd, buf.data() + got, buf.size() - got);
-        if (n <= 0)
-            Die("cannot read " + path.string());
-        got += size_t(n);
-    }
-    ::close(fd);
+    std::error_code ec;
+    std::vector<char> buf(size_t(fs::file_size(path, ec)));
+    if (ec || !in.read(buf.data(), std::streamsize(buf.size())))
+        Die("cannot read " + path.string());
     return buf;
 }
 
@@ -130,7 +123,7 @@ struct Paths {
     fs::path selfData() const { return root / "USERDATA" / "SelfData"; }
 };
 
-const int64_t kFirstDay = lumenra::store::CivilToSeconds({2010, 1, 4}) / 86400;
+const int64_t kFirstDay = lumenra::CivilToSeconds({2010, 1, 4}) / 86400;
 
 // The related-series input: for each date, one line per stock (as a daily export).
 void GenerateSeriesInput(const Workload &w, const fs::path &path)
@@ -139,7 +132,7 @@ void GenerateSeriesInput(const Workload &w, const fs::path &path)
     out.reserve(size_t(w.lines()) * 30);
     Rng rng{0x9E3779B97F4A7C15ull};
     for (int d = 0; d < w.dates; ++d) {
-        const lumenra::store::CivilTime t = lumenra::store::SecondsToCivil((kFirstDay + d) * 86400);
+        const lumenra::CivilTime t = lumenra::SecondsToCivil((kFirstDay + d) * 86400);
         char date[16];
         std::snprintf(date, sizeof date, "%04d-%02d-%02d", t.year, t.month, t.day);
         for (int s = 0; s < w.stocks; ++s) {
@@ -161,16 +154,16 @@ void GenerateSeriesStore(const Workload &w, const Paths &p)
     fs::remove_all(folder);
     fs::create_directories(folder);
     Rng rng{12345};
-    std::vector<char> bytes(size_t(w.storedDates) * lumenra::store::kSeriesRecordSize);
+    QByteArray bytes;
     for (int s = 0; s < w.stocks; ++s) {
-        for (int k = 0; k < w.storedDates; ++k) {
-            const SeriesRecord r{int32_t((kFirstDay + 2 * k) * 86400), float(rng.next() % 100000) / 100.0f};
-            lumenra::store::EncodeSeries(r, bytes.data() + size_t(k) * lumenra::store::kSeriesRecordSize);
-        }
+        bytes.clear();
+        for (int k = 0; k < w.storedDates; ++k)
+            lumenra::store::AppendSeries(
+                bytes, {int32_t((kFirstDay + 2 * k) * 86400), float(rng.next() % 100000) / 100.0f});
         const int n = CodeNumber(s, w.stocks);
         char name[32];
         std::snprintf(name, sizeof name, "%s%06d.Dat", n < 600000 ? "SZ" : "SH", n);
-        WriteAll(folder / name, bytes.data(), bytes.size());
+        WriteAll(folder / name, bytes.constData(), size_t(bytes.size()));
     }
 }
 
@@ -197,15 +190,14 @@ void GenerateStringInput(const Workload &w, const fs::path &path)
 void GenerateStringStore(const Workload &w, const Paths &p)
 {
     fs::create_directories(p.selfData());
-    std::vector<char> bytes(size_t(w.storedCodes) * lumenra::store::kStringRecordSize);
+    QByteArray bytes;
     for (int k = 0; k < w.storedCodes; ++k) {
         const std::string code = StringCode(2 * k);
         const std::string text = kOldName + std::to_string(2 * k);
-        lumenra::store::EncodeString(QByteArrayView(code.data(), qsizetype(code.size())),
-                                     QByteArrayView(text.data(), qsizetype(text.size())),
-                                     bytes.data() + size_t(k) * lumenra::store::kStringRecordSize);
+        lumenra::store::AppendString(bytes, QByteArrayView(code.data(), qsizetype(code.size())),
+                                     QByteArrayView(text.data(), qsizetype(text.size())));
     }
-    WriteAll(p.selfData() / (w.name + ".str"), bytes.data(), bytes.size());
+    WriteAll(p.selfData() / (w.name + ".str"), bytes.constData(), size_t(bytes.size()));
 }
 
 // The store files one import of the workload writes.
@@ -225,49 +217,34 @@ struct Measurement {
     double wall = 0;      // seconds
     long peakKb = 0;      // child's peak resident set
     double floor = 0;     // seconds: read input + copy store files
+    double cpFloor = 0;   // seconds: cat input + cp -r of the store folder, in a child
     uintmax_t storeBytes = 0;
 };
 
-// Runs the CLI once with stdin from /dev/null and its output in outPath; wall time from
-// fork to the child's end, peak memory from wait4. Returns the exit status.
-int RunChild(std::vector<std::string> args, const fs::path &outPath, double &wall, long &peakKb)
+// Runs the CLI once with no standard input and its output in outPath. Returns the exit
+// status (-1 when it did not start or end normally).
+int RunChild(const std::vector<std::string> &args, const fs::path &outPath, double &wall, long &peakKb)
 {
-    std::vector<char *> argv;
-    for (auto &a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    const auto t0 = Clock::now();
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        Die("fork failed");
-    if (pid == 0) {
-        const int fd = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int devnull = ::open("/dev/null", O_RDONLY);
-        if (fd >= 0) {
-            ::dup2(fd, 1);
-            ::dup2(fd, 2);
-        }
-        if (devnull >= 0)
-            ::dup2(devnull, 0);
-        ::execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    struct rusage ru {};
-    if (::wait4(pid, &status, 0, &ru) < 0)
-        Die("wait4 failed");
-    wall = SecondsSince(t0);
-    peakKb = ru.ru_maxrss;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    QStringList command;
+    for (const std::string &a : args)
+        command.append(QString::fromStdU16String(fs::path(a).u16string()));
+    const lumenra::platform::MeasuredRun run =
+        lumenra::platform::RunMeasured(command, QString::fromStdU16String(outPath.u16string()));
+    wall = run.wallSeconds;
+    peakKb = run.peakKb;
+    return run.status;
 }
 
-void RunCli(const std::string &cli, const Workload &w, const Paths &p, Measurement &m)
+void RunCli(const std::string &cli, const Workload &w, const Paths &p, int workers, Measurement &m)
 {
     std::vector<std::string> args = {cli, "import", "--root", p.root.string(),
                                      w.strings ? "--string" : "--series", p.input.string()};
     if (w.sync)
         args.push_back("--sync");
+    if (workers > 0) {
+        args.push_back("--workers");
+        args.push_back(std::to_string(workers));
+    }
     const fs::path out = p.scratch / "cli-out.txt";
     const int status = RunChild(args, out, m.wall, m.peakKb);
     if (status != 0) {
@@ -297,6 +274,23 @@ void MeasureFloor(const Workload &w, const Paths &p, Measurement &m)
     m.floor = SecondsSince(t0);
     m.storeBytes = bytes;
     fs::remove_all(p.copy);
+
+    // cat of the input plus cp -r of the folder holding the store files written.
+    const fs::path folder = w.strings ? p.selfData() : p.selfData() / w.name;
+    long kb = 0;
+#ifdef _WIN32
+    // The same with the system's own tools: copy of the input to NUL, xcopy of the folder.
+    const int status = RunChild({"cmd.exe", "/d", "/c", "copy", "/b", p.input.string(), "NUL", ">NUL", "&&", "xcopy",
+                                 "/e", "/i", "/q", "/y", folder.string(), p.copy.string(), ">NUL"},
+                                p.scratch / "cp-out.txt", m.cpFloor, kb);
+#else
+    const int status = RunChild({"/bin/sh", "-c", "cat \"$1\" >/dev/null && cp -r \"$2\" \"$3\"", "sh",
+                                 p.input.string(), folder.string(), p.copy.string()},
+                                p.scratch / "cp-out.txt", m.cpFloor, kb);
+#endif
+    if (status != 0)
+        Die("cat + cp -r failed (status " + std::to_string(status) + ")");
+    fs::remove_all(p.copy);
 }
 
 double Median(std::vector<double> v)
@@ -310,10 +304,10 @@ struct Summary {
     Workload w;
     uintmax_t inputBytes = 0;
     uintmax_t storeBytes = 0;
-    double wall = 0, floor = 0, peakMb = 0, ratio = 0;
+    double wall = 0, floor = 0, cpFloor = 0, peakMb = 0, ratio = 0, cpRatio = 0;
 };
 
-Summary RunWorkload(const std::string &cli, const Workload &w, const Paths &base, int repeat)
+Summary RunWorkload(const std::string &cli, const Workload &w, const Paths &base, int repeat, int workers)
 {
     Paths p = base;
     p.input = base.scratch / (w.name + ".txt");
@@ -325,50 +319,79 @@ Summary RunWorkload(const std::string &cli, const Workload &w, const Paths &base
     Summary s;
     s.w = w;
     s.inputBytes = fs::file_size(p.input);
-    std::vector<double> walls, floors, peaks, ratios;
+    std::vector<double> walls, floors, cpFloors, peaks, ratios, cpRatios;
     for (int i = 0; i < repeat; ++i) {
         if (w.strings)
             GenerateStringStore(w, p);
         else
             GenerateSeriesStore(w, p);
         Measurement m;
-        RunCli(cli, w, p, m);
+        RunCli(cli, w, p, workers, m);
         MeasureFloor(w, p, m);
         walls.push_back(m.wall);
         floors.push_back(m.floor);
+        cpFloors.push_back(m.cpFloor);
         peaks.push_back(double(m.peakKb) / 1024.0);
         ratios.push_back(m.wall / m.floor);
+        cpRatios.push_back(m.wall / m.cpFloor);
         s.storeBytes = m.storeBytes;
-        std::fprintf(stderr, "  %s run %d/%d: %.3f s, floor %.3f s, peak %.1f MB\n", w.name.c_str(), i + 1, repeat,
-                     m.wall, m.floor, double(m.peakKb) / 1024.0);
+        std::fprintf(stderr, "  %s run %d/%d: %.3f s, floor %.3f s, cat+cp %.3f s, peak %.1f MB\n", w.name.c_str(), i + 1,
+                     repeat, m.wall, m.floor, m.cpFloor, double(m.peakKb) / 1024.0);
     }
     s.wall = Median(walls);
     s.floor = Median(floors);
+    s.cpFloor = Median(cpFloors);
     s.peakMb = Median(peaks);
     s.ratio = Median(ratios);
+    s.cpRatio = Median(cpRatios);
     fs::remove(p.input);
     fs::remove_all(p.selfData());
     return s;
 }
 
-std::string DefaultCli(const char *argv0)
+std::string DefaultCli()
 {
-    std::error_code ec;
-    const fs::path self = fs::canonical("/proc/self/exe", ec);
-    const fs::path sibling = (ec ? fs::path(argv0) : self).parent_path() / "lumenra-cli";
+    // lumenra-cli lies beside this program.
+    const QString dir = QCoreApplication::applicationDirPath();
+#ifdef _WIN32
+    const fs::path sibling = fs::path(dir.toStdU16String()) / "lumenra-cli.exe";
+#else
+    const fs::path sibling = fs::path(dir.toStdU16String()) / "lumenra-cli";
+#endif
     if (fs::exists(sibling))
         return sibling.string();
     return LUMENRA_CLI_PATH;
 }
 
+// A new folder lumenra-bench-XXXXXX under parent, created by this call alone.
+fs::path MakeScratchFolder(const std::string &parent)
+{
+    std::random_device seed;
+    std::mt19937_64 rng(seed() ^ uint64_t(Clock::now().time_since_epoch().count()));
+    const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = "lumenra-bench-";
+        for (int i = 0; i < 6; ++i)
+            name += digits[rng() % (sizeof digits - 1)];
+        const fs::path folder = fs::path(parent) / name;
+        std::error_code ec;
+        if (fs::create_directory(folder, ec))
+            return folder;
+        if (ec)
+            break;
+    }
+    Die("cannot create a scratch folder under " + parent);
+}
+
 void Usage(std::FILE *to)
 {
     std::fprintf(to,
-                 "usage: bench_import [--workloads LIST] [--repeat N] [--cli PATH] [--scratch DIR] [--keep]\n"
+                 "usage: bench_import [--workloads LIST] [--repeat N] [--workers N] [--cli PATH] [--scratch DIR] [--keep]\n"
                  "  --workloads LIST  comma-separated, from W1,W1sync,W1x4,W2 (default: all)\n"
                  "  --repeat N        runs per workload, medians reported (default 5)\n"
+                 "  --workers N       limit lumenra-cli to N worker threads (default: its own choice)\n"
                  "  --cli PATH        the lumenra-cli to run (default: the one beside this program)\n"
-                 "  --scratch DIR     parent of the scratch folder (default /tmp)\n"
+                 "  --scratch DIR     parent of the scratch folder (default: the system's temporary folder)\n"
                  "  --keep            leave the scratch folder in place\n");
 }
 
@@ -376,10 +399,15 @@ void Usage(std::FILE *to)
 
 int main(int argc, char **argv)
 {
-    std::string cli = DefaultCli(argv[0]);
+    QCoreApplication app(argc, argv);
+    std::string cli = DefaultCli();
     std::string list = "W1,W1sync,W1x4,W2";
-    std::string scratchParent = "/tmp";
+    std::error_code tempError;
+    std::string scratchParent = fs::temp_directory_path(tempError).string();
+    if (tempError)
+        scratchParent = ".";
     int repeat = 5;
+    int workers = 0;
     bool keep = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -394,6 +422,8 @@ int main(int argc, char **argv)
             list = value();
         else if (a == "--repeat")
             repeat = std::max(1, std::atoi(value().c_str()));
+        else if (a == "--workers")
+            workers = std::max(1, std::atoi(value().c_str()));
         else if (a == "--cli")
             cli = value();
         else if (a == "--scratch")
@@ -431,14 +461,12 @@ int main(int argc, char **argv)
         chosen.push_back(*it);
     }
 
-    std::string tmpl = (fs::path(scratchParent) / "lumenra-bench-XXXXXX").string();
-    if (!::mkdtemp(tmpl.data()))
-        Die("cannot create a scratch folder under " + scratchParent);
     Paths p;
-    p.scratch = tmpl;
+    p.scratch = MakeScratchFolder(scratchParent);
     p.root = p.scratch / "dzh";
     p.copy = p.scratch / "copy";
-    std::fprintf(stderr, "bench_import: %s, scratch %s, %d runs each\n", cli.c_str(), p.scratch.c_str(), repeat);
+    std::fprintf(stderr, "bench_import: %s, scratch %s, %d runs each, workers %s\n", cli.c_str(),
+                 p.scratch.string().c_str(), repeat, workers > 0 ? std::to_string(workers).c_str() : "default");
 
     // The program's own footprint: peak memory of a call that imports nothing.
     double baseWall = 0;
@@ -447,17 +475,18 @@ int main(int argc, char **argv)
 
     std::vector<Summary> results;
     for (const Workload &w : chosen)
-        results.push_back(RunWorkload(cli, w, p, repeat));
+        results.push_back(RunWorkload(cli, w, p, repeat, workers));
     if (!keep)
         fs::remove_all(p.scratch);
 
-    std::printf("%-8s %9s %9s %9s %9s %11s %8s %7s %9s %8s\n", "workload", "lines", "input MB", "store MB", "wall s",
-                "lines/s", "peak MB", "peak/in", "floor s", "wall/flr");
+    std::printf("workers: %s\n", workers > 0 ? std::to_string(workers).c_str() : "default (one per core)");
+    std::printf("%-8s %9s %9s %9s %9s %11s %8s %7s %9s %8s %9s %8s\n", "workload", "lines", "input MB", "store MB",
+                "wall s", "lines/s", "peak MB", "peak/in", "floor s", "wall/flr", "cat+cp s", "wall/cp");
     for (const Summary &s : results) {
-        std::printf("%-8s %9lld %9.1f %9.1f %9.3f %11.0f %8.1f %7.2f %9.3f %8.2f\n", s.w.name.c_str(),
+        std::printf("%-8s %9lld %9.1f %9.1f %9.3f %11.0f %8.1f %7.2f %9.3f %8.2f %9.3f %8.2f\n", s.w.name.c_str(),
                     static_cast<long long>(s.w.lines()), double(s.inputBytes) / 1e6, double(s.storeBytes) / 1e6,
                     s.wall, double(s.w.lines()) / s.wall, s.peakMb, s.peakMb * 1048576.0 / double(s.inputBytes),
-                    s.floor, s.ratio);
+                    s.floor, s.ratio, s.cpFloor, s.cpRatio);
     }
     auto find = [&](const char *name) -> const Summary * {
         for (const Summary &s : results)
@@ -472,6 +501,12 @@ int main(int argc, char **argv)
     if (const Summary *ws = find("W1sync"); w1 && ws)
         std::printf("sync: W1 with --sync / without = %.2f (%+.3f s)\n", ws->wall / w1->wall, ws->wall - w1->wall);
     std::printf("baseline: lumenra-cli --help peaks at %.1f MB\n", double(baseKb) / 1024.0);
-    std::printf("(medians of %d runs; floor = reading the input once + copying the store files written)\n", repeat);
+    std::printf("(medians of %d runs; floor = reading the input once + copying the store files written;\n"
+#ifdef _WIN32
+                " cat+cp = copy of the input to NUL + xcopy of the store folder written, in a child process)\n",
+#else
+                " cat+cp = cat of the input + cp -r of the store folder written, in a child process)\n",
+#endif
+                repeat);
     return 0;
 }

@@ -2,7 +2,20 @@
 
 #include "base/codec.h"
 
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace lumenra::cli {
+
+void UseBinaryOutput()
+{
+#ifdef Q_OS_WIN
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
+}
 
 QByteArray ConsoleBytes(const QString &text)
 {
@@ -13,6 +26,15 @@ QByteArray ConsoleBytes(const QString &text)
 #endif
 }
 
+QByteArray ConsoleLines(const QString &text)
+{
+    QByteArray bytes = ConsoleBytes(text);
+#ifdef Q_OS_WIN
+    bytes.replace("\n", kLineEnd);
+#endif
+    return bytes;
+}
+
 void WriteRaw(std::FILE *stream, const QByteArray &bytes)
 {
     if (!bytes.isEmpty())
@@ -21,8 +43,8 @@ void WriteRaw(std::FILE *stream, const QByteArray &bytes)
 
 void WriteLine(std::FILE *stream, const QString &text)
 {
-    QByteArray bytes = ConsoleBytes(text);
-    bytes.append('\n');
+    QByteArray bytes = ConsoleLines(text);
+    bytes.append(kLineEnd);
     WriteRaw(stream, bytes);
     std::fflush(stream);
 }

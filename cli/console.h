@@ -1,6 +1,12 @@
 #pragma once
 // Text to the terminal: UTF-8 where the system is UTF-8 based, code page 936 on Windows
 // (the console code page of the Chinese-language systems DZH runs on).
+//
+// Every line the program prints ends in kLineEnd: CR LF on Windows, LF elsewhere. On
+// Windows standard output and error are switched to binary mode, so the bytes go out
+// exactly as written: a lone LF or CR inside a stored text stays one byte instead of
+// being turned into CR LF by the C runtime, and redirected output is the same CR LF
+// text in code page 936 as the program's other files.
 #include <QByteArray>
 #include <QString>
 
@@ -8,10 +14,24 @@
 
 namespace lumenra::cli {
 
+#ifdef Q_OS_WIN
+inline constexpr char kLineEnd[] = "\r\n";
+#else
+inline constexpr char kLineEnd[] = "\n";
+#endif
+
+// Windows: standard output and error in binary mode. Elsewhere nothing. Call first.
+void UseBinaryOutput();
+
+// The text in console encoding, unchanged otherwise.
 QByteArray ConsoleBytes(const QString &text);
 
-// Writes the text and a line break and flushes, so that lines reach a log file or a
-// pipe in order even when the program is killed afterwards.
+// The text in console encoding with every "\n" in it written as kLineEnd (for the
+// program's own multi-line texts such as the usage).
+QByteArray ConsoleLines(const QString &text);
+
+// Writes the text's lines, each ending in kLineEnd, and flushes, so that lines reach
+// a log file or a pipe in order even when the program is killed afterwards.
 void WriteLine(std::FILE *stream, const QString &text);
 
 // Writes bytes already in console encoding, unflushed (for long dumps).

@@ -6,6 +6,29 @@ namespace {
 
 bool IsHelp(const QString &a) { return a == u"--help" || a == u"-h"; }
 
+ParseResult Help(const QString &topic)
+{
+    ParseResult help;
+    help.options.command = Command::Help;
+    help.options.helpTopic = topic;
+    return help;
+}
+
+// "--name value" or "--name=value": the name, and the value when it came in the same word.
+struct NamedArgument {
+    QString name;
+    QString value;
+    bool haveValue = false;
+};
+
+NamedArgument SplitNamed(const QString &a)
+{
+    const qsizetype eq = a.indexOf(u'=');
+    if (a.startsWith(u"--") && eq > 2)
+        return {a.left(eq), a.mid(eq + 1), true};
+    return {a, {}, false};
+}
+
 ParseResult Fail(const QString &topic, const QString &error)
 {
     ParseResult r;
@@ -21,30 +44,20 @@ ParseResult ParseImport(const QStringList &args)
     bool haveRoot = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
-        if (IsHelp(a)) {
-            ParseResult help;
-            help.options.command = Command::Help;
-            help.options.helpTopic = QStringLiteral("import");
-            return help;
-        }
+        if (IsHelp(a))
+            return Help(QStringLiteral("import"));
         if (a == u"--sync") {
             r.options.sync = true;
             continue;
         }
-        // "--name value" or "--name=value"
-        QString name = a;
-        QString value;
-        bool haveValue = false;
-        const qsizetype eq = a.indexOf(u'=');
-        if (a.startsWith(u"--") && eq > 2) {
-            name = a.left(eq);
-            value = a.mid(eq + 1);
-            haveValue = true;
-        }
+        auto [name, value, haveValue] = SplitNamed(a);
         QString *single = nullptr;
         QStringList *list = nullptr;
+        QString workers;
         if (name == u"--root")
             single = &r.options.root;
+        else if (name == u"--workers")
+            single = &workers;
         else if (name == u"--series")
             list = &r.options.series;
         else if (name == u"--string")
@@ -64,7 +77,14 @@ ParseResult ParseImport(const QStringList &args)
         }
         if (value.isEmpty())
             return Fail(QStringLiteral("import"), QStringLiteral("option %1 needs a non-empty value").arg(name));
-        if (single) {
+        if (single == &workers) {
+            bool ok = false;
+            const int n = value.toInt(&ok);
+            if (!ok || n < 1)
+                return Fail(QStringLiteral("import"),
+                            QStringLiteral("option --workers needs a whole number of at least 1: %1").arg(value));
+            r.options.workers = n;
+        } else if (single) {
             *single = value;
             haveRoot = true;
         } else {
@@ -82,12 +102,8 @@ ParseResult ParseDump(const QStringList &args)
     r.options.command = Command::Dump;
     QStringList files;
     for (const QString &a : args) {
-        if (IsHelp(a)) {
-            ParseResult help;
-            help.options.command = Command::Help;
-            help.options.helpTopic = QStringLiteral("dump");
-            return help;
-        }
+        if (IsHelp(a))
+            return Help(QStringLiteral("dump"));
         if (a.startsWith(u'-') && a.size() > 1)
             return Fail(QStringLiteral("dump"), QStringLiteral("unknown option: %1").arg(a));
         files.append(a);
@@ -96,6 +112,51 @@ ParseResult ParseDump(const QStringList &args)
         return Fail(QStringLiteral("dump"), files.isEmpty() ? QStringLiteral("missing FILE")
                                                             : QStringLiteral("dump takes exactly one FILE"));
     r.options.dumpFile = files.first();
+    return r;
+}
+
+ParseResult ParseCollect(const QStringList &args)
+{
+    const QString topic = QStringLiteral("collect");
+    ParseResult r;
+    r.options.command = Command::Collect;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (IsHelp(a))
+            return Help(topic);
+        if (a == u"--source") {
+            r.options.printSource = true;
+            continue;
+        }
+        auto [name, value, haveValue] = SplitNamed(a);
+        QString *target = nullptr;
+        const bool recordOption = IsRecordOption(name);
+        if (name == u"--rule")
+            target = &r.options.ruleFile;
+        else if (name == u"--program-dir")
+            target = &r.options.programDir;
+        else if (recordOption)
+            target = nullptr;
+        else if (a.startsWith(u'-'))
+            return Fail(topic, QStringLiteral("unknown option: %1").arg(a));
+        else
+            return Fail(topic, QStringLiteral("unexpected argument: %1 (the rule file goes after --rule)").arg(a));
+        if (!haveValue) {
+            if (i + 1 >= args.size())
+                return Fail(topic, QStringLiteral("option %1 needs a value").arg(name));
+            value = args[++i];
+        }
+        if (value.isEmpty())
+            return Fail(topic, QStringLiteral("option %1 needs a non-empty value").arg(name));
+        if (recordOption) {
+            if (const QString error = SetRecordOption(name, value, r.options.records); !error.isEmpty())
+                return Fail(topic, error);
+            continue;
+        }
+        *target = value;
+    }
+    if (r.options.ruleFile.isEmpty())
+        return Fail(topic, QStringLiteral("missing --rule FILE.qov"));
     return r;
 }
 
@@ -110,7 +171,7 @@ ParseResult ParseArguments(const QStringList &args)
     if (IsHelp(command) || command == u"help") {
         ParseResult r;
         r.options.command = Command::Help;
-        if (!rest.isEmpty() && (rest.first() == u"import" || rest.first() == u"dump"))
+        if (!rest.isEmpty() && (rest.first() == u"import" || rest.first() == u"dump" || rest.first() == u"collect"))
             r.options.helpTopic = rest.first();
         return r;
     }
@@ -118,6 +179,8 @@ ParseResult ParseArguments(const QStringList &args)
         return ParseImport(rest);
     if (command == u"dump")
         return ParseDump(rest);
+    if (command == u"collect")
+        return ParseCollect(rest);
     return Fail(QString(), QStringLiteral("unknown command: %1").arg(command));
 }
 
@@ -125,6 +188,7 @@ QString UsageText(const QString &topic)
 {
     const QString import = QStringLiteral(
         "usage: lumenra-cli import --root DIR [--series FILE]... [--string FILE]... [--unrelated FILE]... [--sync]\n"
+        "                         [--workers N]\n"
         "\n"
         "Imports tab-separated text files into the DZH custom-data store under DIR\\USERDATA\\SelfData.\n"
         "Each file is imported under its base name (the file name up to its first \".\").\n"
@@ -135,6 +199,7 @@ QString UsageText(const QString &topic)
         "  --string FILE      string data:      code TAB text             -> {name}.str\n"
         "  --unrelated FILE   unrelated series: date TAB value            -> {name}.oth\n"
         "  --sync             force every store file to disk before it replaces the old one\n"
+        "  --workers N        use at most N threads (default: one per core)\n"
         "\n"
         "The operation log goes to standard output, messages to standard error.\n"
         "Exit status: 0 every file imported, 1 some file failed or was missing, 2 usage error.\n");
@@ -144,6 +209,25 @@ QString UsageText(const QString &topic)
         "Prints a store file: for .Dat and .oth one line per record (seconds TAB yyyy-mm-dd hh:mm:ss TAB value),\n"
         "for .str one line per record (code TAB text).\n"
         "Exit status: 0 printed, 2 not a readable store file or usage error.\n");
+    const QString collect = QStringLiteral(
+        "usage: lumenra-cli collect --rule FILE.qov [--source] [--program-dir DIR]\n"
+        "                           [--kind 序列|字符串] [--data-number N] [--data-name NAME] [--out FILE]\n"
+        "\n"
+        "Runs the collection of a rule file: line 0 is the data source (a local file, or a web task\n"
+        "\"【remark】address\" with its pre-collection, [页码], [预采集] and date variables), lines 1 to 28\n"
+        "the rule fields. Then runs the test import over the source and prints its record lines on\n"
+        "standard output, one per line, in order; failure lines and messages go to standard error.\n"
+        "\n"
+        "  --source           print the collected source text instead (UTF-8)\n"
+        "  --rule FILE.qov    the rule file\n"
+        "  --program-dir DIR  the folder of the settings, odl.ini and run.log (default: the folder\n"
+        "                     of this program); relative local data sources are taken in it\n") +
+        RecordOptionsUsage() +
+        QStringLiteral("\n\n"
+        "Exit status: 0 collected (with --source) or at least one record line built, 1 rule file\n"
+        "unreadable, the fetch failed or no record line, 2 usage error.\n");
+    if (topic == u"collect")
+        return collect;
     if (topic == u"import")
         return import;
     if (topic == u"dump")
@@ -153,9 +237,11 @@ QString UsageText(const QString &topic)
                           "Commands:\n"
                           "  import   import text files into the DZH custom-data store\n"
                           "  dump     print the records of a store file (.Dat, .oth, .str)\n"
+                          "  tdx      TDX (通达信) data items, signal files and user blocks (lumenra-cli tdx --help)\n"
+                          "  collect  run a collection rule and print the source text\n"
                           "  help     show this text (lumenra-cli help import, lumenra-cli help dump)\n"
                           "\n") +
-           import + QStringLiteral("\n") + dump;
+           import + QStringLiteral("\n") + dump + QStringLiteral("\n") + collect;
 }
 
 }  // namespace lumenra::cli

@@ -2,7 +2,6 @@
 // The three importers: each merges one input file into the store under the DZH root
 // and reports through the sink.
 #include "base/atomicfile.h"
-#include "base/result.h"
 #include "store/sink.h"
 
 #include <QString>
@@ -11,16 +10,17 @@ namespace lumenra::store {
 
 struct ImportOptions {
     SyncMode sync = SyncMode::None;
+    // Worker threads for parsing and writing; 0 uses every core.
+    int workers = 0;
 };
 
 struct ImportOutcome {
     enum class Kind {
         Imported,         // the store was updated and the success line written
         NothingToImport,  // the file held no CR LF; a warning line names it
-        Failed,           // a failure line was written; status says why
+        Failed,           // a failure line, naming the cause, was written
     };
     Kind kind = Kind::Imported;
-    Status status;
     bool failed() const { return kind == Kind::Failed; }
 };
 
@@ -35,8 +35,5 @@ ImportOutcome 无关序列导入(const QString &root, const QString &name, const
 // String data: "code TAB text" lines into {name}.str.
 ImportOutcome 字符串导入(const QString &root, const QString &name, const QString &inputPath, ImportSink &sink,
                        const ImportOptions &options = {});
-
-// Seconds from a millisecond count, shortest decimal form: 2328 -> "2.328", 12000 -> "12".
-QString SecondsText(qint64 milliseconds);
 
 }  // namespace lumenra::store

@@ -1,39 +1,23 @@
 #include "store/importrun.h"
 
-#include "base/cutbetween.h"
 #include "base/fspath.h"
 #include "base/logtime.h"
 #include "base/textfile.h"
+#include "store/listentry.h"
+#include "store/logtexts.h"
 
 #include <QElapsedTimer>
 
 namespace lumenra::store {
 
-QString EntryPath(const QString &entry)
-{
-    return CutBetween(entry, QStringLiteral("|"), QString(), false, false);
-}
-
-QString EntryName(const QString &entry)
-{
-    const qsizetype bar = entry.indexOf(QLatin1Char('|'));
-    return bar < 0 ? entry : entry.left(bar);
-}
-
 namespace {
-
-QString CountText(qsizetype done, qsizetype total)
-{
-    return QStringLiteral("共计需要更新文件 ") + QString::number(done) + QLatin1Char('/') + QString::number(total) +
-           QStringLiteral(" 个");
-}
 
 // A listed file that has gone: one log line, and it counts as processed.
 bool ReportMissing(const QString &path, RunHost &host, RunState &state)
 {
     if (FileExists(path))
         return false;
-    host.log(LogLine(QStringLiteral(" 文件不存在 ") + path));
+    host.log(LogLine(QStringLiteral(" 文件不存在 ") + DisplayPath(path)));
     ++state.missing;
     return true;
 }
@@ -41,14 +25,13 @@ bool ReportMissing(const QString &path, RunHost &host, RunState &state)
 using Importer = ImportOutcome (*)(const QString &, const QString &, const QString &, ImportSink &,
                                    const ImportOptions &);
 
-// Passes 2 and 3: the bar is advanced after each file and shows how many are done.
+// The string and unrelated passes: the bar is advanced after each file and shows how many are done.
 // Returns false when the host asked the run to stop.
-bool RunAfterPass(const QStringList &entries, qsizetype total, Importer importer, RunHost &host, RunState &state)
+bool RunAfterPass(const QList<ListEntry> &entries, qsizetype total, Importer importer, RunHost &host, RunState &state)
 {
-    for (const QString &entry : entries) {
-        const QString path = EntryPath(entry);
-        if (!ReportMissing(path, host, state)) {
-            if (importer(host.dzhRoot(), EntryName(entry), path, host, host.importOptions()).failed())
+    for (const ListEntry &entry : entries) {
+        if (!ReportMissing(entry.path, host, state)) {
+            if (importer(host.dzhRoot(), entry.name, entry.path, host, host.importOptions()).failed())
                 ++state.failed;
         }
         ++state.counter;
@@ -63,7 +46,7 @@ bool RunAfterPass(const QStringList &entries, qsizetype total, Importer importer
 
 }  // namespace
 
-void RunStringPass(const QStringList &entries, qsizetype total, RunHost &host, RunState &state)
+void RunStringPass(const QList<ListEntry> &entries, qsizetype total, RunHost &host, RunState &state)
 {
     RunAfterPass(entries, total, &字符串导入, host, state);
 }
@@ -82,9 +65,10 @@ RunResult RunImport(const RunLists &lists, RunHost &host, RunState &state)
     QElapsedTimer clock;
     clock.start();
 
-    // Pass 1, related series: the bar text shows the file about to be imported.
+    // Related series first: the bar text shows the file about to be imported.
     for (int i = 0; i < lists.series.size(); ++i) {
-        const QString path = EntryPath(lists.series[i]);
+        // The data name comes from the file name here, not from the entry's name part.
+        const QString &path = lists.series[i].path;
         host.seriesEntryStarting(i, path);
         host.setBarText(Bar::Overall, CountText(i + 1, total));
         if (!ReportMissing(path, host, state)) {
@@ -99,7 +83,7 @@ RunResult RunImport(const RunLists &lists, RunHost &host, RunState &state)
             return RunResult::Stopped;
     }
 
-    // Passes 2 and 3, string data then unrelated series.
+    // Then string data, then unrelated series.
     if (!RunAfterPass(lists.strings, total, &字符串导入, host, state) ||
         !RunAfterPass(lists.unrelated, total, &无关序列导入, host, state))
         return RunResult::Stopped;

@@ -2,18 +2,19 @@
 // The run over all listed files: related series first, then string data, then
 // unrelated series, with the overall progress and the summary line.
 #include "store/importers.h"
+#include "store/listentry.h"
 #include "store/sink.h"
 
 #include <QString>
-#include <QStringList>
+#include <QList>
 
 namespace lumenra::store {
 
-// List entries, each "base name|full path", as the three lists hold them.
+// The files of the three lists, in list order: data name and path (store/listentry.h).
 struct RunLists {
-    QStringList series;     // 文件列表
-    QStringList strings;    // 文件列表2
-    QStringList unrelated;  // 文件列表3
+    QList<ListEntry> series;     // 文件列表
+    QList<ListEntry> strings;    // 文件列表2
+    QList<ListEntry> unrelated;  // 文件列表3
     qsizetype total() const { return series.size() + strings.size() + unrelated.size(); }
 };
 
@@ -52,10 +53,6 @@ enum class RunResult { Finished, NothingToDo, Stopped };
 RunResult RunImport(const RunLists &lists, RunHost &host, RunState &state);
 
 // The string-data pass alone, as the hidden button runs it: no log clearing, no summary.
-void RunStringPass(const QStringList &entries, qsizetype total, RunHost &host, RunState &state);
-
-// The path of a list entry (the text after its first "|") and its data name.
-QString EntryPath(const QString &entry);
-QString EntryName(const QString &entry);
+void RunStringPass(const QList<ListEntry> &entries, qsizetype total, RunHost &host, RunState &state);
 
 }  // namespace lumenra::store

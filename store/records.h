@@ -12,9 +12,12 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <span>
+#include <vector>
 
 namespace lumenra::store {
 
@@ -61,6 +64,54 @@ inline SeriesRecord DecodeSeries(const char *in)
     return {static_cast<int32_t>(GetLE32(in)), std::bit_cast<float>(GetLE32(in + kSeriesTimeSize))};
 }
 
+// Appends one encoded record to out.
+inline void AppendSeries(QByteArray &out, const SeriesRecord &r)
+{
+    char rec[kSeriesRecordSize];
+    EncodeSeries(r, rec);
+    out.append(rec, kSeriesRecordSize);
+}
+
+// The bytes of a whole series file.
+inline QByteArray EncodeSeriesFile(std::span<const SeriesRecord> records)
+{
+    QByteArray bytes(qsizetype(records.size()) * kSeriesRecordSize, Qt::Uninitialized);
+    char *p = bytes.data();
+    for (const SeriesRecord &r : records) {
+        EncodeSeries(r, p);
+        p += kSeriesRecordSize;
+    }
+    return bytes;
+}
+
+// Decodes the size-byte record at the front of in and moves in past it; false (in
+// unchanged) when fewer than a whole record's bytes are left.
+template <class Record, class Decode>
+inline bool TakeRecord(QByteArrayView &in, qsizetype size, Decode decode, Record &out)
+{
+    if (in.size() < size)
+        return false;
+    out = decode(in.data());
+    in = in.sliced(size);
+    return true;
+}
+
+inline bool DecodeSeriesFrom(QByteArrayView &in, SeriesRecord &out)
+{
+    return TakeRecord(in, kSeriesRecordSize, DecodeSeries, out);
+}
+
+// Every whole record of a series file, in stored order; trailing bytes short of a
+// record are left over in the view's remainder (see DecodeSeriesFrom).
+inline std::vector<SeriesRecord> DecodeSeriesFile(QByteArrayView bytes)
+{
+    std::vector<SeriesRecord> records;
+    records.reserve(size_t(bytes.size() / kSeriesRecordSize));
+    for (SeriesRecord r; DecodeSeriesFrom(bytes, r);)
+        records.push_back(r);
+    return records;
+}
+
 // A string record as raw code-page-936 bytes.
 struct StringRecord {
     QByteArray code;  // without zero bytes
@@ -72,20 +123,70 @@ struct StringRecord {
 inline void EncodeString(QByteArrayView code, QByteArrayView text, char *out)
 {
     std::memset(out, 0, kStringRecordSize);
-    std::memcpy(out, code.data(), size_t(std::min<qsizetype>(code.size(), kStringCodeSize)));
-    std::memcpy(out + kStringCodeSize, text.data(), size_t(std::min<qsizetype>(text.size(), kStringTextSize - 1)));
+    // An empty view may have no data at all, which memcpy must not be given.
+    if (!code.isEmpty())
+        std::memcpy(out, code.data(), size_t(std::min<qsizetype>(code.size(), kStringCodeSize)));
+    if (!text.isEmpty())
+        std::memcpy(out + kStringCodeSize, text.data(), size_t(std::min<qsizetype>(text.size(), kStringTextSize - 1)));
+}
+
+// A string record seen in place: its text up to the first zero byte and, when the code
+// field is its bytes followed only by zeros (the usual case), its code. A code field
+// with zero bytes between other bytes gives codeInPlace false; DecodeString then gives
+// the code without its zero bytes.
+struct StringRecordView {
+    const char *record = nullptr;  // the record's 256 bytes
+    QByteArrayView code;
+    QByteArrayView text;
+    bool codeInPlace = true;
+};
+
+inline StringRecordView ViewString(const char *in)
+{
+    StringRecordView v;
+    v.record = in;
+    v.code = QByteArrayView(in, kStringCodeSize);
+    if (const auto *nul = static_cast<const char *>(std::memchr(in, 0, kStringCodeSize))) {
+        v.code = QByteArrayView(in, nul - in);
+        v.codeInPlace = std::all_of(nul, in + kStringCodeSize, [](char c) { return c == 0; });
+    }
+    const char *text = in + kStringCodeSize;
+    const auto *end = static_cast<const char *>(std::memchr(text, 0, kStringTextSize));
+    v.text = QByteArrayView(text, end ? end - text : kStringTextSize);
+    return v;
 }
 
 inline StringRecord DecodeString(const char *in)
 {
+    const StringRecordView v = ViewString(in);
     StringRecord r;
-    for (int i = 0; i < kStringCodeSize; ++i)
-        if (in[i] != 0)
-            r.code.append(in[i]);
-    const char *text = in + kStringCodeSize;
-    const auto *end = static_cast<const char *>(std::memchr(text, 0, kStringTextSize));
-    r.text = QByteArray(text, end ? end - text : kStringTextSize);
+    if (v.codeInPlace) {
+        r.code = v.code.toByteArray();
+    } else {
+        for (int i = 0; i < kStringCodeSize; ++i)
+            if (in[i] != 0)
+                r.code.append(in[i]);
+    }
+    r.text = v.text.toByteArray();
     return r;
+}
+
+// Appends one 256-byte record (see EncodeString).
+inline void AppendString(QByteArray &out, QByteArrayView code, QByteArrayView text)
+{
+    const qsizetype at = out.size();
+    out.resize(at + kStringRecordSize);
+    EncodeString(code, text, out.data() + at);
+}
+
+inline bool DecodeStringFrom(QByteArrayView &in, StringRecord &out)
+{
+    return TakeRecord(in, kStringRecordSize, DecodeString, out);
+}
+
+inline bool ViewStringFrom(QByteArrayView &in, StringRecordView &out)
+{
+    return TakeRecord(in, kStringRecordSize, ViewString, out);
 }
 
 }  // namespace lumenra::store

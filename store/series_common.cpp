@@ -1,22 +1,58 @@
 #include "store/series_common.h"
 
+#include "base/calendar.h"
+#include "base/codec.h"
+#include "base/crlflines.h"
 #include "base/logtime.h"
+#include "base/workpool.h"
+#include "store/fastparse.h"
+#include "store/logtexts.h"
 
 namespace lumenra::store::detail {
 
-std::optional<ImportOutcome> SeriesImport::begin(const QString &inputPath)
+std::vector<InputChunk> CutIntoChunks(QByteArrayView text, int workers)
 {
-    auto input = LoadInput(inputPath);
+    // Chunks of at least 256 KiB, a few per worker so that uneven ones even out.
+    constexpr qsizetype kMinChunk = qsizetype(256) * 1024;
+    const qsizetype wanted = workers <= 1 ? 1 : std::min<qsizetype>(qsizetype(workers) * 4, text.size() / kMinChunk);
+    std::vector<qsizetype> starts{0};
+    for (qsizetype k = 1; k < wanted; ++k) {
+        const qsizetype at = std::max(starts.back(), text.size() * k / wanted - 1);
+        const qsizetype crlf = FindCrLf(text, at);
+        if (crlf < 0)
+            break;
+        if (crlf + 2 > starts.back())
+            starts.push_back(crlf + 2);
+    }
+    std::vector<InputChunk> chunks(starts.size());
+    for (size_t k = 0; k < starts.size(); ++k) {
+        const qsizetype end = k + 1 < starts.size() ? starts[k + 1] - 2 : text.size();
+        chunks[k].text = text.sliced(starts[k], end - starts[k]);
+    }
+    RunJobs(
+        qsizetype(chunks.size()), workers, [&](qsizetype k) { chunks[size_t(k)].pieces = CountCrLf(chunks[size_t(k)].text) + 1; },
+        [] { return true; });
+    qsizetype index = 0;
+    for (InputChunk &c : chunks) {
+        c.firstIndex = index;
+        index += c.pieces;
+    }
+    return chunks;
+}
+
+std::optional<ImportOutcome> SeriesImport::begin(const QString &inputPath, int workers)
+{
+    auto input = LoadInput(inputPath, workers);
     if (!input.ok())
-        return fail(input.status, QStringLiteral("无法读取文件：") + input.status.detail());
+        return fail(QStringLiteral("无法读取文件：") + input.status.detail());
     input_ = std::move(input.value);
-    lineCount_ = CountCrLf(input_.text());
+    chunks_ = CutIntoChunks(input_.text(), workers);
+    lineCount_ = chunks_.back().firstIndex + chunks_.back().pieces - 1;
     if (lineCount_ == 0) {
         sink_.log(LogLine(WarningText(word_, name_, NoLineBreakDetail(inputPath))));
-        return ImportOutcome{ImportOutcome::Kind::NothingToImport, {}};
+        return ImportOutcome{ImportOutcome::Kind::NothingToImport};
     }
-    sink_.log(LogLine(QStringLiteral(" 开始导入") + word_ + QStringLiteral("数据名：") + name_ +
-                      QStringLiteral("\t条数：") + QString::number(lineCount_)));
+    sink_.log(LogLine(StartText(word_, name_, lineCount_)));
     sink_.setBarValue(Bar::File, 0);
     sink_.setBarMax(Bar::File, int(std::min<qsizetype>(lineCount_, INT32_MAX)));
     sink_.setBarText(Bar::File, QStringLiteral("正在整理。。。"));
@@ -24,22 +60,37 @@ std::optional<ImportOutcome> SeriesImport::begin(const QString &inputPath)
     return std::nullopt;
 }
 
-std::optional<int32_t> SeriesImport::time(QByteArrayView dateField, qsizetype lineNumber)
+std::optional<int32_t> SeriesImport::parseTime(QByteArrayView dateField, bool &invalid) const
 {
     int32_t t = 0;
+    invalid = false;
     if (FastDate(dateField, t))
         return t;
     DateKind kind;
     const bool ascii = codec::IsAscii(dateField);
     auto parsed = ascii ? DateToUnix(dateField, &kind) : DateToUnix(QStringView(DecodeField(dateField, utf8())), &kind);
-    if (!parsed.ok()) {
-        failure_ = fail(parsed.status,
-                        LineDetail(lineNumber, QStringLiteral("日期超出范围：") + DecodeField(dateField, utf8())));
+    if (!parsed.ok())
+        return std::nullopt;
+    invalid = kind == DateKind::Invalid;
+    return parsed.value;
+}
+
+QString SeriesImport::dateOverflowDetail(QByteArrayView dateField, qsizetype lineNumber) const
+{
+    return LineDetail(lineNumber, QStringLiteral("日期超出范围：") + QuotedField(dateField, utf8()));
+}
+
+std::optional<int32_t> SeriesImport::time(QByteArrayView dateField, qsizetype lineNumber)
+{
+    bool invalid = false;
+    const auto t = parseTime(dateField, invalid);
+    if (!t) {
+        failure_ = fail(dateOverflowDetail(dateField, lineNumber));
         return std::nullopt;
     }
-    if (kind == DateKind::Invalid)
+    if (invalid)
         ++invalidDates_;
-    return parsed.value;
+    return t;
 }
 
 NewEntry SeriesImport::entry(int32_t time, QByteArrayView valueField) const
@@ -51,16 +102,17 @@ NewEntry SeriesImport::entry(int32_t time, QByteArrayView valueField) const
     return {time, ToSingle(value), time >= 1000000000 || PassesLengthRule(time, CharCount(valueField, utf8()))};
 }
 
-ImportOutcome SeriesImport::fail(const Status &status, const QString &detail)
+ImportOutcome SeriesImport::fail(const QString &detail)
 {
     sink_.log(LogLine(FailureText(word_, name_, detail)));
-    return ImportOutcome{ImportOutcome::Kind::Failed, status};
+    return ImportOutcome{ImportOutcome::Kind::Failed};
 }
 
 ImportOutcome SeriesImport::finish()
 {
-    sink_.log(LogLine(QStringLiteral(" 导入成功") + word_ + QStringLiteral("数据名：") + name_ +
-                      QStringLiteral("\t耗时：") + SecondsText(clock_.elapsed()) + QStringLiteral("秒")));
+    sink_.log(LogLine(SuccessText(word_, name_, clock_.elapsed())));
+    if (headerSkipped_)
+        sink_.log(LogLine(WarningText(word_, name_, HeaderSkippedDetail())));
     if (invalidDates_ > 0)
         sink_.log(LogLine(WarningText(word_, name_, InvalidDatesDetail(invalidDates_))));
     sink_.setBarText(Bar::File, QStringLiteral("完成100%"));

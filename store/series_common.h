@@ -1,17 +1,18 @@
 #pragma once
 // What the two series importers share: merged entries, the merge with a store file's
 // records, and the frame of one import (input, start and end lines, progress, failures).
-#include "store/dzhstore.h"
-#include "store/import_common.h"
+#include "base/textrules.h"
 #include "store/importers.h"
+#include "store/inputtext.h"
 #include "store/records.h"
+#include "store/seriesfile.h"
 
 #include <QElapsedTimer>
 #include <QString>
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <vector>
@@ -20,27 +21,32 @@ namespace lumenra::store::detail {
 
 // A merged entry: its time, the single-precision value its text stands for, and
 // whether its text passes the length rule.
+// Trivial (no member defaults), so that large arrays of them need not be zeroed first.
 struct NewEntry {
-    int32_t time = 0;
-    float value = 0;
-    bool keep = true;
+    int32_t time;
+    float value;
+    bool keep;
 };
 
-// Nearest single-precision number, infinity beyond the largest one.
-inline float ToSingle(double d)
+// Characters of a time in decimal, its sign included.
+inline int DecimalLength(int32_t t)
 {
-    constexpr double kRoundsToInfinity = 3.4028235677973366e38;  // FLT_MAX + half an ulp
-    if (std::isnan(d))
-        return float(d);
-    if (d >= kRoundsToInfinity)
-        return INFINITY;
-    if (d <= -kRoundsToInfinity)
-        return -INFINITY;
-    if (d > FLT_MAX)
-        return FLT_MAX;
-    if (d < -FLT_MAX)
-        return -FLT_MAX;
-    return float(d);
+    int64_t v = t;
+    int n = v < 0 ? 1 : 0;
+    if (v < 0)
+        v = -v;
+    do {
+        ++n;
+        v /= 10;
+    } while (v != 0);
+    return n;
+}
+
+// A merged entry is written only when its text (time, ",", value text) is longer than
+// ten characters.
+inline bool PassesLengthRule(int32_t time, qsizetype valueChars)
+{
+    return DecimalLength(time) + 1 + valueChars > 10;
 }
 
 // A kept stored record passes through its text of at most 7 significant digits, as
@@ -101,6 +107,17 @@ inline void MergeSorted(std::span<NewEntry> news, const std::vector<SeriesRecord
     }
 }
 
+// A stretch of the input's pieces, cut at CR LF so that it can be parsed on its own.
+struct InputChunk {
+    QByteArrayView text;   // whole pieces; the CR LF after its last piece is not part of it
+    qsizetype firstIndex;  // index of its first piece in the whole input
+    qsizetype pieces;      // number of pieces in it
+};
+
+// Cuts the text into chunks of about equal size at CR LF (one chunk for a small text
+// or one worker) and counts their pieces on the workers.
+std::vector<InputChunk> CutIntoChunks(QByteArrayView text, int workers);
+
 // One series import: loads the input and writes the lines of the log around it.
 class SeriesImport {
 public:
@@ -109,7 +126,9 @@ public:
 
     // Loads the input and logs the start line. Returns an outcome when there is nothing
     // more to do: the input could not be read, or holds no CR LF (a warning names it).
-    std::optional<ImportOutcome> begin(const QString &inputPath);
+    // The input is cut into chunks for that many workers (chunks()).
+    std::optional<ImportOutcome> begin(const QString &inputPath, int workers = 1);
+    const std::vector<InputChunk> &chunks() const { return chunks_; }
 
     QByteArrayView text() const { return input_.text(); }
     bool utf8() const { return input_.utf8(); }
@@ -118,11 +137,20 @@ public:
 
     // The stored time of a date field; the failure line names the input line.
     std::optional<int32_t> time(QByteArrayView dateField, qsizetype lineNumber);
+    // The same without a log line or count, for workers: nothing on overflow; invalid
+    // tells whether the text was not a date.
+    std::optional<int32_t> parseTime(QByteArrayView dateField, bool &invalid) const;
+    // The detail of a failure line for a date out of range.
+    QString dateOverflowDetail(QByteArrayView dateField, qsizetype lineNumber) const;
+    // Dates that were not dates, for the warning after the success line.
+    void countInvalidDates(qsizetype n) { invalidDates_ += n; }
+    // The note after the success line that a header line was skipped.
+    void noteHeaderSkipped() { headerSkipped_ = true; }
     // A merged entry of a date's time and a value field.
     NewEntry entry(int32_t time, QByteArrayView valueField) const;
 
     // A failure line and the outcome that goes with it.
-    ImportOutcome fail(const Status &status, const QString &detail);
+    ImportOutcome fail(const QString &detail);
     // The outcome of the failure that time() logged.
     ImportOutcome failure() const { return *failure_; }
 
@@ -137,6 +165,8 @@ private:
     InputText input_;
     qsizetype lineCount_ = 0;
     qsizetype invalidDates_ = 0;
+    bool headerSkipped_ = false;
+    std::vector<InputChunk> chunks_;
     QElapsedTimer clock_;
     std::optional<ImportOutcome> failure_;
 };

@@ -1,11 +1,34 @@
 // Related series: one value per stock and date, one .Dat file per stock.
-#include "store/dzhstore.h"
-#include "store/import_common.h"
+//
+// The work runs on a pool of workers: the input is parsed in chunks cut at CR LF, and
+// the stocks' files are read, merged and written to their temporary files in parallel.
+// Only the calling thread talks to the sink, and it puts the files in place in
+// ascending code order, so the log lines, the progress and what a failure leaves
+// behind are those of one file after the other.
+#include "base/atomicfile.h"
+#include "base/crlflines.h"
+#include "base/fspath.h"
+#include "base/platform.h"
+#include "base/textfile.h"
+#include "base/textrules.h"
+#include "base/workpool.h"
+#include "store/fastparse.h"
 #include "store/importers.h"
+#include "store/inputtext.h"
+#include "store/logtexts.h"
 #include "store/series_common.h"
+#include "store/seriesfile.h"
+#include "store/storepaths.h"
+
+#include <QDir>
+#include <QMutex>
+#include <QString>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace lumenra::store {
@@ -14,15 +37,202 @@ using namespace detail;
 
 namespace {
 
+// One collected line in 12 bytes (the input's bytes are still held while they pile
+// up): the length rule's verdict rides in the sign of the code number, which is never 0.
 struct Collected {
-    int32_t code;
-    NewEntry entry;
+    int32_t signedCode;  // the code number; negative when the entry is not written
+    int32_t time;
+    float value;
+
+    Collected(int32_t code, const NewEntry &e) : signedCode(e.keep ? code : -code), time(e.time), value(e.value) {}
+    int32_t code() const { return signedCode < 0 ? -signedCode : signedCode; }
+    NewEntry entry() const { return {time, value, signedCode > 0}; }
+};
+static_assert(sizeof(Collected) == 12);
+
+// What one chunk of the input gave.
+struct ParsedChunk {
+    // In input order, code number 0 left out; split by code number modulo the number of
+    // buckets, so that the buckets can be grouped on the workers at the same time.
+    std::vector<std::vector<Collected>> buckets;
+    qsizetype invalidDates = 0;        // of the lines collected
+    // The first line that stops the import: its piece index and the failure's detail.
+    std::optional<qsizetype> failedAt;
+    QString failure;
 };
 
-Status CodeOutOfRange(const QString &name)
+void ParseChunk(const InputChunk &chunk, const SeriesImport &run, int bucketCount, ParsedChunk &out)
 {
-    return Status::Error(ErrorCode::OutOfRange, name, QStringLiteral("code number out of range"));
+    const bool utf8 = run.utf8();
+    out.buckets.resize(size_t(bucketCount));
+    for (auto &b : out.buckets)
+        b.reserve(size_t(chunk.pieces / bucketCount + 16));
+    auto collect = [&](int32_t code, const NewEntry &e) { out.buckets[size_t(code % bucketCount)].emplace_back(code, e); };
+    CrLfPieces pieces(chunk.text);
+    qsizetype index = chunk.firstIndex;
+    auto fail = [&](const QString &detail) {
+        out.failedAt = index;
+        out.failure = detail;
+    };
+    for (QByteArrayView piece; pieces.next(piece); ++index) {
+        int32_t fastCode, fastTime;
+        double fastValue;
+        qsizetype valueChars;
+        if (FastSeriesLine(piece, fastCode, fastTime, fastValue, valueChars)) {
+            if (fastCode != 0)
+                collect(fastCode, {fastTime, ToSingle(fastValue), fastTime >= 1000000000 || PassesLengthRule(fastTime, valueChars)});
+            continue;
+        }
+        const qsizetype tab1 = FindTab(piece);
+        if (tab1 < 0)
+            continue;
+        const qsizetype tab2 = FindTab(piece, tab1 + 1);
+        if (tab2 < 0)
+            return fail(LineDetail(index + 1, QStringLiteral("少于三个字段（代码、日期、数值）")));
+        const QByteArrayView codeField = piece.first(tab1);
+        const QByteArrayView dateField = piece.sliced(tab1 + 1, tab2 - tab1 - 1);
+
+        const std::optional<int32_t> number = CodeNumberOf(codeField, utf8);
+        if (!number)
+            return fail(LineDetail(index + 1, QStringLiteral("代码超出范围：") + QuotedField(codeField, utf8)));
+        const int32_t code = *number;
+
+        bool invalid = false;
+        const auto time = run.parseTime(dateField, invalid);
+        if (!time)
+            return fail(run.dateOverflowDetail(dateField, index + 1));
+        // Code number 0 (the usual header line among them) is never stored, so its date
+        // does not count among the dates that were not dates.
+        if (code != 0) {
+            collect(code, run.entry(*time, FieldAt(piece, tab2 + 1)));
+            out.invalidDates += invalid;
+        }
+    }
 }
+
+// The entries of one bucket (the code numbers n with n % stride == residue) grouped by
+// code number, for the code numbers present only: the counts live in pages that are
+// made on first use, so the cost follows the stocks in the input, not the 999,999
+// possible code numbers.
+class CodeGroups {
+public:
+    CodeGroups(int stride, int residue)
+        : stride_(stride), residue_(residue), pages_((size_t(kMaxCodeNumber / stride) >> kPageBits) + 1)
+    {
+    }
+    void count(int32_t code)
+    {
+        const size_t at = size_t(code / stride_);
+        auto &page = pages_[at >> kPageBits];
+        if (!page)
+            page = std::make_unique<uint32_t[]>(kPageSize);  // zeroed
+        ++page[at & (kPageSize - 1)];
+    }
+    // After counting: the code numbers present, ascending, each with its first slot from
+    // base on; afterwards place() hands out each code's next slot.
+    void layOut(uint32_t base)
+    {
+        uint32_t offset = base;
+        for (size_t p = 0; p < pages_.size(); ++p) {
+            if (!pages_[p])
+                continue;
+            for (size_t i = 0; i < kPageSize; ++i) {
+                const uint32_t n = pages_[p][i];
+                if (n == 0)
+                    continue;
+                stocks_.push_back({int32_t(((p << kPageBits) | i) * size_t(stride_)) + residue_, offset, n});
+                pages_[p][i] = offset;
+                offset += n;
+            }
+        }
+    }
+    uint32_t place(int32_t code)
+    {
+        const size_t at = size_t(code / stride_);
+        return pages_[at >> kPageBits][at & (kPageSize - 1)]++;
+    }
+
+    struct Stock {
+        int32_t code;
+        uint32_t from, size;
+    };
+    std::vector<Stock> &stocks() { return stocks_; }
+
+private:
+    static constexpr int kPageBits = 10;
+    static constexpr size_t kPageSize = size_t(1) << kPageBits;
+    int stride_;
+    int residue_;
+    std::vector<std::unique_ptr<uint32_t[]>> pages_;
+    std::vector<Stock> stocks_;
+};
+
+// Tells the imports apart, for the workers' own temporary folders.
+std::atomic<int> g_importSerial = 0;
+
+// One stock's file, read, merged and written to its temporary file by a worker.
+struct StockResult {
+    std::atomic<bool> done = false;
+    std::optional<PreparedReplacement> prepared;
+    QString failure;  // the failure line's detail when not prepared
+    // The stored file, still open where that is safe: renaming over it then leaves
+    // giving back its storage to whoever closes it, a worker rather than this thread.
+    std::unique_ptr<platform::NativeFile> old;
+};
+
+// A stock's stored records; the file stays open in held when held is given (a missing
+// file has no records and nothing is held).
+Result<std::vector<SeriesRecord>> ReadStored(const QString &path, std::unique_ptr<platform::NativeFile> *held)
+{
+    if (!held)
+        return ReadSeriesFile(path);
+    auto file = std::make_unique<platform::NativeFile>();
+    if (const int err = file->open(path, platform::NativeFile::Mode::Read); err != 0) {
+        if (platform::IsFileNotFoundError(err))
+            return std::vector<SeriesRecord>();
+        return FileError(QStringLiteral("ReadFileBytes"), path, err);
+    }
+    QByteArray bytes;
+    if (const int err = file->readAll(bytes); err != 0)
+        return FileError(QStringLiteral("ReadFileBytes"), path, err);
+    std::vector<SeriesRecord> records;
+    records.reserve(size_t(bytes.size() / kSeriesRecordSize));
+    QByteArrayView in(bytes);
+    for (SeriesRecord r; DecodeSeriesFrom(in, r);)
+        if (r.time >= 1)
+            records.push_back(r);
+    *held = std::move(file);
+    return records;
+}
+
+// Old files whose handles are to be closed, shared by this thread and the workers.
+class ClosingQueue {
+public:
+    void push(std::unique_ptr<platform::NativeFile> file)
+    {
+        QMutexLocker lock(&mutex_);
+        files_.push_back(std::move(file));
+    }
+    // Closes a few queued files (outside the lock); false when none was queued.
+    bool closeSome(int n)
+    {
+        std::vector<std::unique_ptr<platform::NativeFile>> mine;
+        {
+            QMutexLocker lock(&mutex_);
+            while (n-- > 0 && !files_.empty()) {
+                mine.push_back(std::move(files_.back()));
+                files_.pop_back();
+            }
+        }
+        for (auto &f : mine)
+            (void)f->close();  // a read-only handle: nothing to report
+        return !mine.empty();
+    }
+
+private:
+    QMutex mutex_;
+    std::vector<std::unique_ptr<platform::NativeFile>> files_;
+};
 
 }  // namespace
 
@@ -30,102 +240,197 @@ ImportOutcome 序列导入(const QString &root, const QString &name, const QStri
                       const ImportOptions &options)
 {
     const QString folder = SeriesFolder(root, name);
-    MakeFolderPath(folder);
+    // A folder that cannot be made shows as the failure to write its first file.
+    (void)MakeFolderPath(folder);
+    // Temporary files that a kill left beside this data name's files.
+    RemoveLeftoverTemporaries(folder, QStringLiteral("*.Dat"));
 
+    const int workers = WorkerCount(options.workers);
     SeriesImport run(QStringLiteral("【序列】"), name, sink);
-    if (auto done = run.begin(inputPath))
+    if (auto done = run.begin(inputPath, workers))
         return *done;
-    const QByteArrayView text = run.text();
-    const bool utf8 = run.utf8();
 
-    // Collect every line, in input order; grouped by code number afterwards.
-    std::vector<Collected> collected;
-    collected.reserve(size_t(run.lineCount()));
-    qsizetype index = 0;
-    for (qsizetype start = 0;; ++index) {
-        const qsizetype crlf = FindCrLf(text, start);
-        const qsizetype end = crlf < 0 ? text.size() : crlf;
-        const QByteArrayView piece = text.sliced(start, end - start);
-        if (index % 100 == 0) {
-            sink.setBarValue(Bar::File, int(std::min<qsizetype>(index, INT32_MAX)));
+    // Collecting: the chunks are parsed on the workers. The bar shows every 100th piece
+    // of the chunks parsed so far in input order (up to a failing line), as a parse from
+    // the first line to the last would show it.
+    const std::vector<InputChunk> &chunks = run.chunks();
+    const int bucketCount = chunks.size() > 1 ? 64 : 1;
+    std::vector<ParsedChunk> parsed(chunks.size());
+    std::vector<std::atomic<bool>> parsedDone(chunks.size());
+    size_t chunksShown = 0;
+    qsizetype nextShown = 0;  // the next piece index whose bar value is due
+    auto showUpTo = [&](qsizetype lastIndex) {
+        for (; nextShown <= lastIndex; nextShown += 100) {
+            sink.setBarValue(Bar::File, int(std::min<qsizetype>(nextShown, INT32_MAX)));
             sink.letEventsThrough();
         }
-        int32_t fastCode, fastTime;
-        double fastValue;
-        qsizetype valueChars;
-        if (FastSeriesLine(piece, fastCode, fastTime, fastValue, valueChars)) {
-            if (fastCode != 0)
-                collected.push_back({fastCode, {fastTime, ToSingle(fastValue),
-                                                fastTime >= 1000000000 || PassesLengthRule(fastTime, valueChars)}});
-        } else if (const qsizetype tab1 = FindTab(piece); tab1 >= 0) {
-            const qsizetype tab2 = FindTab(piece, tab1 + 1);
-            if (tab2 < 0)
-                return run.fail(Status::Error(ErrorCode::BadFormat, name, QStringLiteral("fewer than three fields")),
-                                LineDetail(index + 1, QStringLiteral("少于三个字段（代码、日期、数值）")));
-            const QByteArrayView codeField = piece.first(tab1);
-            const QByteArrayView dateField = piece.sliced(tab1 + 1, tab2 - tab1 - 1);
-
-            // The code number: the code without its first two characters, to the nearest
-            // integer (a half to the even neighbour).
-            int32_t code = 0;
-            double number = 0;
-            if (FastCodeNumber(codeField, code))
-                number = code;
-            else
-                number = std::nearbyint(LeadingNumber(codeField.sliced(SkipChars(codeField, 2, utf8))));
-            if (!(number >= 0 && number <= kMaxCodeNumber))
-                return run.fail(CodeOutOfRange(name),
-                                LineDetail(index + 1, QStringLiteral("代码超出范围：") + DecodeField(codeField, utf8)));
-            code = int32_t(number);
-
-            const auto time = run.time(dateField, index + 1);
-            if (!time)
-                return run.failure();
-            if (code != 0)
-                collected.push_back({code, run.entry(*time, FieldAt(piece, tab2 + 1))});
-        }
-        if (crlf < 0)
-            break;
-        start = crlf + 2;
-    }
+    };
+    std::optional<size_t> failedChunk;
+    RunJobs(
+        qsizetype(chunks.size()), workers,
+        [&](qsizetype k) {
+            ParseChunk(chunks[size_t(k)], run, bucketCount, parsed[size_t(k)]);
+            parsedDone[size_t(k)].store(true, std::memory_order_release);
+        },
+        [&] {
+            while (!failedChunk && chunksShown < chunks.size() && parsedDone[chunksShown].load(std::memory_order_acquire)) {
+                const ParsedChunk &c = parsed[chunksShown];
+                if (c.failedAt) {
+                    showUpTo(*c.failedAt);
+                    failedChunk = chunksShown;
+                    break;
+                }
+                showUpTo(chunks[chunksShown].firstIndex + chunks[chunksShown].pieces - 1);
+                ++chunksShown;
+            }
+            // Waiting on workers: the window's events keep flowing meanwhile.
+            if (!failedChunk && chunks.size() > 1)
+                sink.letEventsThrough();
+            return !failedChunk;
+        });
+    if (failedChunk)
+        return run.fail(parsed[*failedChunk].failure);
     run.releaseInput();
 
     sink.setBarMax(Bar::File, kMaxCodeNumber);
     sink.setBarText(Bar::File, QStringLiteral("更新数据。。。"));
 
-    // Stable counting sort by code number: each code's entries stay in input order.
-    std::vector<uint32_t> offsets(size_t(kMaxCodeNumber) + 2, 0);
-    for (const Collected &c : collected)
-        ++offsets[size_t(c.code) + 1];
-    for (size_t i = 1; i < offsets.size(); ++i)
-        offsets[i] += offsets[i - 1];
-    std::vector<NewEntry> grouped(collected.size());
-    {
-        std::vector<uint32_t> next(offsets.begin(), offsets.end() - 1);
-        for (const Collected &c : collected)
-            grouped[next[size_t(c.code)]++] = c.entry;
+    // Grouped by code number, each code's entries in input order; the buckets at the
+    // same time on the workers, each into its own stretch of the grouped entries.
+    std::vector<uint32_t> bucketBase(static_cast<size_t>(bucketCount) + 1, 0);
+    for (const ParsedChunk &c : parsed) {
+        for (size_t b = 0; b < c.buckets.size(); ++b)
+            bucketBase[b + 1] += uint32_t(c.buckets[b].size());
+        run.countInvalidDates(c.invalidDates);
     }
-    collected = {};
+    for (size_t b = 1; b < bucketBase.size(); ++b)
+        bucketBase[b] += bucketBase[b - 1];
+    // Every slot is written below: no zeroing first.
+    const auto grouped = std::make_unique_for_overwrite<NewEntry[]>(bucketBase.back());
+    std::vector<std::vector<CodeGroups::Stock>> bucketStocks(static_cast<size_t>(bucketCount));
+    RunJobs(
+        bucketCount, workers,
+        [&](qsizetype b) {
+            CodeGroups groups(bucketCount, int(b));
+            for (const ParsedChunk &c : parsed)
+                for (const Collected &e : c.buckets[size_t(b)])
+                    groups.count(e.code());
+            groups.layOut(bucketBase[size_t(b)]);
+            for (ParsedChunk &c : parsed) {
+                for (const Collected &e : c.buckets[size_t(b)])
+                    grouped[groups.place(e.code())] = e.entry();
+                c.buckets[size_t(b)] = {};
+            }
+            bucketStocks[size_t(b)] = std::move(groups.stocks());
+        },
+        [] { return true; });
+    parsed = {};
+    std::vector<CodeGroups::Stock> stocks;
+    for (auto &b : bucketStocks)
+        stocks.insert(stocks.end(), b.begin(), b.end());
+    bucketStocks = {};
+    std::sort(stocks.begin(), stocks.end(), [](const auto &a, const auto &b) { return a.code < b.code; });
 
+    // Rewriting: the workers prepare the stocks' files; this thread puts them in place
+    // in ascending code order and stops at the first failure, so the files of lower code
+    // numbers are rewritten and the rest stay untouched.
+    std::vector<StockResult> results(stocks.size());
+    size_t committed = 0;
     qsizetype filesWritten = 0;
-    std::vector<SeriesRecord> out;
-    for (int code = 1; code <= kMaxCodeNumber; ++code) {
-        const uint32_t from = offsets[size_t(code)], to = offsets[size_t(code) + 1];
-        if (from == to)
-            continue;
-        const QString path = folder + SeriesFileName(code);
-        auto stored = ReadSeriesFile(path);
-        if (!stored.ok())
-            return run.fail(stored.status, QStringLiteral("无法读取文件：") + stored.status.detail());
-        MergeSorted(std::span<NewEntry>(grouped.data() + from, to - from), stored.value, out);
-        if (const Status st = WriteSeriesFile(path, out, options.sync); !st.ok())
-            return run.fail(st, QStringLiteral("无法写入文件：") + st.detail());
-        if (++filesWritten % 500 == 0) {
-            sink.setBarValue(Bar::File, code);
-            sink.setBarText(Bar::File, QStringLiteral("正在更新。。。"));
-            sink.letEventsThrough();
+    std::optional<QString> failure;
+    constexpr size_t kStocksPerWorker = 8;  // fewer stocks are not worth the threads
+    const int writers = stocks.size() < kStocksPerWorker * 2 ? 1 : workers;
+    // With several writers each one writes its temporary files into a folder of its own
+    // inside the data folder: files made in one folder wait for one another.
+    std::atomic<int> nextSlot = 0;
+    const int importId = ++g_importSerial;
+    const bool holdOld = writers > 1 && platform::RenameOverOpenFileIsAtomic();
+    ClosingQueue closing;
+    // Only trivially destructible thread_locals on the workers: mingw-w64 runs the
+    // destructors of others at thread exit after their storage is gone, corrupting the heap.
+    std::vector<QString> ownFolders(size_t(writers) + 1);
+    auto tempFolder = [&]() -> QString {
+        if (writers <= 1)
+            return {};
+        thread_local int id = -1;
+        thread_local int slot = -1;
+        if (id != importId) {
+            id = importId;
+            slot = nextSlot++;
+            const QString own = TempFolderIn(folder, QStringLiteral("lumenra-") + QString::number(slot));
+            (void)MakeFolderPath(own);  // one that cannot be made shows as the write's failure
+            if (size_t(slot) >= ownFolders.size())
+                return own;
+            ownFolders[size_t(slot)] = own;
         }
-    }
+        return size_t(slot) < ownFolders.size() ? ownFolders[size_t(slot)]
+                                                : TempFolderIn(folder, QStringLiteral("lumenra-") + QString::number(slot));
+    };
+    RunJobs(
+        qsizetype(stocks.size()), writers,
+        [&](qsizetype i) {
+            const CodeGroups::Stock &stock = stocks[size_t(i)];
+            StockResult &r = results[size_t(i)];
+            // Each job first closes a couple of old files that are already replaced.
+            closing.closeSome(2);
+            const QString path = folder + SeriesFileName(stock.code);
+            auto stored = ReadStored(path, holdOld ? &r.old : nullptr);
+            if (!stored.ok()) {
+                r.failure = QStringLiteral("无法读取文件：") + stored.status.detail();
+            } else {
+                std::vector<SeriesRecord> out;
+                MergeSorted(std::span<NewEntry>(grouped.get() + stock.from, stock.size), stored.value, out);
+                auto prepared = PrepareReplacement(path, EncodeSeriesFile(out), options.sync, tempFolder());
+                if (prepared.ok())
+                    r.prepared = std::move(prepared.value);
+                else
+                    r.failure = QStringLiteral("无法写入文件：") + prepared.status.detail();
+            }
+            r.done.store(true, std::memory_order_release);
+        },
+        [&] {
+            while (!failure && committed < stocks.size() && results[committed].done.load(std::memory_order_acquire)) {
+                StockResult &r = results[committed];
+                if (!r.prepared) {
+                    failure = r.failure;
+                    break;
+                }
+                // A link's target may lie in another folder: that one is synced with it.
+                const bool besideFolder = r.prepared->target == r.prepared->path;
+                const Status st = CommitReplacement(*r.prepared, options.sync, besideFolder);
+                r.prepared.reset();
+                if (r.old)
+                    closing.push(std::move(r.old));
+                if (!st.ok()) {
+                    failure = QStringLiteral("无法写入文件：") + st.detail();
+                    break;
+                }
+                ++committed;
+                if (++filesWritten % 500 == 0) {
+                    sink.setBarValue(Bar::File, stocks[committed - 1].code);
+                    sink.setBarText(Bar::File, QStringLiteral("正在更新。。。"));
+                    sink.letEventsThrough();
+                }
+            }
+            if (!failure && writers > 1)
+                sink.letEventsThrough();
+            return !failure;
+        });
+    // The replaced old files still open are closed on the workers (those of files not
+    // replaced close with their results).
+    RunJobs(
+        holdOld ? workers : 0, workers, [&](qsizetype) { while (closing.closeSome(8)) {} }, [] { return true; });
+    // With --sync the renames are made durable once for the folder.
+    if (options.sync == SyncMode::Flush && committed > 0)
+        SyncTargetFolder(folder);
+    // Files prepared beyond a failing one are dropped: they stay as they were.
+    for (StockResult &r : results)
+        if (r.prepared)
+            DiscardReplacement(*r.prepared);
+    for (int slot = 0; slot < nextSlot; ++slot)
+        QDir().rmdir(ToFsPath(TempFolderIn(folder, QStringLiteral("lumenra-") + QString::number(slot))));
+    if (failure)
+        return run.fail(*failure);
     return run.finish();
 }
 

@@ -1,14 +1,20 @@
 // String data: one text per stock code, one .str file of 256-byte records per data name.
+#include "base/codec.h"
+#include "base/crlflines.h"
 #include "base/fspath.h"
 #include "base/logtime.h"
+#include "base/platform.h"
 #include "base/textfile.h"
-#include "store/dzhstore.h"
-#include "store/import_common.h"
+#include "base/textrules.h"
+#include "base/workpool.h"
 #include "store/importers.h"
+#include "store/inputtext.h"
+#include "store/logtexts.h"
+#include "store/records.h"
+#include "store/storepaths.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 
 #include <algorithm>
 #include <cstring>
@@ -22,6 +28,8 @@ using namespace detail;
 namespace {
 
 constexpr int kMaxSlots = 100000;
+const QString kWord = QStringLiteral("【字符串】");
+const QString kContext = QStringLiteral("字符串导入");
 
 // The error numbers users know from DZH-era tools, with their descriptions.
 struct ErrorNumber {
@@ -50,28 +58,36 @@ QString Description(const Status &st)
 }
 
 // Code to slot, in order of first appearance. Codes and texts are views into the store
-// file's bytes and the input; only texts that had to be converted are held here.
+// file's bytes and the input; only texts that had to be converted are held here. The
+// lookup from code to slot is an open-addressing table of (hash, slot) pairs, so that a
+// lookup mostly touches one cache line.
 class SlotTable {
 public:
     void reserve(qsizetype n)
     {
-        index_.reserve(n);
         codes_.reserve(size_t(n));
         texts_.reserve(size_t(n));
+        grow(size_t(n));
     }
     // False when a 100,001st code would be needed.
     bool put(QByteArrayView code, QByteArrayView text)
     {
-        const auto it = index_.constFind(code);
-        if (it != index_.constEnd()) {
-            texts_[size_t(*it)] = text;
-            return true;
+        const uint64_t h = Hash(code);
+        size_t at = h & mask_;
+        for (; slots_[at].slot >= 0; at = (at + 1) & mask_) {
+            const Entry &e = slots_[at];
+            if (e.hash == h && codes_[size_t(e.slot)] == code) {
+                texts_[size_t(e.slot)] = text;
+                return true;
+            }
         }
         if (codes_.size() >= size_t(kMaxSlots))
             return false;
-        index_.insert(code, int(codes_.size()));
+        slots_[at] = {h, int32_t(codes_.size())};
         codes_.push_back(code);
         texts_.push_back(text);
+        if (codes_.size() * 2 > slots_.size())
+            grow(codes_.size());
         return true;
     }
     // Keeps converted bytes alive for as long as the table.
@@ -82,15 +98,69 @@ public:
     QByteArrayView text(size_t i) const { return texts_[i]; }
 
 private:
-    QHash<QByteArrayView, int> index_;
+    struct Entry {
+        uint64_t hash = 0;
+        int32_t slot = -1;  // -1: empty
+    };
+
+    // 64-bit FNV-1a, finished with a multiply-xorshift to spread the low bits.
+    static uint64_t Hash(QByteArrayView bytes)
+    {
+        uint64_t h = 14695981039346656037ull;
+        for (const char c : bytes)
+            h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        h ^= h >> 32;
+        h *= 0xD6E8FEB86659FD93ull;
+        return h ^ (h >> 32);
+    }
+
+    // Room for at least twice n codes (a power of two), the entries placed again.
+    void grow(size_t n)
+    {
+        size_t capacity = 16;
+        while (capacity < n * 2 + 2)
+            capacity *= 2;
+        if (capacity <= slots_.size())
+            return;
+        std::vector<Entry> old = std::move(slots_);
+        slots_.assign(capacity, Entry{});
+        mask_ = capacity - 1;
+        for (const Entry &e : old) {
+            if (e.slot < 0)
+                continue;
+            size_t at = e.hash & mask_;
+            while (slots_[at].slot >= 0)
+                at = (at + 1) & mask_;
+            slots_[at] = e;
+        }
+    }
+
+    std::vector<Entry> slots_ = std::vector<Entry>(16);
+    size_t mask_ = 15;
     std::vector<QByteArrayView> codes_;
     std::vector<QByteArrayView> texts_;
     std::deque<QByteArray> held_;
 };
 
-Status TooManyCodes(const QString &name)
+// The code as its record holds it: at most its first 12 bytes, cut before a
+// double-byte character that would not fit whole.
+QByteArrayView CutCode(QByteArrayView code)
 {
-    return Status::Error(ErrorCode::OutOfRange, name, QStringLiteral("超过100000个代码"));
+    if (code.size() <= kStringCodeSize)
+        return code;
+    qsizetype n = 0;
+    while (n < code.size()) {
+        const int len = codec::CharLengthAt(code, n);
+        if (n + len > kStringCodeSize)
+            break;
+        n += len;
+    }
+    return code.first(n);
+}
+
+Status TooManyCodes()
+{
+    return Status::OutOfRange(kContext, QStringLiteral("超过100000个代码"));
 }
 
 }  // namespace
@@ -98,7 +168,7 @@ Status TooManyCodes(const QString &name)
 ImportOutcome 字符串导入(const QString &root, const QString &name, const QString &inputPath, ImportSink &sink,
                        const ImportOptions &options)
 {
-    sink.log(LogLine(QStringLiteral(" 开始导入【字符串】数据名：") + name));
+    sink.log(LogLine(StartText(kWord, name)));
     const QString storePath = StringFilePath(root, name);
 
     // A failure while the store file is read: message box, trace log and log line; the
@@ -113,26 +183,30 @@ ImportOutcome 字符串导入(const QString &root, const QString &name, const QS
                    QString::number(num.number) + QStringLiteral("\t详细:") + desc);
         sink.log(LogLine(QStringLiteral(" 导入【字符串】数据名：") + name + QStringLiteral("\t 数据错误") +
                          QString::number(num.number) + QStringLiteral("\t详细:") + desc));
-        return ImportOutcome{ImportOutcome::Kind::Failed, st};
+        return ImportOutcome{ImportOutcome::Kind::Failed};
     };
     // A failure while the input is read or the store file written: one log line.
     auto failWriting = [&](const Status &st) {
         const ErrorNumber num = NumberOf(st);
         sink.log(LogLine(QStringLiteral(" 写入大智慧字符串错误 数据名：") + name + QString::number(num.number) +
                          QStringLiteral("\t详细:") + Description(st)));
-        return ImportOutcome{ImportOutcome::Kind::Failed, st};
+        return ImportOutcome{ImportOutcome::Kind::Failed};
     };
 
     // The existing store file; its folder is not created here, so a missing SelfData
     // folder is a failure.
     const QFileInfo storeInfo(ToFsPath(storePath));
     if (!storeInfo.dir().exists())
-        return failReading(Status::Error(ErrorCode::PathNotFound, name, storePath + QStringLiteral(": 所在文件夹不存在")));
+        return failReading(Status::PathNotFound(kContext, DisplayPath(storePath) + QStringLiteral(": 所在文件夹不存在")));
+    // A temporary file that a kill left beside the store file.
+    if (FileExists(TempPathFor(storePath)))
+        (void)platform::RemoveFile(TempPathFor(storePath));
     SlotTable table;
     auto stored = ReadFileBytes(storePath);
     if (!stored.ok())
         return failReading(stored.status);
     const qsizetype storedCount = stored.value.size() / kStringRecordSize;
+    table.reserve(storedCount);
     for (qsizetype i = 0; i < storedCount; ++i) {
         const char *rec = stored.value.constData() + i * kStringRecordSize;
         // The code is the field without its zero bytes: usually just the bytes before them.
@@ -145,7 +219,7 @@ ImportOutcome 字符串导入(const QString &root, const QString &name, const QS
         const char *text = rec + kStringCodeSize;
         const auto *nul = static_cast<const char *>(std::memchr(text, 0, kStringTextSize));
         if (!table.put(code, QByteArrayView(text, nul ? nul - text : kStringTextSize)))
-            return failReading(TooManyCodes(name));
+            return failReading(TooManyCodes());
     }
 
     auto input = LoadInput(inputPath);
@@ -154,13 +228,19 @@ ImportOutcome 字符串导入(const QString &root, const QString &name, const QS
     const QByteArrayView text = input.value.text();
     const bool utf8 = input.value.utf8();
     const qsizetype lineCount = CountCrLf(text);
+    bool headerSkipped = false;
     if (lineCount > 0) {
         table.reserve(storedCount + lineCount + 1);
-        for (qsizetype start = 0;;) {
-            const qsizetype crlf = FindCrLf(text, start);
-            const QByteArrayView piece = text.sliced(start, (crlf < 0 ? text.size() : crlf) - start);
+        CrLfPieces pieces(text);
+        bool first = true;
+        for (QByteArrayView piece; pieces.next(piece); first = false) {
             if (const qsizetype tab = FindTab(piece); tab >= 0) {
                 QByteArrayView code = piece.first(tab);
+                // A first line that is a header (代码<TAB>简称): a code without any digit.
+                if (first && std::none_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+                    headerSkipped = true;
+                    continue;
+                }
                 QByteArrayView value = FieldAt(piece, tab + 1);
                 if (utf8 && !codec::IsAscii(code))
                     code = table.hold(FieldToGbk(code, utf8));
@@ -169,38 +249,50 @@ ImportOutcome 字符串导入(const QString &root, const QString &name, const QS
                     tight.replace('\0', QByteArrayView());
                     code = table.hold(std::move(tight));
                 }
+                // Compared as stored: cut to the code field, at a character boundary.
+                code = CutCode(code);
                 if (utf8 && !codec::IsAscii(value))
                     value = table.hold(FieldToGbk(value, utf8));
                 if (!table.put(code, value))
-                    return failWriting(TooManyCodes(name));
+                    return failWriting(TooManyCodes());
             }
-            if (crlf < 0)
-                break;
-            start = crlf + 2;
         }
     }
 
     if (table.size() == 0) {
         // Nothing to write: the file stays as it was, or is left empty when it was missing.
+        // The failure line below reports the import either way, so a failure to create
+        // the empty file adds nothing the user could act on.
         if (!storeInfo.exists())
-            ReplaceFile(storePath, QByteArrayView(), options.sync);
-        return failWriting(Status::Error(ErrorCode::OutOfRange, name, QStringLiteral("没有任何代码可写入")));
+            (void)ReplaceFileAtomically(storePath, QByteArrayView(), options.sync);
+        return failWriting(Status::OutOfRange(kContext, QStringLiteral("没有任何代码可写入")));
     }
 
-    QByteArray bytes(qsizetype(table.size()) * kStringRecordSize, Qt::Uninitialized);
-    for (size_t i = 0; i < table.size(); ++i) {
-        EncodeString(table.code(i), ByteLeftBytes(table.text(i), kStringTextBudget),
-                     bytes.data() + qsizetype(i) * kStringRecordSize);
-        if (i % 100 == 0)
+    // The records are encoded in blocks on the workers (each into its own place of
+    // the file's bytes); events go through meanwhile.
+    constexpr qsizetype kBlock = 4096;
+    const qsizetype records = qsizetype(table.size());
+    QByteArray bytes(records * kStringRecordSize, Qt::Uninitialized);
+    RunJobs(
+        (records + kBlock - 1) / kBlock, records > 2 * kBlock ? WorkerCount(options.workers) : 1,
+        [&](qsizetype block) {
+            for (qsizetype i = block * kBlock; i < std::min(records, (block + 1) * kBlock); ++i)
+                EncodeString(table.code(size_t(i)), ByteLeftBytes(table.text(size_t(i)), kStringTextBudget),
+                             bytes.data() + i * kStringRecordSize);
+        },
+        [&] {
             sink.letEventsThrough();
-    }
-    if (const Status st = ReplaceFile(storePath, bytes, options.sync); !st.ok())
+            return true;
+        });
+    if (const Status st = ReplaceFileAtomically(storePath, bytes, options.sync); !st.ok())
         return failWriting(st);
 
-    sink.log(LogLine(QStringLiteral(" 导入成功【字符串】数据名：") + name));
+    sink.log(LogLine(SuccessText(kWord, name)));
+    if (headerSkipped)
+        sink.log(LogLine(WarningText(kWord, name, HeaderSkippedDetail())));
     // Nothing of a file without CR LF was imported: say so after the usual lines.
     if (lineCount == 0)
-        sink.log(LogLine(WarningText(QStringLiteral("【字符串】"), name, NoLineBreakDetail(inputPath))));
+        sink.log(LogLine(WarningText(kWord, name, NoLineBreakDetail(inputPath))));
     return {};
 }
 

@@ -1,8 +1,13 @@
 // Unrelated series: one value per date, bound to no stock, one .oth file per data name.
-#include "store/dzhstore.h"
-#include "store/import_common.h"
+#include "base/atomicfile.h"
+#include "base/crlflines.h"
+#include "base/platform.h"
+#include "base/textfile.h"
+#include "base/textrules.h"
 #include "store/importers.h"
 #include "store/series_common.h"
+#include "store/seriesfile.h"
+#include "store/storepaths.h"
 
 #include <unordered_set>
 #include <vector>
@@ -14,7 +19,12 @@ using namespace detail;
 ImportOutcome 无关序列导入(const QString &root, const QString &name, const QString &inputPath, ImportSink &sink,
                         const ImportOptions &options)
 {
-    MakeFolderPath(SelfDataFolder(root));
+    // A folder that cannot be made shows as the failure to write the file.
+    (void)MakeFolderPath(SelfDataFolder(root));
+    const QString path = UnrelatedFilePath(root, name);
+    // A temporary file that a kill left beside the store file.
+    if (FileExists(TempPathFor(path)))
+        (void)platform::RemoveFile(TempPathFor(path));
 
     SeriesImport run(QStringLiteral("【无关序列】"), name, sink);
     if (auto done = run.begin(inputPath))
@@ -25,28 +35,27 @@ ImportOutcome 无关序列导入(const QString &root, const QString &name, const
     // reverse input order.
     std::vector<NewEntry> list;
     list.reserve(size_t(run.lineCount()));
-    qsizetype end = text.size();
-    for (qsizetype index = run.lineCount(); index >= 0; --index) {
-        qsizetype start = 0;
-        if (index > 0) {
-            // The CR LF that ends the previous piece.
-            qsizetype at = end - 1;
-            while (!(text[at] == '\n' && at > 0 && text[at - 1] == '\r'))
-                --at;
-            start = at + 1;
-        }
-        const QByteArrayView piece = text.sliced(start, end - start);
+    CrLfPiecesBackward pieces(text, run.lineCount());
+    qsizetype index = run.lineCount();
+    for (QByteArrayView piece; pieces.next(piece); --index) {
         if (const qsizetype tab = FindTab(piece); tab >= 0) {
-            const auto time = run.time(piece.first(tab), index + 1);
-            if (!time)
-                return run.failure();
-            list.push_back(run.entry(*time, FieldAt(piece, tab + 1)));
+            // A first line that is a header (日期<TAB>数值): a date that is not a date and
+            // a value without a number. It is skipped, and the log says so.
+            bool invalid = false;
+            if (index == 0 && !HasLeadingNumber(FieldAt(piece, tab + 1)) && run.parseTime(piece.first(tab), invalid) &&
+                invalid) {
+                run.noteHeaderSkipped();
+            } else {
+                const auto time = run.time(piece.first(tab), index + 1);
+                if (!time)
+                    return run.failure();
+                list.push_back(run.entry(*time, FieldAt(piece, tab + 1)));
+            }
         }
         if (index % 100 == 0) {
             sink.setBarValue(Bar::File, int(std::min<qsizetype>(index, INT32_MAX)));
             sink.letEventsThrough();
         }
-        end = start - 2;
     }
     run.releaseInput();
 
@@ -54,10 +63,9 @@ ImportOutcome 无关序列导入(const QString &root, const QString &name, const
     sink.setBarText(Bar::File, QStringLiteral("更新数据。。。"));
 
     if (!list.empty()) {
-        const QString path = UnrelatedFilePath(root, name);
         auto stored = ReadSeriesFile(path);
         if (!stored.ok())
-            return run.fail(stored.status, QStringLiteral("无法读取文件：") + stored.status.detail());
+            return run.fail(QStringLiteral("无法读取文件：") + stored.status.detail());
         // Stored records follow the new entries in their stored order, unless their
         // time is already in the list; the list is not sorted.
         std::unordered_set<int32_t> times;
@@ -73,7 +81,7 @@ ImportOutcome 无关序列导入(const QString &root, const QString &name, const
             if (e.keep)
                 out.push_back({e.time, e.value});
         if (const Status st = WriteSeriesFile(path, out, options.sync); !st.ok())
-            return run.fail(st, QStringLiteral("无法写入文件：") + st.detail());
+            return run.fail(QStringLiteral("无法写入文件：") + st.detail());
         sink.setBarValue(Bar::File, 1);
         sink.setBarText(Bar::File, QStringLiteral("正在更新。。。"));
         sink.letEventsThrough();

@@ -2,6 +2,7 @@
 // Helpers shared by the window tests: files in code page 936 in a temporary folder,
 // a message-box fake that answers at once, and file-manager drops.
 #include "../common/testsupport.h"
+#include "store/listentry.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,23 +19,8 @@
 
 namespace lumenra::testing {
 
-inline void WriteBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qFatal("cannot write %s", qPrintable(path));
-    f.write(bytes);
-}
-
-inline void WriteGbk(const QString &path, const QString &text) { WriteBytes(path, Gbk(text)); }
-
-inline QByteArray ReadBytes(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
+// A file's list entry, "name|path".
+inline QString EntryOf(const QString &path) { return store::ListEntry::ForFile(path).text(); }
 
 // A path as the window forms entries from a drop: native separators.
 inline QString Native(const QString &path) { return QDir::toNativeSeparators(path); }

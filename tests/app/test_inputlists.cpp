@@ -1,6 +1,7 @@
 // The input lists without widgets: the drop-time file check, entries, list files.
 #include "app/inputlists.h"
 #include "apptest.h"
+#include "store/listentry.h"
 
 #include <QTemporaryDir>
 
@@ -8,6 +9,7 @@
 
 using namespace lumenra;
 using namespace lumenra::app;
+using lumenra::testing::EntryOf;
 using lumenra::testing::Gbk;
 using lumenra::testing::ReadBytes;
 using lumenra::testing::WriteGbk;
@@ -74,21 +76,42 @@ TEST_F(InputListsTest, MissingFilesAndFoldersFailQuietly)
 
 TEST_F(InputListsTest, EntryNamesAreTheFileNameUpToItsFirstDot)
 {
-    EXPECT_EQ(MakeEntry(QStringLiteral("D:\\数据\\沪深300.txt")), QStringLiteral("沪深300|D:\\数据\\沪深300.txt"));
-    EXPECT_EQ(MakeEntry(QStringLiteral("D:\\数据.v2\\数据.2019.txt")), QStringLiteral("数据|D:\\数据.v2\\数据.2019.txt"));
-    EXPECT_EQ(MakeEntry(QStringLiteral("/home/u/数据")), QStringLiteral("数据|/home/u/数据"));
+    EXPECT_EQ(EntryOf(QStringLiteral("D:\\数据\\沪深300.txt")), QStringLiteral("沪深300|D:\\数据\\沪深300.txt"));
+    EXPECT_EQ(EntryOf(QStringLiteral("D:\\数据.v2\\数据.2019.txt")), QStringLiteral("数据|D:\\数据.v2\\数据.2019.txt"));
+    EXPECT_EQ(EntryOf(QStringLiteral("/home/u/数据")), QStringLiteral("数据|/home/u/数据"));
 }
 
-TEST_F(InputListsTest, AddingSkipsDuplicatesButTellsCaseApart)
+TEST_F(InputListsTest, AddingSkipsDuplicatesComparedAsTheFileSystemDoes)
 {
     const QString a = file(QStringLiteral("a.txt"), QStringLiteral("header\r\n2019-09-09\t1\r\n"));
     const QString upper = file(QStringLiteral("A.txt"), QStringLiteral("header\r\n2019-09-09\t1\r\n"));
     QStringList entries;
     EXPECT_EQ(AddDroppedFile(ListKind::Unrelated, entries, a), DropResult::Added);
     EXPECT_EQ(AddDroppedFile(ListKind::Unrelated, entries, a), DropResult::Duplicate);
+#ifdef Q_OS_WIN
+    // One file under two spellings: listed and imported once.
+    EXPECT_EQ(AddDroppedFile(ListKind::Unrelated, entries, upper), DropResult::Duplicate);
+    EXPECT_EQ(entries, QStringList{EntryOf(a)});
+#else
     EXPECT_EQ(AddDroppedFile(ListKind::Unrelated, entries, upper), DropResult::Added);
-    EXPECT_EQ(entries, (QStringList{MakeEntry(a), MakeEntry(upper)}));
+    EXPECT_EQ(entries, (QStringList{EntryOf(a), EntryOf(upper)}));
+#endif
 }
+
+#ifndef Q_OS_WIN
+TEST_F(InputListsTest, EntryOfAFileWithABarInItsNameLoadsAndSplitsAtItsPath)
+{
+    const QString barred = file(QStringLiteral("a|b.txt"), QStringLiteral("header\r\nSH600000\tx\r\n"));
+    QStringList entries;
+    ASSERT_EQ(AddDroppedFile(ListKind::Strings, entries, barred), DropResult::Added);
+    ASSERT_TRUE(SaveList(programDir(), ListKind::Strings, entries));
+    const QStringList loaded = LoadList(programDir(), ListKind::Strings);
+    ASSERT_EQ(loaded, QStringList{EntryOf(barred)});
+    const store::ListEntry e = store::ListEntry::Parse(loaded.first());
+    EXPECT_EQ(e.name, QStringLiteral("a|b"));
+    EXPECT_EQ(e.path, barred);
+}
+#endif
 
 TEST_F(InputListsTest, ListFilesAreGbkWithCrLfAndOneMoreCrLf)
 {
@@ -110,12 +133,12 @@ TEST_F(InputListsTest, LoadingDropsEntriesWhoseFileIsGoneAndKeepsTheOrder)
     const QString good2 = file(QStringLiteral("乙.txt"), QStringLiteral("header\r\nSH600000\tx\r\n"));
     const QString noBreak = file(QStringLiteral("丙.txt"), QStringLiteral("SH600000\tx"));
     ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("丁.txt")));
-    const QStringList stored{MakeEntry(good2), MakeEntry(path(QStringLiteral("gone.txt"))), MakeEntry(noBreak),
-                             MakeEntry(path(QStringLiteral("丁.txt"))), MakeEntry(good1)};
+    const QStringList stored{EntryOf(good2), EntryOf(path(QStringLiteral("gone.txt"))), EntryOf(noBreak),
+                             EntryOf(path(QStringLiteral("丁.txt"))), EntryOf(good1)};
     ASSERT_TRUE(SaveList(programDir(), ListKind::Strings, stored));
     const QByteArray before = ReadBytes(path(QStringLiteral("文件列表2.txt")));
 
-    EXPECT_EQ(LoadList(programDir(), ListKind::Strings), (QStringList{MakeEntry(good2), MakeEntry(good1)}));
+    EXPECT_EQ(LoadList(programDir(), ListKind::Strings), (QStringList{EntryOf(good2), EntryOf(good1)}));
     EXPECT_EQ(ReadBytes(path(QStringLiteral("文件列表2.txt"))), before);  // loading does not rewrite
     EXPECT_TRUE(LoadList(programDir(), ListKind::Unrelated).isEmpty());   // no list file
 }
@@ -124,10 +147,10 @@ TEST_F(InputListsTest, ListFileWithAShortFirstLineLoadsNothing)
 {
     // Loading applies the first-line rule to the list file itself, too.
     const QString good = file(QStringLiteral("x.txt"), QStringLiteral("header\r\nSH600000\tx\r\n"));
-    WriteGbk(path(QStringLiteral("文件列表3.txt")), QStringLiteral("a|b\r\n") + MakeEntry(good) + QStringLiteral("\r\n"));
+    WriteGbk(path(QStringLiteral("文件列表3.txt")), QStringLiteral("a|b\r\n") + EntryOf(good) + QStringLiteral("\r\n"));
     EXPECT_TRUE(LoadList(programDir(), ListKind::Unrelated).isEmpty());
-    WriteGbk(path(QStringLiteral("文件列表3.txt")), QStringLiteral("ab|cd\r\n") + MakeEntry(good) + QStringLiteral("\r\n"));
-    EXPECT_EQ(LoadList(programDir(), ListKind::Unrelated), QStringList{MakeEntry(good)});
+    WriteGbk(path(QStringLiteral("文件列表3.txt")), QStringLiteral("ab|cd\r\n") + EntryOf(good) + QStringLiteral("\r\n"));
+    EXPECT_EQ(LoadList(programDir(), ListKind::Unrelated), QStringList{EntryOf(good)});
 }
 
 TEST_F(InputListsTest, ProgramDirectoryEndsInExactlyOneSeparator)

@@ -287,24 +287,25 @@ TEST_F(ProgressBarTest, NewTextWithTextStyle3IsDrawnAtOnce)
 
 TEST_F(ProgressBarTest, ShownTextPerTextStyle)
 {
-    struct Case {
+    struct Row {
+        const char *what;
         int style, value, max;
         QString text, shown;
     };
-    const std::vector<Case> cases = {
-        {1, 42, 100, "t", "42"},
-        {1, 0, 100, "t", "0"},
-        {2, 50, 100, "t", "50%"},
-        {2, 1, 3, "t", "33.3333333333333%"},
-        {2, 3, 8, "t", "37.5%"},
-        {2, 7, 7, "t", "100%"},
-        {3, 10, 100, "当前更新", "当前更新"},
-        {0, 10, 100, "t", ""},
-        {4, 10, 100, "t", ""},
-        {-1, 10, 100, "t", ""},
+    const std::vector<Row> rows = {
+        {"style 1: the value", 1, 42, 100, "t", "42"},
+        {"style 1: zero", 1, 0, 100, "t", "0"},
+        {"style 2: a whole percentage", 2, 50, 100, "t", "50%"},
+        {"style 2: fifteen significant digits", 2, 1, 3, "t", "33.3333333333333%"},
+        {"style 2: a decimal percentage", 2, 3, 8, "t", "37.5%"},
+        {"style 2: full", 2, 7, 7, "t", "100%"},
+        {"style 3: the text", 3, 10, 100, "当前更新", "当前更新"},
+        {"style 0: nothing", 0, 10, 100, "t", ""},
+        {"unknown style 4: nothing", 4, 10, 100, "t", ""},
+        {"negative style: nothing", -1, 10, 100, "t", ""},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.style);
+    for (const Row &c : rows) {
+        SCOPED_TRACE(c.what);
         ProgressBar b(QStringLiteral("b"));
         b.setMax(c.max);
         b.setValue(c.value);
@@ -672,73 +673,6 @@ TEST_F(ProgressBarDrawing, TextEffectsDrawTheirCopiesBeforeTheText)
         bar.setTextEffect(fx);
         EXPECT_EQ(render(bar), background);
     }
-}
-
-TEST(ProgressBarGallery, SavesAScreenshotOfTypicalBars)
-{
-    const int gap = 8;
-    QImage sheet(kW + 25 + 3 * gap, 10 * (kH + gap) + gap, QImage::Format_ARGB32);
-    sheet.fill(QColor(240, 240, 240));
-    QPainter p(&sheet);
-    int y = gap;
-    auto place = [&](ProgressBar &bar) {
-        bar.resize(kW, kH);
-        p.drawImage(gap, y, render(bar));
-        y += kH + gap;
-    };
-    auto mainWindowBar = [](ProgressBar &bar) {
-        bar.setValue(0);
-        bar.setTextStyle(3);
-        bar.setTextFont(mainWindowFont());
-        bar.setTextEffect(5);
-        bar.setTextEffectColor(QColor(255, 255, 255));
-    };
-
-    ProgressBar pb1(QStringLiteral("当前更新"));
-    mainWindowBar(pb1);
-    place(pb1);
-    ProgressBar pb2(QStringLiteral("共计需要更新文件0个"));
-    mainWindowBar(pb2);
-    pb2.setMax(12);
-    pb2.setValue(5);
-    place(pb2);
-    for (int v : {0, 50, 100}) {
-        ProgressBar b(QStringLiteral("b"));
-        b.setValue(v);
-        place(b);
-    }
-    ProgressBar percent(QStringLiteral("b"));
-    percent.setMax(3);
-    percent.setValue(1);
-    percent.setTextStyle(2);
-    percent.setTextEffect(4);
-    place(percent);
-    ProgressBar disabled(QStringLiteral("停用"));
-    mainWindowBar(disabled);
-    disabled.setValue(60);
-    disabled.setBarEnabled(false);
-    place(disabled);
-    for (int theme : {2, 7, ProgressBar::CustomTheme}) {
-        ProgressBar b(QStringLiteral("b"));
-        b.setTheme(theme);
-        b.setCustomColor1(QColor(120, 200, 120));
-        b.setCustomColor2(QColor(200, 0, 120));
-        b.setValue(70);
-        b.setTextEffect(2);
-        place(b);
-    }
-    ProgressBar vertical(QStringLiteral("v"));
-    vertical.resize(25, sheet.height() - 2 * gap);
-    vertical.setOrientations(2);
-    vertical.setValue(40);
-    vertical.setTextStyle(0);
-    p.drawImage(kW + 2 * gap, gap, render(vertical));
-    p.end();
-
-    const QString path = QStringLiteral(LUMENRA_PROGRESSBAR_SHOT);
-    ASSERT_TRUE(sheet.save(path)) << path.toStdString();
-    const QImage back(path);
-    EXPECT_EQ(back.size(), sheet.size());
 }
 
 }  // namespace

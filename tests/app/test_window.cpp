@@ -3,16 +3,27 @@
 #include "app/inputlists.h"
 #include "app/mainwindow.h"
 #include "app/progressbar.h"
+#include "app/collectui/collectui.h"
+#include "app/collectui/panels.h"
+#include "app/form4.h"
+#include "app/form6.h"
+#include "app/tdxpanel.h"
+#include "collect/run.h"
+#include "../common/storebytes.h"
 #include "apptest.h"
 #include "base/fspath.h"
 #include "base/ini.h"
-#include "store/dzhstore.h"
+#include "store/storepaths.h"
 #include "store/records.h"
 
+#include <QFontMetrics>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
+#include <QScrollBar>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -27,14 +38,17 @@
 #include <map>
 
 #include <memory>
+#include <vector>
 
 using namespace lumenra;
 using namespace lumenra::app;
 using lumenra::testing::DropFiles;
+using lumenra::testing::EntryOf;
 using lumenra::testing::Gbk;
 using lumenra::testing::Native;
 using lumenra::testing::ReadBytes;
 using lumenra::testing::RecordingMessages;
+using lumenra::testing::SeriesBytes;
 using lumenra::testing::WriteBytes;
 using lumenra::testing::WriteGbk;
 
@@ -46,17 +60,6 @@ const QString kStringText = QStringLiteral("代码 名称\r\nSH600000\t浦发银
 const QString kUnrelatedText = QStringLiteral("2019-09-09\t1.5\r\n2019-09-10\t1.6");
 
 const QRegularExpression kLogTime(QStringLiteral("^\\d{1,2}:\\d\\d:\\d\\d(?= )"));
-
-QByteArray SeriesBytes(std::initializer_list<store::SeriesRecord> records)
-{
-    QByteArray bytes;
-    for (const store::SeriesRecord &r : records) {
-        char buf[store::kSeriesRecordSize];
-        store::EncodeSeries(r, buf);
-        bytes.append(buf, sizeof buf);
-    }
-    return bytes;
-}
 
 class WindowTest : public ::testing::Test {
 protected:
@@ -88,7 +91,7 @@ protected:
     {
         QString text;
         for (const QString &p : paths)
-            text += MakeEntry(p) + QStringLiteral("\r\n");
+            text += EntryOf(p) + QStringLiteral("\r\n");
         WriteGbk(progFile(ListFileName(kind)), text + QStringLiteral("\r\n"));
     }
     void writeSettings(const QString &section, const QString &key, const QString &value) const
@@ -229,13 +232,14 @@ TEST_F(WindowTest, ControlsSitWhereTheLayoutPutsThemWithTheirCaptions)
     EXPECT_FALSE(w->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(w->windowFlags() & Qt::WindowMaximizeButtonHint);
 
-    // Hidden controls exist and stay hidden.
+    // Hidden controls exist and stay out of sight (the collection panels' controls sit on
+    // panels that are hidden themselves).
     for (const char *name : {"Text3", "Label12", "测试结果", "List1", "List2", "数据号", "Picture1", "等待窗口",
                              "代码序号", "WebBrowser1", "Command22", "Command23", "Command2", "Command11",
                              "Command19"}) {
         auto *c = child<QWidget>(*w, QString::fromUtf8(name));
         ASSERT_NE(c, nullptr);
-        EXPECT_TRUE(c->isHidden()) << name;
+        EXPECT_FALSE(c->isVisibleTo(w.get())) << name;
     }
     auto *menu = child<QMenu>(*w, QStringLiteral("菜单"));
     ASSERT_NE(menu, nullptr);
@@ -244,7 +248,7 @@ TEST_F(WindowTest, ControlsSitWhereTheLayoutPutsThemWithTheirCaptions)
     EXPECT_EQ(child<QPushButton>(*w, QStringLiteral("Command2"))->text(), QStringLiteral("读取本地"));
     EXPECT_EQ(child<QPushButton>(*w, QStringLiteral("Command11"))->text(), QStringLiteral("板块"));
     EXPECT_EQ(child<QPushButton>(*w, QStringLiteral("Command19"))->text(), QStringLiteral("公式调用"));
-    EXPECT_EQ(child<QLineEdit>(*w, QStringLiteral("测试结果"))->text(), QStringLiteral("序号测试结果"));
+    EXPECT_EQ(child<QPlainTextEdit>(*w, QStringLiteral("测试结果"))->toPlainText(), QStringLiteral("序号测试结果\n"));
 }
 
 TEST_F(WindowTest, FreshDirectoryStartsWithDefaultsAndWritesTheTraceLog)
@@ -278,24 +282,40 @@ TEST_F(WindowTest, FreshDirectoryStartsWithDefaultsAndWritesTheTraceLog)
     EXPECT_TRUE(page.contains(QStringLiteral("开始导入")));
     EXPECT_TRUE(page.contains(QStringLiteral("SH600000")));
     EXPECT_TRUE(page.contains(QStringLiteral("日期+TAB+数值")));
+
+    // The program's icon, in the sizes a title bar and a task bar take.
+    const QIcon icon = w->windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_FALSE(icon.pixmap(16, 16).isNull());
+    EXPECT_FALSE(icon.pixmap(32, 32).isNull());
 }
 
 TEST_F(WindowTest, SettingsFillTheBoxes)
 {
-    struct Case {
+    struct Row {
+        const char *what;
         const char *number;
         const char *expectedNumber;
     };
-    const Case cases[] = {{"0", "99"}, {"", "99"}, {"7", "7"}, {"12abc", "12"}};
-    for (const Case &c : cases) {
+    const Row rows[] = {
+        {"zero means the default", "0", "99"},
+        {"empty means the default", "", "99"},
+        {"a number", "7", "7"},
+        {"the number at the start", "12abc", "12"},
+    };
+    for (const Row &c : rows) {
+        SCOPED_TRACE(c.what);
         writeSettings(QStringLiteral("设置"), QStringLiteral("数据号"), QString::fromUtf8(c.number));
         writeSettings(QStringLiteral("设置"), QStringLiteral("文件名"), QStringLiteral("C:\\采集\\源码.txt"));
         writeSettings(QStringLiteral("大智慧目录"), QStringLiteral("目录"), QStringLiteral("E:\\dzh"));
         Form1 w(prog(), &messages_);
-        EXPECT_EQ(child<QLineEdit>(w, QStringLiteral("数据号"))->text(), QString::fromUtf8(c.expectedNumber))
-            << c.number;
+        EXPECT_EQ(child<QLineEdit>(w, QStringLiteral("数据号"))->text(), QString::fromUtf8(c.expectedNumber));
         EXPECT_EQ(child<QLineEdit>(w, QStringLiteral("Text3"))->text(), QStringLiteral("C:\\采集\\源码.txt"));
         EXPECT_EQ(child<QLineEdit>(w, QStringLiteral("大智慧目录"))->text(), QStringLiteral("E:\\dzh"));
+        // The boxes show the engine's values, which the collection and the TDX tools use.
+        EXPECT_EQ(w.collectUi()->engine().dataItems().dataNumber, QString::fromUtf8(c.expectedNumber));
+        EXPECT_EQ(w.tdxPanel()->dataItems().dataNumber, QString::fromUtf8(c.expectedNumber));
+        EXPECT_EQ(w.collectUi()->engine().state().dataSource, QStringLiteral("C:\\采集\\源码.txt"));
     }
 }
 
@@ -381,8 +401,8 @@ TEST_F(WindowTest, DoubleClickRemovesTheEntryAndTheLastRemovalKeepsTheCount)
     EXPECT_EQ(bar2(*w)->text(), QStringLiteral("共计需要更新文件 2 个"));
 
     doubleClickRow(l, 0);
-    EXPECT_EQ(items(l), QStringList{MakeEntry(b)});
-    EXPECT_EQ(ReadBytes(progFile(QStringLiteral("文件列表3.txt"))), Gbk(MakeEntry(b) + QStringLiteral("\r\n\r\n")));
+    EXPECT_EQ(items(l), QStringList{EntryOf(b)});
+    EXPECT_EQ(ReadBytes(progFile(QStringLiteral("文件列表3.txt"))), Gbk(EntryOf(b) + QStringLiteral("\r\n\r\n")));
     EXPECT_EQ(bar2(*w)->text(), QStringLiteral("共计需要更新文件 1 个"));
 
     doubleClickRow(l, 0);
@@ -402,8 +422,8 @@ TEST_F(WindowTest, ReloadDropsAnEntryWhoseFileWasDeletedButKeepsItInTheFile)
     const QByteArray before = ReadBytes(progFile(QStringLiteral("文件列表.txt")));
 
     auto w = start();
-    EXPECT_EQ(items(list(*w, QStringLiteral("文件列表"))), QStringList{MakeEntry(kept)});
-    EXPECT_EQ(items(list(*w, QStringLiteral("文件列表2"))), QStringList{MakeEntry(str)});
+    EXPECT_EQ(items(list(*w, QStringLiteral("文件列表"))), QStringList{EntryOf(kept)});
+    EXPECT_EQ(items(list(*w, QStringLiteral("文件列表2"))), QStringList{EntryOf(str)});
     EXPECT_EQ(ReadBytes(progFile(QStringLiteral("文件列表.txt"))), before);
     EXPECT_EQ(bar2(*w)->text(), QStringLiteral("共计需要更新文件 2 个"));
     EXPECT_EQ(bar2(*w)->max(), 2);
@@ -436,7 +456,7 @@ TEST_F(WindowTest, DropsOntoTheWindowClearTheSeriesListAndReloadItLater)
                                         : QStringLiteral("共计需要更新文件 1 个"));
 
         waitLoaded(*w);
-        EXPECT_EQ(items(list(*w, QStringLiteral("文件列表"))), QStringList{MakeEntry(series)});
+        EXPECT_EQ(items(list(*w, QStringLiteral("文件列表"))), QStringList{EntryOf(series)});
         const QStringList tags = runLogTags();
         EXPECT_EQ(tags.mid(3), (QStringList{QStringLiteral("加载默认任务"), QStringLiteral("加载默认任务")}));
     }
@@ -501,7 +521,7 @@ TEST_F(WindowTest, EndToEndRunImportsTheListedFilesIntoTheDzhRoot)
     EXPECT_EQ(w->runState().counter, 3);
     EXPECT_TRUE(messages_.shown.empty());
     // The run leaves the lists and their files alone.
-    EXPECT_EQ(ReadBytes(progFile(QStringLiteral("文件列表.txt"))), Gbk(MakeEntry(series) + QStringLiteral("\r\n\r\n")));
+    EXPECT_EQ(ReadBytes(progFile(QStringLiteral("文件列表.txt"))), Gbk(EntryOf(series) + QStringLiteral("\r\n\r\n")));
 }
 
 TEST_F(WindowTest, RunWithAllListsEmptyOnlyShowsTheMessage)
@@ -590,9 +610,9 @@ TEST_F(WindowTest, EditsDuringARunTakeEffectForTheNextRunOnly)
     EXPECT_TRUE(QFile::exists(storeFile(QStringLiteral("乙\\SH600000.Dat"))));
     EXPECT_FALSE(QFile::exists(storeFile(QStringLiteral("丙.str"))));
     EXPECT_TRUE(logTexts(*w).last().startsWith(QStringLiteral(" 所有文件导入完成，导入2个文件")));
-    EXPECT_EQ(items(series), QStringList{MakeEntry(a)});
-    EXPECT_EQ(items(list(*w, QStringLiteral("文件列表2"))), QStringList{MakeEntry(c)});
-    EXPECT_EQ(ReadBytes(progFile(QStringLiteral("文件列表.txt"))), Gbk(MakeEntry(a) + QStringLiteral("\r\n\r\n")));
+    EXPECT_EQ(items(series), QStringList{EntryOf(a)});
+    EXPECT_EQ(items(list(*w, QStringLiteral("文件列表2"))), QStringList{EntryOf(c)});
+    EXPECT_EQ(ReadBytes(progFile(QStringLiteral("文件列表.txt"))), Gbk(EntryOf(a) + QStringLiteral("\r\n\r\n")));
 }
 
 TEST_F(WindowTest, ClosingDuringARunFinishesTheFileUnderWayThenCloses)
@@ -699,4 +719,204 @@ TEST_F(WindowTest, BothBarsRepaintWhileALongFileIsImported)
     EXPECT_GE(counter.paints[bar1], 3);
     EXPECT_GE(counter.paints[bar2(*w)], 1);
     EXPECT_EQ(QDir(storeFile(QStringLiteral("长"))).entryList(QDir::Files).size(), 1200);
+}
+
+// ---- drops, clicks, the run's selection and the log's lines ----
+
+TEST_F(WindowTest, DropsOnFramesBarsLabelAndWebPaneAreRefused)
+{
+    const QString series = input(QStringLiteral("沪深300.txt"), kSeriesText);
+    writeListFile(ListKind::Series, {series});
+    const QString dropped = folder(QStringLiteral("某文件夹"));
+    auto w = start();
+    auto *web = child<QTextBrowser>(*w, QStringLiteral("WebBrowser2"));
+    struct Row {
+        const char *what;
+        QWidget *target;
+        QPoint at;
+    };
+    const Row rows[] = {
+        {"frame caption", child<QWidget>(*w, QStringLiteral("Frame5")), QPoint(200, 6)},
+        {"frame margin below its list", child<QWidget>(*w, QStringLiteral("Frame4")), QPoint(100, 108)},
+        {"progress bar", child<QWidget>(*w, QStringLiteral("ProgressBar1")), QPoint(20, 10)},
+        {"Label2", child<QWidget>(*w, QStringLiteral("Label2")), QPoint(5, 5)},
+        {"web pane", web->viewport(), QPoint(50, 50)},
+    };
+    auto *timer = w->findChild<QTimer *>(QStringLiteral("延迟读取默认"));
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        // Delivered as Qt delivers a drag: to the control, then up to its parents.
+        EXPECT_FALSE(DropFiles(row.target, {dropped}, row.at));
+        EXPECT_EQ(list(*w, QStringLiteral("文件列表"))->count(), 1);
+        EXPECT_EQ(child<QLineEdit>(*w, QStringLiteral("Label12"))->text(), QString());
+        EXPECT_FALSE(timer->isActive());
+    }
+    // The background itself still takes the drop.
+    EXPECT_TRUE(DropFiles(w.get(), {dropped}, QPoint(3, 300)));
+    EXPECT_EQ(list(*w, QStringLiteral("文件列表"))->count(), 0);
+}
+
+TEST_F(WindowTest, ABlankClickKeepsTheSelectionForTheDoubleClick)
+{
+    const QString a = input(QStringLiteral("甲.txt"), kUnrelatedText);
+    const QString b = input(QStringLiteral("乙.txt"), kUnrelatedText);
+    writeListFile(ListKind::Unrelated, {a, b});
+    auto w = start();
+    QListWidget *l = list(*w, QStringLiteral("文件列表3"));
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, l->visualItemRect(l->item(1)).center());
+    ASSERT_TRUE(l->item(1)->isSelected());
+    // A double-click on the blank area below the entries: press, release, double-click.
+    const QPoint blank(20, l->viewport()->height() - 5);
+    ASSERT_FALSE(l->indexAt(blank).isValid());
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, blank);
+    EXPECT_TRUE(l->item(1)->isSelected());
+    QTest::mouseDClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, blank);
+    EXPECT_EQ(items(l), QStringList{EntryOf(a)});
+    EXPECT_EQ(ReadBytes(progFile(QStringLiteral("文件列表3.txt"))), Gbk(EntryOf(a) + QStringLiteral("\r\n\r\n")));
+}
+
+TEST_F(WindowTest, ADragWithoutFilesOntoAListRewritesItsFileAndRefreshesTheCount)
+{
+    const QString a = input(QStringLiteral("甲.txt"), kStringText);
+    writeListFile(ListKind::Strings, {a});
+    auto w = start();
+    // The list file holds more than the list shows (an entry whose file has gone).
+    WriteGbk(progFile(ListFileName(ListKind::Strings)), EntryOf(a) + QStringLiteral("\r\nb|/gone.txt\r\n\r\n"));
+    bar2(*w)->setText(QStringLiteral("别的"));
+    QMimeData mime;
+    mime.setText(QStringLiteral("不是文件"));
+    QWidget *target = list(*w, QStringLiteral("文件列表2"))->viewport();
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    EXPECT_EQ(items(list(*w, QStringLiteral("文件列表2"))), QStringList{EntryOf(a)});
+    EXPECT_EQ(ReadBytes(progFile(ListFileName(ListKind::Strings))), Gbk(EntryOf(a) + QStringLiteral("\r\n\r\n")));
+    EXPECT_EQ(bar2(*w)->text(), QStringLiteral("共计需要更新文件 1 个"));
+}
+
+TEST_F(WindowTest, TheRunLeavesTheLastSeriesEntrySelectedThroughout)
+{
+    const QStringList files = {input(QStringLiteral("甲.txt"), kSeriesText), input(QStringLiteral("乙.txt"), kSeriesText),
+                               input(QStringLiteral("丙.txt"), kSeriesText)};
+    writeListFile(ListKind::Series, files);
+    writeSettings(QStringLiteral("大智慧目录"), QStringLiteral("目录"), dzhRoot());
+    auto w = start();
+    QListWidget *series = list(*w, QStringLiteral("文件列表"));
+    std::vector<int> rows;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        if (w->isRunning())
+            rows.push_back(series->currentRow());
+    });
+    sampler.start(1);
+    clickStart(*w);
+    sampler.stop();
+    ASSERT_FALSE(rows.empty()) << "the run lets events through between files";
+    for (int row : rows)
+        EXPECT_EQ(row, 2);
+    EXPECT_EQ(series->currentRow(), 2);
+}
+
+TEST_F(WindowTest, TheLogShowsAsManyLinesAsFitWithTheNewestInView)
+{
+    const QString a = input(QStringLiteral("甲.txt"), kSeriesText);
+    const QString b = input(QStringLiteral("乙.txt"), kStringText);
+    const QString c = input(QStringLiteral("丙.txt"), kUnrelatedText);
+    writeListFile(ListKind::Series, {a});
+    writeListFile(ListKind::Strings, {b});
+    writeListFile(ListKind::Unrelated, {c});
+    writeSettings(QStringLiteral("大智慧目录"), QStringLiteral("目录"), dzhRoot());
+    auto w = start();
+    QListWidget *log = list(*w, QStringLiteral("任务完成度"));
+    clickStart(*w);
+    QTest::qWait(50);  // the list lays its rows out after the events of the run
+    EXPECT_EQ(log->geometry(), QRect(8, 16, 449, 62));
+    ASSERT_GE(log->count(), 7);
+    // Rows wholly in view, top to bottom (a row is as wide as the widest line).
+    auto inView = [&](int i) {
+        const QRect r = log->visualItemRect(log->item(i));
+        return r.top() >= 0 && r.bottom() < log->viewport()->height();
+    };
+    int shown = 0;
+    for (int i = 0; i < log->count(); ++i)
+        shown += inView(i);
+    const int rowHeight = log->visualItemRect(log->item(0)).height();
+    // Rows as high as a line of the list's font, without extra spacing.
+    EXPECT_EQ(rowHeight, QFontMetrics(log->font()).height());
+    EXPECT_EQ(shown, log->viewport()->height() / rowHeight);
+    EXPECT_GE(shown, 3);
+    EXPECT_TRUE(inView(log->count() - 1));
+    EXPECT_FALSE(log->horizontalScrollBar()->isVisible()) << "every line fits the list's width";
+
+    // A line wider than the list brings the scroll bar.
+    const QString gone = inputs_.path() + QLatin1Char('/') + QString(80, QChar(u'长')) + QStringLiteral(".txt");
+    list(*w, QStringLiteral("文件列表"))->addItem(EntryOf(gone));
+    clickStart(*w);
+    QTest::qWait(50);
+    EXPECT_TRUE(log->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(inView(log->count() - 1));
+}
+
+// ---- one control per name ----
+
+namespace {
+
+// The objectNames that occur more than once among the widgets of root's form: root and
+// its descendants, without descending into windows of their own (Form3 to Form6 have
+// names of their own, as separate forms do). The TDX panel belongs to Form1 even where
+// advanced mode makes it a tool window. Empty and Qt's internal names ("qt_...") are left out.
+QStringList RepeatedNames(QWidget *root)
+{
+    std::map<QString, int> seen;
+    std::vector<QWidget *> pending{root};
+    while (!pending.empty()) {
+        QWidget *w = pending.back();
+        pending.pop_back();
+        const QString name = w->objectName();
+        if (!name.isEmpty() && !name.startsWith(QLatin1String("qt_")))
+            ++seen[name];
+        for (QWidget *c : w->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (!c->isWindow() || qobject_cast<TdxPanel *>(c) != nullptr)
+                pending.push_back(c);
+    }
+    QStringList repeated;
+    for (const auto &[name, count] : seen)
+        if (count > 1)
+            repeated.append(name + QStringLiteral(" ×") + QString::number(count));
+    return repeated;
+}
+
+}  // namespace
+
+TEST_F(WindowTest, EveryControlNameOccursOnceInEachForm)
+{
+    struct Row {
+        const char *what;
+        bool advanced;
+    };
+    for (const Row row : {Row{"normal mode", false}, Row{"advanced mode", true}}) {
+        SCOPED_TRACE(row.what);
+        writeSettings(QStringLiteral("界面"), QStringLiteral("高级"), row.advanced ? QStringLiteral("1") : QStringLiteral("0"));
+        auto w = start();
+        ASSERT_EQ(w->collectUi()->advancedMode(), row.advanced);
+        ASSERT_EQ(w->tdxPanel()->advancedMode(), row.advanced);
+        // The separate forms are opened too, so their trees are complete.
+        w->collectUi()->openViewer();
+        w->collectUi()->openWizard();
+        w->tdxPanel()->showBlocks();
+        w->tdxPanel()->showFormulaText();
+        std::vector<QWidget *> forms{w.get(), w->collectUi()->form3(), w->collectUi()->form5(),
+                                     w->tdxPanel()->form4(), w->tdxPanel()->form6()};
+        for (QWidget *form : forms) {
+            ASSERT_NE(form, nullptr);
+            EXPECT_EQ(RepeatedNames(form), QStringList()) << form->objectName().toStdString();
+        }
+        // The walk sees the panels' controls, and a second control of a name is caught.
+        EXPECT_NE(w->findChild<QLineEdit *>(QStringLiteral("数据号")), nullptr);
+        auto *second = new QLineEdit(w->collectUi()->recordPanel());
+        second->setObjectName(QStringLiteral("数据号"));
+        EXPECT_EQ(RepeatedNames(w.get()), QStringList{QStringLiteral("数据号 ×2")});
+    }
 }

@@ -1,36 +1,35 @@
 // Saves PNG pictures of the main window: empty, with entries in all three lists, and
-// after an import run. Usage: window_screenshots <output folder>
+// after an import run, and a sheet of typical progress bars (progressbar.png).
+// Usage: window_screenshots [--tree] <output folder>
+// --tree: beside each picture a .txt file lists every object of the window with its
+// class, name and properties, to compare two builds of the window exactly.
 #include "app/inputlists.h"
 #include "app/mainwindow.h"
+#include "app/progressbar.h"
 #include "base/codec.h"
 #include "base/ini.h"
+#include "store/listentry.h"
+#include "../common/screenshots.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QMetaProperty>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextStream>
 #include <QTimer>
 
 #include <cstdio>
 
 namespace {
 
-class PrintedMessages : public lumenra::MessageBoxes {
-public:
-    void show(lumenra::MessageIcon, const QString &title, const QString &text) override
-    {
-        std::fprintf(stderr, "[%s] %s\n", qPrintable(title), qPrintable(text));
-    }
-};
+using lumenra::testing::PrintedMessages;
 
-void Write(const QString &path, const QString &text)
-{
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(lumenra::codec::Encode(text));
-}
+void Write(const QString &path, const QString &text) { lumenra::testing::WriteFileGbk(path, text); }
 
 void WaitLoaded(lumenra::app::Form1 &w)
 {
@@ -40,9 +39,120 @@ void WaitLoaded(lumenra::app::Form1 &w)
     QTest::qWait(50);
 }
 
+bool g_tree = false;
+
+// One line per object (depth-first, in child order) with every readable property.
+void DumpTree(const QObject *o, int depth, QTextStream &out)
+{
+    out << QString(depth * 2, QLatin1Char(' ')) << o->metaObject()->className() << " \"" << o->objectName() << "\"";
+    const QMetaObject *mo = o->metaObject();
+    for (int i = 0; i < mo->propertyCount(); ++i) {
+        const QMetaProperty prop = mo->property(i);
+        const QVariant v = prop.read(o);
+        QString text;
+        if (v.canConvert<QString>())
+            text = v.toString();
+        else if (v.canConvert<QRect>())
+            text = QStringLiteral("%1,%2 %3x%4").arg(v.toRect().x()).arg(v.toRect().y()).arg(v.toRect().width()).arg(v.toRect().height());
+        else if (v.canConvert<QSize>())
+            text = QStringLiteral("%1x%2").arg(v.toSize().width()).arg(v.toSize().height());
+        else
+            text = QString::fromLatin1(v.typeName() ? v.typeName() : "?");
+        out << ' ' << prop.name() << '=' << text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    }
+    if (const auto *w = qobject_cast<const QWidget *>(o))
+        out << " visible=" << w->isVisible() << " hidden=" << w->isHidden();
+    out << '\n';
+    for (const QObject *c : o->children())
+        DumpTree(c, depth + 1, out);
+}
+
 bool Save(QWidget &w, const QString &path)
 {
-    const bool ok = w.grab().save(path);
+    if (g_tree) {
+        QFile f(QString(path).replace(QStringLiteral(".png"), QStringLiteral(".txt")));
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            QTextStream out(&f);
+            DumpTree(&w, 0, out);
+        }
+    }
+    return lumenra::testing::SavePicture(w, path);
+}
+
+// A sheet of typical progress bars: the window's two, values, text styles and effects,
+// a disabled one, themes and a vertical one.
+bool SaveProgressBarGallery(const QFont &windowFont, const QString &path)
+{
+    using lumenra::app::ProgressBar;
+    constexpr int kW = 329;  // the main window's bars
+    constexpr int kH = 25;
+    auto render = [](ProgressBar &bar) {
+        QImage img(bar.size(), QImage::Format_ARGB32);
+        img.fill(Qt::transparent);
+        bar.render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+        return img;
+    };
+
+    const int gap = 8;
+    QImage sheet(kW + 25 + 3 * gap, 10 * (kH + gap) + gap, QImage::Format_ARGB32);
+    sheet.fill(QColor(240, 240, 240));
+    QPainter p(&sheet);
+    int y = gap;
+    auto place = [&](ProgressBar &bar) {
+        bar.resize(kW, kH);
+        p.drawImage(gap, y, render(bar));
+        y += kH + gap;
+    };
+    auto mainWindowBar = [&](ProgressBar &bar) {
+        bar.setValue(0);
+        bar.setTextStyle(3);
+        bar.setTextFont(windowFont);
+        bar.setTextEffect(5);
+        bar.setTextEffectColor(QColor(255, 255, 255));
+    };
+
+    ProgressBar pb1(QStringLiteral("当前更新"));
+    mainWindowBar(pb1);
+    place(pb1);
+    ProgressBar pb2(QStringLiteral("共计需要更新文件0个"));
+    mainWindowBar(pb2);
+    pb2.setMax(12);
+    pb2.setValue(5);
+    place(pb2);
+    for (int v : {0, 50, 100}) {
+        ProgressBar b(QStringLiteral("b"));
+        b.setValue(v);
+        place(b);
+    }
+    ProgressBar percent(QStringLiteral("b"));
+    percent.setMax(3);
+    percent.setValue(1);
+    percent.setTextStyle(2);
+    percent.setTextEffect(4);
+    place(percent);
+    ProgressBar disabled(QStringLiteral("停用"));
+    mainWindowBar(disabled);
+    disabled.setValue(60);
+    disabled.setBarEnabled(false);
+    place(disabled);
+    for (int theme : {2, 7, ProgressBar::CustomTheme}) {
+        ProgressBar b(QStringLiteral("b"));
+        b.setTheme(theme);
+        b.setCustomColor1(QColor(120, 200, 120));
+        b.setCustomColor2(QColor(200, 0, 120));
+        b.setValue(70);
+        b.setTextEffect(2);
+        place(b);
+    }
+    ProgressBar vertical(QStringLiteral("v"));
+    vertical.resize(25, sheet.height() - 2 * gap);
+    vertical.setOrientations(2);
+    vertical.setValue(40);
+    vertical.setTextStyle(0);
+    p.drawImage(kW + 2 * gap, gap, render(vertical));
+    p.end();
+
+    const bool ok = sheet.save(path);
     std::fprintf(stderr, "%s %s\n", ok ? "saved" : "FAILED", qPrintable(path));
     return ok;
 }
@@ -51,10 +161,11 @@ bool Save(QWidget &w, const QString &path)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    lumenra::testing::UseOffscreenUnlessSet();
     QApplication app(argc, argv);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    QStringList args = QCoreApplication::arguments().mid(1);
+    g_tree = args.removeAll(QStringLiteral("--tree")) > 0;
+    const QString out = args.isEmpty() ? QStringLiteral(".") : args.first();
     using namespace lumenra::app;
     PrintedMessages messages;
     bool ok = true;
@@ -65,6 +176,7 @@ int main(int argc, char **argv)
         w.show();
         WaitLoaded(w);
         ok &= Save(w, out + QStringLiteral("/window-empty.png"));
+        ok &= SaveProgressBarGallery(w.font(), out + QStringLiteral("/progressbar.png"));
     }
 
     QTemporaryDir prog, inputs, dzh;
@@ -78,14 +190,18 @@ int main(int argc, char **argv)
     auto list = [&](ListKind kind, const QStringList &names) {
         QString text;
         for (const QString &n : names)
-            text += MakeEntry(QDir::toNativeSeparators(in + n)) + QStringLiteral("\r\n");
+            text += lumenra::store::ListEntry::ForFile(QDir::toNativeSeparators(in + n)).text() + QStringLiteral("\r\n");
         Write(p + ListFileName(kind), text + QStringLiteral("\r\n"));
     };
     list(ListKind::Series, {QStringLiteral("市盈率.txt"), QStringLiteral("市净率.txt")});
     list(ListKind::Strings, {QStringLiteral("名称.txt")});
     list(ListKind::Unrelated, {QStringLiteral("指数.txt")});
-    lumenra::IniWrite(p + QStringLiteral("Lumenra_setup.ini"), QStringLiteral("大智慧目录"), QStringLiteral("目录"),
-                      QDir::toNativeSeparators(dzh.path()));
+    if (const lumenra::Status s = lumenra::IniWrite(p + QStringLiteral("Lumenra_setup.ini"), QStringLiteral("大智慧目录"),
+                                                    QStringLiteral("目录"), QDir::toNativeSeparators(dzh.path()));
+        !s.ok()) {
+        std::fprintf(stderr, "%s\n", qPrintable(s.message()));
+        return 1;
+    }
 
     Form1 w(p, &messages);
     w.show();

@@ -14,8 +14,8 @@
 namespace lumenra {
 namespace {
 
-using testing::GetBytes;
-using testing::PutBytes;
+using testing::ReadBytesOrMissing;
+using testing::WriteBytes;
 #ifndef Q_OS_WIN
 using testing::UnprivilegedFileAccess;
 #endif
@@ -28,7 +28,7 @@ class TextFileTest : public testing::TempDirTest {};
 
 TEST_F(TextFileTest, FileExistsOnlyForFiles)
 {
-    PutBytes(path("a.txt"), "x");
+    WriteBytes(path("a.txt"), "x");
     ASSERT_TRUE(QDir(dir_.path()).mkdir("folder"));
     EXPECT_TRUE(FileExists(path("a.txt")));
     EXPECT_FALSE(FileExists(path("folder")));
@@ -43,49 +43,68 @@ TEST_F(TextFileTest, BackslashSeparatesFolders)
     ASSERT_TRUE(QDir(dir_.path()).mkdir("sub"));
     const QString winPath = dir_.path() + "\\sub\\f.txt";
     ASSERT_TRUE(WriteTextFile(winPath, "x"));
-    EXPECT_EQ(GetBytes(path("sub/f.txt")), QByteArray("x\r\n"));
+    EXPECT_EQ(ReadBytesOrMissing(path("sub/f.txt")), QByteArray("x\r\n"));
     EXPECT_TRUE(FileExists(winPath));
-    EXPECT_EQ(ReadWholeFile(winPath).value, QStringLiteral("x\r\n"));
+    EXPECT_EQ(ReadTextFileAsIs(winPath).value, QStringLiteral("x\r\n"));
     EXPECT_TRUE(AppendLine(winPath, "y"));
-    EXPECT_EQ(GetBytes(path("sub/f.txt")), QByteArray("x\r\ny\r\n"));
+    EXPECT_EQ(ReadBytesOrMissing(path("sub/f.txt")), QByteArray("x\r\ny\r\n"));
 }
 
 // ---- WriteTextFile / AppendLine -----------------------------------------------------
 
 TEST_F(TextFileTest, WriteTextFileWritesCodePage936AndOneLineBreak)
 {
-    struct Case {
+    struct Row {
+        const char *what;
         QString text;
         QByteArray bytes;
     };
-    const Case cases[] = {
-        {QString(), "\r\n"},
-        {"abc", "abc\r\n"},
-        {"a\r\n", "a\r\n\r\n"},  // a text ending in a line break gets a second one
-        {QStringLiteral("数据"), kShuJuGbk + "\r\n"},
-        {QStringLiteral("1|D:\\数据\\a.txt\r\n2|b"), "1|D:\\" + kShuJuGbk + "\\a.txt\r\n2|b\r\n"},
+    const Row rows[] = {
+        {"empty text", QString(), "\r\n"},
+        {"ASCII", "abc", "abc\r\n"},
+        {"a final line break gets a second one", "a\r\n", "a\r\n\r\n"},
+        {"code page 936", QStringLiteral("数据"), kShuJuGbk + "\r\n"},
+        {"list file", QStringLiteral("1|D:\\数据\\a.txt\r\n2|b"), "1|D:\\" + kShuJuGbk + "\\a.txt\r\n2|b\r\n"},
     };
-    for (const Case &c : cases) {
-        ASSERT_TRUE(WriteTextFile(path("out.txt"), c.text));
-        EXPECT_EQ(GetBytes(path("out.txt")), c.bytes) << c.text.toStdString();
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        const Status s = WriteTextFile(path("out.txt"), row.text);
+        EXPECT_TRUE(s.ok()) << s.message().toStdString();
+        EXPECT_EQ(ReadBytesOrMissing(path("out.txt")), row.bytes);
     }
 }
 
 TEST_F(TextFileTest, WriteTextFileReplacesLongerContent)
 {
-    PutBytes(path("out.txt"), QByteArray(5000, 'z'));
+    WriteBytes(path("out.txt"), QByteArray(5000, 'z'));
     ASSERT_TRUE(WriteTextFile(path("out.txt"), "short"));
-    EXPECT_EQ(GetBytes(path("out.txt")), QByteArray("short\r\n"));
+    EXPECT_EQ(ReadBytesOrMissing(path("out.txt")), QByteArray("short\r\n"));
 }
 
-TEST_F(TextFileTest, WriteFailuresOnlyShowInTheResult)
+TEST_F(TextFileTest, WriteFailuresOnlyShowInTheStatus)
 {
     ASSERT_TRUE(QDir(dir_.path()).mkdir("folder"));
-    EXPECT_FALSE(WriteTextFile(path("nofolder/out.txt"), "x"));
-    EXPECT_FALSE(WriteTextFile(path("folder"), "x"));
-    EXPECT_FALSE(WriteTextFile(QString(), "x"));
-    EXPECT_FALSE(AppendLine(path("nofolder/log.txt"), "x"));
-    EXPECT_FALSE(AppendLine(path("folder"), "x"));
+    struct Row {
+        const char *what;
+        Status status;
+        const char *context;
+        QString path;
+    };
+    const Row rows[] = {
+        {"write into a missing folder", WriteTextFile(path("nofolder/out.txt"), "x"), "WriteTextFile",
+         path("nofolder/out.txt")},
+        {"write over a folder", WriteTextFile(path("folder"), "x"), "WriteTextFile", path("folder")},
+        {"write without a path", WriteTextFile(QString(), "x"), "WriteTextFile", QString()},
+        {"append in a missing folder", AppendLine(path("nofolder/log.txt"), "x"), "AppendLine", path("nofolder/log.txt")},
+        {"append to a folder", AppendLine(path("folder"), "x"), "AppendLine", path("folder")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_FALSE(row.status.ok());
+        EXPECT_EQ(row.status.context(), QString::fromLatin1(row.context));
+        EXPECT_TRUE(row.status.detail().startsWith(DisplayPath(row.path) + QStringLiteral(": "))) << row.status.message().toStdString();
+    }
+    EXPECT_TRUE(rows[0].status.IsPathNotFound()) << rows[0].status.message().toStdString();
     EXPECT_FALSE(QDir(path("nofolder")).exists());
     EXPECT_EQ(entries(), QStringList{"folder"});
 }
@@ -94,68 +113,72 @@ TEST_F(TextFileTest, AppendLineStartsAMissingFileWithAnEmptyLine)
 {
     const QString log = path("run.log");
     ASSERT_TRUE(AppendLine(log, QStringLiteral("2019/9/9 14:03:07 数据")));
-    EXPECT_EQ(GetBytes(log), "\r\n2019/9/9 14:03:07 " + kShuJuGbk + "\r\n");
+    EXPECT_EQ(ReadBytesOrMissing(log), "\r\n2019/9/9 14:03:07 " + kShuJuGbk + "\r\n");
     ASSERT_TRUE(AppendLine(log, "next"));
-    EXPECT_EQ(GetBytes(log), "\r\n2019/9/9 14:03:07 " + kShuJuGbk + "\r\nnext\r\n");
+    EXPECT_EQ(ReadBytesOrMissing(log), "\r\n2019/9/9 14:03:07 " + kShuJuGbk + "\r\nnext\r\n");
 }
 
 TEST_F(TextFileTest, AppendLineAddsToTheLastLineAsItStands)
 {
-    PutBytes(path("a.txt"), "open");
+    WriteBytes(path("a.txt"), "open");
     ASSERT_TRUE(AppendLine(path("a.txt"), "end"));
-    EXPECT_EQ(GetBytes(path("a.txt")), QByteArray("openend\r\n"));
-    PutBytes(path("empty.txt"), "");
+    EXPECT_EQ(ReadBytesOrMissing(path("a.txt")), QByteArray("openend\r\n"));
+    WriteBytes(path("empty.txt"), "");
     ASSERT_TRUE(AppendLine(path("empty.txt"), ""));
-    EXPECT_EQ(GetBytes(path("empty.txt")), QByteArray("\r\n"));
+    EXPECT_EQ(ReadBytesOrMissing(path("empty.txt")), QByteArray("\r\n"));
 }
 
-// ---- ReadTextFile / ReadWholeFile -------------------------------------------------
+// ---- ReadTextFileCrLf / ReadTextFileAsIs -------------------------------------------------
 
 TEST_F(TextFileTest, ReadTextFileLineBreaks)
 {
-    struct Case {
+    struct Row {
+        const char *what;
         QByteArray bytes;
         QString text;
     };
-    const Case cases[] = {
-        {"", ""},
-        {"a", "a\r\n"},                    // the last line gets CR LF
-        {"a\r\nb", "a\r\nb\r\n"},
-        {"a\r\nb\r\n", "a\r\nb\r\n"},
-        {"a\rb\r", "a\r\nb\r\n"},          // a lone CR ends a line
-        {"a\nb", "a\nb\r\n"},              // a lone LF stays inside the line
-        {"a\n\r\nb", "a\n\r\nb\r\n"},
-        {"\r\n\r\n", "\r\n\r\n"},          // empty lines are kept
-        {"\r\r\n", "\r\n\r\n"},
-        {kShuJuGbk + "\tx", QStringLiteral("数据\tx\r\n")},
-        {"\xEF\xBB\xBF" + QStringLiteral("数据").toUtf8(), QStringLiteral("数据\r\n")},
+    const Row rows[] = {
+        {"empty file", "", ""},
+        {"the last line gets CR LF", "a", "a\r\n"},
+        {"two lines", "a\r\nb", "a\r\nb\r\n"},
+        {"final CR LF kept once", "a\r\nb\r\n", "a\r\nb\r\n"},
+        {"a lone CR ends a line", "a\rb\r", "a\r\nb\r\n"},
+        {"a lone LF stays inside the line", "a\nb", "a\nb\r\n"},
+        {"LF before CR LF", "a\n\r\nb", "a\n\r\nb\r\n"},
+        {"empty lines are kept", "\r\n\r\n", "\r\n\r\n"},
+        {"CR before CR LF", "\r\r\n", "\r\n\r\n"},
+        {"code page 936", kShuJuGbk + "\tx", QStringLiteral("数据\tx\r\n")},
+        {"UTF-8 with byte-order mark", "\xEF\xBB\xBF" + QStringLiteral("数据").toUtf8(), QStringLiteral("数据\r\n")},
     };
-    for (const Case &c : cases) {
-        PutBytes(path("in.txt"), c.bytes);
-        const Result<QString> r = ReadTextFile(path("in.txt"));
-        ASSERT_TRUE(r.ok()) << r.status.message().toStdString();
-        EXPECT_EQ(r.value, c.text) << c.bytes.toHex().toStdString();
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        WriteBytes(path("in.txt"), row.bytes);
+        const Result<QString> r = ReadTextFileCrLf(path("in.txt"));
+        EXPECT_TRUE(r.ok()) << r.status.message().toStdString();
+        EXPECT_EQ(r.value, row.text);
     }
 }
 
 TEST_F(TextFileTest, ReadWholeFileKeepsEveryByteButConverts)
 {
-    struct Case {
+    struct Row {
+        const char *what;
         QByteArray bytes;
         QString text;
     };
-    const Case cases[] = {
-        {kShuJuGbk + "\r\n", QStringLiteral("数据\r\n")},
-        {"a\rb\nc", "a\rb\nc"},
-        {"", ""},
-        {"\xEF\xBB\xBF" + QStringLiteral("数据\r\n").toUtf8(), QStringLiteral("数据\r\n")},
-        {"\x80", QString(QChar(0x20AC))},
+    const Row rows[] = {
+        {"code page 936", kShuJuGbk + "\r\n", QStringLiteral("数据\r\n")},
+        {"lone CR and LF unchanged", "a\rb\nc", "a\rb\nc"},
+        {"empty file", "", ""},
+        {"UTF-8 with byte-order mark", "\xEF\xBB\xBF" + QStringLiteral("数据\r\n").toUtf8(), QStringLiteral("数据\r\n")},
+        {"byte 0x80 is the euro sign", "\x80", QString(QChar(0x20AC))},
     };
-    for (const Case &c : cases) {
-        PutBytes(path("in.txt"), c.bytes);
-        const Result<QString> r = ReadWholeFile(path("in.txt"));
-        ASSERT_TRUE(r.ok()) << r.status.message().toStdString();
-        EXPECT_EQ(r.value, c.text) << c.bytes.toHex().toStdString();
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        WriteBytes(path("in.txt"), row.bytes);
+        const Result<QString> r = ReadTextFileAsIs(path("in.txt"));
+        EXPECT_TRUE(r.ok()) << r.status.message().toStdString();
+        EXPECT_EQ(r.value, row.text);
     }
 }
 
@@ -163,10 +186,10 @@ TEST_F(TextFileTest, MissingFilesReadAsEmptyText)
 {
     ASSERT_TRUE(QDir(dir_.path()).mkdir("folder"));
     for (const QString &p : {path("missing.txt"), path("nofolder/missing.txt"), path("folder"), QString()}) {
-        const Result<QString> whole = ReadWholeFile(p);
+        const Result<QString> whole = ReadTextFileAsIs(p);
         EXPECT_TRUE(whole.ok()) << p.toStdString();
         EXPECT_TRUE(whole.value.isEmpty());
-        const Result<QString> lines = ReadTextFile(p);
+        const Result<QString> lines = ReadTextFileCrLf(p);
         EXPECT_TRUE(lines.ok()) << p.toStdString();
         EXPECT_TRUE(lines.value.isEmpty());
     }
@@ -175,13 +198,13 @@ TEST_F(TextFileTest, MissingFilesReadAsEmptyText)
 TEST_F(TextFileTest, ReadFileBytesGivesRawBytes)
 {
     const QByteArray raw("\xEF\xBB\xBF\0\x01\r\n\xCA\xFD\xFF", 10);
-    PutBytes(path("b.bin"), raw);
+    WriteBytes(path("b.bin"), raw);
     const Result<QByteArray> r = ReadFileBytes(path("b.bin"));
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.value, raw);
 
     const QByteArray big(300000, 'q');
-    PutBytes(path("big.bin"), big);
+    WriteBytes(path("big.bin"), big);
     EXPECT_EQ(ReadFileBytes(path("big.bin")).value, big);
 }
 
@@ -193,29 +216,33 @@ TEST_F(TextFileTest, ReadFileBytesReportsMissingFilesOnlyWhenAsked)
 
     const Result<QByteArray> loud = ReadFileBytes(path("missing.bin"), true);
     EXPECT_EQ(loud.status.code(), ErrorCode::NotFound);
-    EXPECT_TRUE(loud.status.detail().contains(path("missing.bin"))) << loud.status.message().toStdString();
+    EXPECT_TRUE(loud.status.detail().contains(DisplayPath(path("missing.bin")))) << loud.status.message().toStdString();
 
     const Result<QByteArray> noFolder = ReadFileBytes(path("nofolder/missing.bin"), true);
     EXPECT_EQ(noFolder.status.code(), ErrorCode::NotFound);
     EXPECT_TRUE(noFolder.value.isEmpty());
 }
 
-#ifndef Q_OS_WIN
 TEST_F(TextFileTest, UnreadableFileIsAnErrorNamingPathAndReason)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "made unreadable through POSIX permissions; the Windows form (a file held open without "
+                    "sharing) is in test_platform_win";
+#else
     const QString p = path("locked.txt");
-    PutBytes(p, "secret\r\n");
+    WriteBytes(p, "secret\r\n");
     ASSERT_TRUE(QFile::setPermissions(p, QFileDevice::Permissions()));
     ASSERT_TRUE(QFile::setPermissions(dir_.path(), QFileDevice::Permissions(0x7755)));
     UnprivilegedFileAccess guard;
     if (QFile f(p); f.open(QIODevice::ReadOnly))
         GTEST_SKIP() << "file permissions are not enforced here";
 
-    for (const Status &s : {ReadWholeFile(p).status, ReadTextFile(p).status, ReadFileBytes(p).status}) {
+    for (const Status &s : {ReadTextFileAsIs(p).status, ReadTextFileCrLf(p).status, ReadFileBytes(p).status}) {
         EXPECT_EQ(s.code(), ErrorCode::AccessDenied) << s.message().toStdString();
         EXPECT_TRUE(s.message().contains(p)) << s.message().toStdString();
         EXPECT_TRUE(s.message().contains(QString::fromLocal8Bit(std::strerror(EACCES)))) << s.message().toStdString();
     }
+#endif
 }
 
 TEST(FileError, MapsSystemErrors)
@@ -224,31 +251,88 @@ TEST(FileError, MapsSystemErrors)
     ASSERT_TRUE(dir.isValid());
     const QString inDir = dir.filePath("x.txt");
     const QString inMissingDir = dir.filePath("nofolder/x.txt");
-    struct Case {
+    struct Row {
+        const char *what;
         int err;
         QString path;
         ErrorCode code;
     };
-    const Case cases[] = {
-        {ENOENT, inDir, ErrorCode::NotFound},
-        {ENOENT, inMissingDir, ErrorCode::PathNotFound},
-        {ENOTDIR, inDir, ErrorCode::PathNotFound},
-        {EACCES, inDir, ErrorCode::AccessDenied},
-        {EPERM, inDir, ErrorCode::AccessDenied},
-        {EBUSY, inDir, ErrorCode::AccessDenied},
-        {EIO, inDir, ErrorCode::IoError},
-        {ENOSPC, inDir, ErrorCode::IoError},
-        {EFBIG, inDir, ErrorCode::IoError},
+#ifdef Q_OS_WIN
+    // Win32 error codes.
+    const Row rows[] = {
+        {"missing file", 2, inDir, ErrorCode::NotFound},
+        {"missing file in a missing folder", 2, inMissingDir, ErrorCode::PathNotFound},
+        {"missing path", 3, inDir, ErrorCode::PathNotFound},
+        {"invalid name", 123, inDir, ErrorCode::PathNotFound},
+        {"access denied", 5, inDir, ErrorCode::AccessDenied},
+        {"sharing violation", 32, inDir, ErrorCode::AccessDenied},
+        {"lock violation", 33, inDir, ErrorCode::AccessDenied},
+        {"disk full", 112, inDir, ErrorCode::IoError},
+        {"CRC error", 23, inDir, ErrorCode::IoError},
     };
-    for (const Case &c : cases) {
-        const Status s = FileError("Reading", c.path, c.err);
+#else
+    const Row rows[] = {
+        {"missing file", ENOENT, inDir, ErrorCode::NotFound},
+        {"missing file in a missing folder", ENOENT, inMissingDir, ErrorCode::PathNotFound},
+        {"a file on the way", ENOTDIR, inDir, ErrorCode::PathNotFound},
+        {"no permission", EACCES, inDir, ErrorCode::AccessDenied},
+        {"not permitted", EPERM, inDir, ErrorCode::AccessDenied},
+        {"busy", EBUSY, inDir, ErrorCode::AccessDenied},
+        {"I/O error", EIO, inDir, ErrorCode::IoError},
+        {"disk full", ENOSPC, inDir, ErrorCode::IoError},
+        {"file too large", EFBIG, inDir, ErrorCode::IoError},
+    };
+#endif
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        const Status s = FileError("Reading", row.path, row.err);
         EXPECT_FALSE(s.ok());
-        EXPECT_EQ(s.code(), c.code) << c.err;
+        EXPECT_EQ(s.code(), row.code);
         EXPECT_EQ(s.context(), QStringLiteral("Reading"));
-        EXPECT_EQ(s.message(), "Reading: " + c.path + ": " + QString::fromLocal8Bit(std::strerror(c.err)));
+#ifdef Q_OS_WIN
+        EXPECT_TRUE(s.message().startsWith("Reading: " + DisplayPath(row.path) + ": ")) << s.message().toStdString();
+        EXPECT_GT(s.message().size(), ("Reading: " + DisplayPath(row.path) + ": ").size()) << "no reason given";
+#else
+        EXPECT_EQ(s.message(), "Reading: " + row.path + ": " + QString::fromLocal8Bit(std::strerror(row.err)));
+#endif
     }
 }
-#endif
+
+}  // namespace
+}  // namespace lumenra
+
+namespace lumenra {
+namespace {
+
+TEST(ReadOnWorkersTest, LargeFilesReadInPiecesGiveTheSameBytes)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Row {
+        const char *what;
+        qsizetype size;
+        int workers;
+    };
+    const Row rows[] = {
+        {"small file, read whole", 1000, 4},
+        {"pieces of 4 MiB and a rest", (qsizetype(9) << 20) + 12345, 4},
+        {"one worker", (qsizetype(9) << 20), 1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        QByteArray bytes(row.size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = char((i * 131 + i / 4096) & 0xFF);
+        const QString path = dir.filePath(QStringLiteral("big.txt"));
+        testing::WriteBytes(path, bytes);
+        const Result<QByteArray> got = ReadFileBytesOnWorkers(path, row.workers);
+        ASSERT_TRUE(got.ok()) << got.status.message().toStdString();
+        EXPECT_TRUE(got.value == bytes);
+    }
+    const Result<QByteArray> missing = ReadFileBytesOnWorkers(dir.filePath(QStringLiteral("none.txt")), 4);
+    EXPECT_TRUE(missing.ok());
+    EXPECT_TRUE(missing.value.isEmpty());
+}
 
 }  // namespace
 }  // namespace lumenra

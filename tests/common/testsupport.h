@@ -1,10 +1,17 @@
 #pragma once
 // Helpers shared by the test programs.
 #include "base/codec.h"
+#include "base/fspath.h"
 #include "base/messages.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLibrary>
 #include <QString>
+
+#include <gtest/gtest.h>
 
 #include <ostream>
 #include <vector>
@@ -21,6 +28,17 @@ inline void PrintTo(const QByteArray &b, std::ostream *os) { *os << '"' << b.toP
 QT_END_NAMESPACE
 
 namespace lumenra::testing {
+
+// True when this Windows program runs under Wine (whose ntdll exports wine_get_version),
+// for the few tests that meet a limit of Wine rather than of Windows.
+inline bool RunningUnderWine()
+{
+#ifdef Q_OS_WIN
+    return QLibrary::resolve(QStringLiteral("ntdll"), "wine_get_version") != nullptr;
+#else
+    return false;
+#endif
+}
 
 struct ShownMessage {
     MessageIcon icon;
@@ -40,6 +58,38 @@ public:
 
 // Code-page-936 bytes of a text, as users' tools write their files.
 inline QByteArray Gbk(const QString &text) { return codec::Encode(text); }
+
+// Writes the bytes as the file's whole content, making its folder first (backslashes
+// separate folders too); a failure fails the current test.
+inline void WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    const QString fsPath = ToFsPath(path);
+    QDir().mkpath(QFileInfo(fsPath).absolutePath());
+    QFile f(fsPath);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(f.write(bytes), bytes.size()) << path.toStdString();
+}
+
+inline void WriteGbk(const QString &path, const QString &text) { WriteBytes(path, Gbk(text)); }
+
+// The file's bytes; empty when it cannot be read.
+inline QByteArray ReadBytes(const QString &path)
+{
+    QFile f(ToFsPath(path));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+// The file's bytes, or "<missing>" when it cannot be read (so that a missing file and an
+// empty one differ in a comparison).
+inline QByteArray ReadBytesOrMissing(const QString &path)
+{
+    QFile f(ToFsPath(path));
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray("<missing>");
+    return f.readAll();
+}
 
 #ifndef Q_OS_WIN
 // Makes file access checks run as an unprivileged user while it lives, so that a file

@@ -1,10 +1,16 @@
 #pragma once
 // A recording sink and small file helpers for the importer and run tests.
+#include "../common/storebytes.h"
 #include "../common/testsupport.h"
 #include "base/codec.h"
 #include "base/fspath.h"
 #include "base/progressrange.h"
-#include "store/dzhstore.h"
+#include "base/calendar.h"
+#include "base/textrules.h"
+#include "store/logtexts.h"
+#include "store/records.h"
+#include "store/seriesfile.h"
+#include "store/storepaths.h"
 #include "store/importrun.h"
 
 #include <QByteArray>
@@ -21,6 +27,11 @@
 namespace lumenra::store::testing {
 
 using lumenra::testing::Gbk;
+using lumenra::testing::ReadBytes;
+using lumenra::testing::SeriesBytes;
+using lumenra::testing::SeriesOf;
+using lumenra::testing::StringRecordBytes;
+using lumenra::testing::WriteBytes;
 using lumenra::testing::RecordingMessages;
 using lumenra::testing::ShownMessage;
 
@@ -83,46 +94,7 @@ public:
     int dialogCloses = 0;
 };
 
-inline void WriteBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(ToFsPath(path)).absolutePath());
-    QFile f(ToFsPath(path));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-inline QByteArray ReadBytes(const QString &path)
-{
-    QFile f(ToFsPath(path));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
-
 inline bool Exists(const QString &path) { return QFileInfo::exists(ToFsPath(path)); }
-
-inline QByteArray SeriesBytes(const std::vector<SeriesRecord> &records)
-{
-    QByteArray out(qsizetype(records.size()) * kSeriesRecordSize, '\0');
-    for (size_t i = 0; i < records.size(); ++i)
-        EncodeSeries(records[i], out.data() + qsizetype(i) * kSeriesRecordSize);
-    return out;
-}
-
-inline std::vector<SeriesRecord> SeriesOf(const QByteArray &bytes)
-{
-    std::vector<SeriesRecord> out;
-    for (qsizetype i = 0; i + kSeriesRecordSize <= bytes.size(); i += kSeriesRecordSize)
-        out.push_back(DecodeSeries(bytes.constData() + i));
-    return out;
-}
-
-inline QByteArray StringRecordBytes(const QByteArray &code, const QByteArray &text)
-{
-    QByteArray rec(kStringRecordSize, '\0');
-    EncodeString(code, text, rec.data());
-    return rec;
-}
 
 // A DZH root in a temporary folder, typed with backslashes as a Windows user would.
 class StoreTest : public ::testing::Test {

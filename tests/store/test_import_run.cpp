@@ -2,6 +2,7 @@
 #include "store_fixture.h"
 
 #include "store/importrun.h"
+#include "store/listentry.h"
 
 using namespace lumenra;
 using namespace lumenra::store;
@@ -11,14 +12,10 @@ namespace {
 
 class ImportRunTest : public StoreTest {
 protected:
-    QString entry(const QString &fileName, const QString &content)
-    {
-        const QString path = input(fileName, content);
-        return BaseName(path) + QLatin1Char('|') + path;
-    }
-    QString seriesFile(const QString &name) { return entry(name, QStringLiteral("SH600000\t2019-09-09\t1\r\n")); }
-    QString stringFile(const QString &name) { return entry(name, QStringLiteral("SH600000\t浦发\r\n")); }
-    QString unrelatedFile(const QString &name) { return entry(name, QStringLiteral("2019-09-09\t1\r\n")); }
+    ListEntry entry(const QString &fileName, const QString &content) { return ListEntry::ForFile(input(fileName, content)); }
+    ListEntry seriesFile(const QString &name) { return entry(name, QStringLiteral("SH600000\t2019-09-09\t1\r\n")); }
+    ListEntry stringFile(const QString &name) { return entry(name, QStringLiteral("SH600000\t浦发\r\n")); }
+    ListEntry unrelatedFile(const QString &name) { return entry(name, QStringLiteral("2019-09-09\t1\r\n")); }
 
     // The words of each line that say what happened, in order.
     QStringList events() const
@@ -60,7 +57,7 @@ TEST_F(ImportRunTest, PassesRunInFixedOrderAndEndWithTheSummary)
     EXPECT_TRUE(Exists(selfData() + QStringLiteral("s1.str")));
     EXPECT_TRUE(Exists(selfData() + QStringLiteral("u1.oth")));
 
-    // Pass 1 shows the file about to start, the later passes how many are done.
+    // The related-series pass shows the file about to start, the later passes how many are done.
     EXPECT_EQ(host.overallTexts, (QStringList{QStringLiteral("共计需要更新文件 1/4 个"), QStringLiteral("共计需要更新文件 2/4 个"),
                                               QStringLiteral("共计需要更新文件 3/4 个"), QStringLiteral("共计需要更新文件 4/4 个")}));
     EXPECT_EQ(host.barValue(Bar::Overall), 4);
@@ -84,16 +81,16 @@ TEST_F(ImportRunTest, MissingAndFailedFilesAreCountedAndNamedInTheSummary)
 {
     RunLists lists;
     const QString gone = tmp.path() + QStringLiteral("/gone.txt");
-    lists.series << QStringLiteral("gone|") + gone << seriesFile(QStringLiteral("ok.txt"));
-    lists.strings << QStringLiteral("s|") + tmp.path() + QStringLiteral("/nostring.txt");
+    lists.series << ListEntry{QStringLiteral("gone"), gone} << seriesFile(QStringLiteral("ok.txt"));
+    lists.strings << ListEntry{QStringLiteral("s"), tmp.path() + QStringLiteral("/nostring.txt")};
     // A failing unrelated file does not end its pass: the next one is imported.
     lists.unrelated << entry(QStringLiteral("bad.txt"), QStringLiteral("2039-01-01\t1\r\n")) << unrelatedFile(QStringLiteral("u2.txt"));
     host.range(Bar::Overall).setMax(5);
 
     RunImport(lists, host, state);
     const QStringList t = host.texts();
-    EXPECT_EQ(t[0], QStringLiteral(" 文件不存在 ") + gone);
-    EXPECT_TRUE(t.contains(QStringLiteral(" 文件不存在 ") + tmp.path() + QStringLiteral("/nostring.txt")));
+    EXPECT_EQ(t[0], QStringLiteral(" 文件不存在 ") + DisplayPath(gone));
+    EXPECT_TRUE(t.contains(QStringLiteral(" 文件不存在 ") + DisplayPath(tmp.path() + QStringLiteral("/nostring.txt"))));
     EXPECT_TRUE(Exists(selfData() + QStringLiteral("u2.oth")));
     EXPECT_EQ(state.counter, 5);
     EXPECT_EQ(state.failed, 1);
@@ -140,11 +137,58 @@ TEST_F(ImportRunTest, LoneStringPassCarriesTheCounterOn)
     EXPECT_EQ(host.overallTexts, QStringList{QStringLiteral("共计需要更新文件 4/4 个")});
 }
 
-TEST(EntryTest, PathAndName)
+TEST(ListEntryTest, ParseFindsThePathWhoseBaseNameIsTheName)
 {
-    EXPECT_EQ(EntryPath(QStringLiteral("a|C:\\x.txt")), QStringLiteral("C:\\x.txt"));
-    EXPECT_EQ(EntryName(QStringLiteral("a|C:\\x.txt")), QStringLiteral("a"));
-    EXPECT_EQ(EntryPath(QStringLiteral("no bar")), QString());
-    EXPECT_EQ(BaseName(QStringLiteral("D:\\数据\\数据.2019.txt")), QStringLiteral("数据"));
+    struct Row {
+        const char *what;
+        QString text, name, path;
+    };
+    const Row rows[] = {
+        {"name and path", QStringLiteral("a|C:\\x\\a.txt"), QStringLiteral("a"), QStringLiteral("C:\\x\\a.txt")},
+        {"name with dots", QStringLiteral("数据|D:\\数据\\数据.2019.txt"), QStringLiteral("数据"),
+         QStringLiteral("D:\\数据\\数据.2019.txt")},
+        {"bar in the file name", QStringLiteral("a|b|/home/u/a|b.txt"), QStringLiteral("a|b"), QStringLiteral("/home/u/a|b.txt")},
+        {"bar in a folder name", QStringLiteral("c|/tmp/x|y/c.txt"), QStringLiteral("c"), QStringLiteral("/tmp/x|y/c.txt")},
+        {"no matching cut: the first bar", QStringLiteral("a|b|c"), QStringLiteral("a"), QStringLiteral("b|c")},
+        {"no bar: all name, no path", QStringLiteral("no bar"), QStringLiteral("no bar"), QString()},
+        {"empty name", QStringLiteral("|C:\\x.txt"), QString(), QStringLiteral("C:\\x.txt")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        const ListEntry e = ListEntry::Parse(row.text);
+        EXPECT_EQ(e.name, row.name);
+        EXPECT_EQ(e.path, row.path);
+        if (row.text.contains(QLatin1Char('|'))) {
+            EXPECT_EQ(e.text(), row.text);
+        }
+    }
+    // A file's entry is named by the file name up to its first dot.
+    const QString file = QStringLiteral("D:\\数据\\数据.2019.txt");
+    EXPECT_EQ(ListEntry::ForFile(file).text(), QStringLiteral("数据|") + file);
+    EXPECT_EQ(ListEntry::Parse(ListEntry::ForFile(file).text()).path, file);
     EXPECT_EQ(BaseName(QStringLiteral("D:\\数据\\数据")), QStringLiteral("数据"));
+}
+
+// The data name is the file name up to its first ".", whichever separator the path
+// uses: Windows paths from Qt (temporary folders, file dialogs, drops) use "/".
+TEST(ListEntryTest, DataNameFromPathsWithEitherSeparator)
+{
+    struct Row {
+        const char *what;
+        QString path, name;
+    };
+    const Row rows[] = {
+        {"backslashes", QStringLiteral("D:\\数据\\数据.2019.txt"), QStringLiteral("数据")},
+        {"slashes, as Qt writes Windows paths", QStringLiteral("C:/Users/张三/AppData/Local/Temp/市盈率.txt"),
+         QStringLiteral("市盈率")},
+        {"mixed, slash last", QStringLiteral("D:\\数据/沪深300.txt"), QStringLiteral("沪深300")},
+        {"mixed, backslash last", QStringLiteral("D:/数据\\沪深300.txt"), QStringLiteral("沪深300")},
+        {"dot in a folder name", QStringLiteral("D:/v1.2/行情"), QStringLiteral("行情")},
+        {"bare file name", QStringLiteral("市场情绪.txt"), QStringLiteral("市场情绪")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(BaseName(row.path), row.name);
+        EXPECT_EQ(ListEntry::ForFile(row.path).name, row.name);
+    }
 }

@@ -3,6 +3,10 @@
 
 #include "store/importers.h"
 
+#include <QDate>
+
+#include <map>
+
 using namespace lumenra;
 using namespace lumenra::store;
 using namespace lumenra::store::testing;
@@ -132,18 +136,20 @@ TEST_F(SeriesImportTest, NotADateIsStoredAtTheTimeOfReadingWithAWarning)
 
 TEST_F(SeriesImportTest, BadLinesStopTheFileBeforeAnythingIsWritten)
 {
-    struct Case {
+    struct Row {
+        const char *what;
         const char16_t *badLine;
         const char16_t *cause;
     };
-    const Case cases[] = {
-        {u"SH600001\t2019-09-09", u"第3行：少于三个字段"},
-        {u"SH1000000\t2019-09-09\t1", u"第3行：代码超出范围：SH1000000"},
-        {u"SH-1\t2019-09-09\t1", u"第3行：代码超出范围：SH-1"},
-        {u"SH600001\t2039-01-01\t1", u"第3行：日期超出范围：2039-01-01"},
+    const Row rows[] = {
+        {"two fields", u"SH600001\t2019-09-09", u"第3行：少于三个字段"},
+        {"code number above 999999", u"SH1000000\t2019-09-09\t1", u"第3行：代码超出范围：SH1000000"},
+        {"negative code number", u"SH-1\t2019-09-09\t1", u"第3行：代码超出范围：SH-1"},
+        {"date beyond 2038", u"SH600001\t2039-01-01\t1", u"第3行：日期超出范围：2039-01-01"},
     };
     int n = 0;
-    for (const Case &c : cases) {
+    for (const Row &c : rows) {
+        SCOPED_TRACE(c.what);
         host.lines.clear();
         const QString name = QStringLiteral("bad") + QString::number(n++);
         const QString content = QStringLiteral("SZ000001\t2019-09-09\t1\r\nSZ000002\t2019-09-09\t1\r\n") +
@@ -192,6 +198,172 @@ TEST_F(SeriesImportTest, RootWithTrailingBackslashAndProgressEvery100Lines)
     EXPECT_EQ(QDir(ToFsPath(selfData() + QStringLiteral("p"))).entryList(QDir::Files).size(), 250);
     // Value 0 at the start, then pieces 0, 100, 200 while collecting.
     EXPECT_EQ(std::vector<int>(host.fileValues.begin(), host.fileValues.begin() + 4), (std::vector<int>{0, 0, 100, 200}));
+}
+
+TEST_F(SeriesImportTest, TheUsualHeaderLineIsNotCountedAmongInvalidDates)
+{
+    // 代码<TAB>日期<TAB>数值: code number 0, never stored, so its date does not count.
+    struct Row {
+        const char *what;
+        QString content;
+        qsizetype invalid;  // dates that were not dates, in the warning; 0: no warning
+    };
+    const Row rows[] = {
+        {"header only among valid dates", QStringLiteral("代码\t日期\t数值\r\nSH600000\t2019-09-09\t1\r\n"), 0},
+        {"header and one stored line that is not a date",
+         QStringLiteral("代码\t日期\t数值\r\nSH600000\t20190909\t1\r\nSH600000\t2019-09-09\t2\r\n"), 1},
+        {"code 0 lines are not counted either", QStringLiteral("SH000000\tx\t1\r\nSZ000001\ty\t2\r\n"), 1},
+    };
+    int n = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        host.lines.clear();
+        const QString name = QStringLiteral("h%1").arg(n++);
+        EXPECT_EQ(run(name, row.content).kind, ImportOutcome::Kind::Imported);
+        const QStringList t = host.texts();
+        ASSERT_EQ(t.size(), row.invalid > 0 ? 3 : 2) << t.join(u'\n').toStdString();
+        if (row.invalid > 0) {
+            EXPECT_EQ(t[2], WarningText(QStringLiteral("【序列】"), name, InvalidDatesDetail(row.invalid)));
+        }
+    }
+}
+
+TEST_F(SeriesImportTest, AFailureLineQuotesAtMost64CharactersOfTheField)
+{
+    const QString code = QStringLiteral("SH") + QString(10000, QLatin1Char('9'));
+    const auto r = run(QStringLiteral("q"), code + QStringLiteral("\t2019-09-09\t1\r\n"));
+    EXPECT_TRUE(r.failed());
+    const QStringList t = host.texts();
+    ASSERT_EQ(t.size(), 2);
+    EXPECT_EQ(t[1], FailureText(QStringLiteral("【序列】"), QStringLiteral("q"),
+                                LineDetail(1, QStringLiteral("代码超出范围：") + code.left(64) + QStringLiteral("…"))));
+}
+
+TEST_F(SeriesImportTest, LeftoverTemporaryFilesOfTheDataNameAreRemoved)
+{
+    // A kill between a temporary file and its rename left these; the next import of the
+    // data name removes them, also those of stocks it does not touch.
+    const QString name = QStringLiteral("残留");
+    for (int code : {1, 600000, 600001})
+        WriteBytes(TempPathFor(datPath(name, code)), QByteArray(800, 'k'));
+    WriteBytes(selfData() + name + QStringLiteral("\\note.txt.lmtmp"), "not ours to remove");
+    EXPECT_EQ(run(name, QStringLiteral("SH600000\t2019-09-09\t1\r\n")).kind, ImportOutcome::Kind::Imported);
+    EXPECT_EQ(QDir(ToFsPath(selfData() + name)).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("SH600000.Dat"), QStringLiteral("note.txt.lmtmp")}));
+}
+
+TEST_F(SeriesImportTest, AReadOnlyStoreFileIsAFailureAndStaysAsItIs)
+{
+    const QString name = QStringLiteral("只读");
+    const QByteArray before = SeriesBytes({{k0908, 1.0f}});
+    WriteBytes(datPath(name, 2), before);
+    ASSERT_TRUE(QFile::setPermissions(ToFsPath(datPath(name, 2)), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    const auto r = run(name, QStringLiteral("SZ000001\t2019-09-09\t1\r\nSZ000002\t2019-09-09\t2\r\nSZ000003\t2019-09-09\t3\r\n"));
+    EXPECT_TRUE(r.failed());
+    EXPECT_EQ(ReadBytes(datPath(name, 2)), before);
+    EXPECT_EQ(ReadBytes(datPath(name, 1)), SeriesBytes({{k0909, 1.0f}}));
+    EXPECT_FALSE(Exists(datPath(name, 3)));
+    const QStringList t = host.texts();
+    ASSERT_EQ(t.size(), 2);
+    EXPECT_TRUE(t[1].startsWith(FailureText(QStringLiteral("【序列】"), name, QStringLiteral("无法写入文件：") +
+                                                                                   DisplayPath(datPath(name, 2)) + QStringLiteral(": "))))
+        << t[1].toStdString();
+#ifndef Q_OS_WIN
+    // The root was typed with "/", the store's part with "\": the line shows one form.
+    EXPECT_FALSE(t[1].contains(QLatin1Char('\\'))) << t[1].toStdString();
+#endif
+    QFile::setPermissions(ToFsPath(datPath(name, 2)), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+namespace {
+
+// Many stocks, some already stored, with an invalid date and code 0 lines among them.
+QString ManyStocks(int stocks, int dates)
+{
+    QString text = QStringLiteral("代码\t日期\t数值\r\n");
+    for (int d = 0; d < dates; ++d)
+        for (int s = 0; s < stocks; ++s)
+            text += QStringLiteral("%1%2\t%3\t%4.%5\r\n")
+                        .arg(s % 2 ? QStringLiteral("SH") : QStringLiteral("SZ"))
+                        .arg(s % 2 ? 600000 + s : 1 + s, 6, 10, QLatin1Char('0'))
+                        .arg(d == 3 && s == 5 ? QStringLiteral("not a date")
+                                              : QDate(2019, 1, 1).addDays(d).toString(QStringLiteral("yyyy-MM-dd")))
+                        .arg(s + d)
+                        .arg(d % 10);
+    return text;
+}
+
+}  // namespace
+
+TEST_F(SeriesImportTest, WorkersGiveTheSameStoreLogAndProgressAsOneWorker)
+{
+    // Large enough for several parse chunks and for writing on the pool.
+    const QString content = ManyStocks(1200, 36);
+    ASSERT_GT(content.size(), 1024 * 1024);
+    const QString path = input(QStringLiteral("多.txt"), content);
+    struct Run {
+        QStringList texts;
+        std::vector<int> fileValues;
+        std::map<QString, QByteArray> files;
+    };
+    auto importWith = [&](int workers) {
+        const QString name = QStringLiteral("w%1").arg(workers);
+        // Half of the stocks hold older records.
+        for (int s = 0; s < 1200; s += 2)
+            WriteBytes(datPath(name, s % 2 ? 600000 + s : 1 + s), SeriesBytes({{k0908 - 86400 * 400, 1.5f}}));
+        RecordingHost h;
+        h.root = root;
+        ImportOptions options;
+        options.workers = workers;
+        EXPECT_EQ(序列导入(root, name, path, h, options).kind, ImportOutcome::Kind::Imported);
+        Run r;
+        for (QString t : h.texts())
+            r.texts << t.replace(name, QStringLiteral("NAME")).remove(QRegularExpression(QStringLiteral("耗时：[0-9.]+秒")));
+        r.fileValues = h.fileValues;
+        const QDir dir(ToFsPath(selfData() + name));
+        EXPECT_EQ(dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot), QStringList()) << "no temporary folder left";
+        for (const QString &f : dir.entryList(QDir::Files))
+            r.files[f] = ReadBytes(dir.filePath(f));
+        return r;
+    };
+    const Run one = importWith(1);
+    for (int workers : {2, 4, 8}) {
+        SCOPED_TRACE(workers);
+        const Run many = importWith(workers);
+        EXPECT_EQ(many.texts, one.texts);
+        EXPECT_EQ(many.fileValues, one.fileValues);
+        EXPECT_EQ(many.files.size(), 1200u);
+        // The stock with the line that is not a date holds the time of reading.
+        EXPECT_EQ(many.files.at(QStringLiteral("SH600005.Dat")).size(), one.files.at(QStringLiteral("SH600005.Dat")).size());
+        auto a = many.files, b = one.files;
+        a.erase(QStringLiteral("SH600005.Dat"));
+        b.erase(QStringLiteral("SH600005.Dat"));
+        EXPECT_TRUE(a == b);
+    }
+    EXPECT_EQ(one.texts.size(), 3) << "start, success and the one date that was not a date";
+}
+
+TEST_F(SeriesImportTest, WithWorkersAFailingStoreFileStillLeavesHigherCodesUntouched)
+{
+    const QString name = QStringLiteral("池锁");
+    QString content;
+    for (int s = 1; s <= 400; ++s)
+        content += QStringLiteral("SZ%1\t2019-09-09\t%2\r\n").arg(s, 6, 10, QLatin1Char('0')).arg(s);
+    // A folder where SZ000150.Dat should be: it can be neither read nor replaced.
+    QDir().mkpath(ToFsPath(datPath(name, 150)));
+    ImportOptions options;
+    options.workers = 4;
+    const auto r = 序列导入(root, name, input(QStringLiteral("池锁.txt"), content), host, options);
+    EXPECT_TRUE(r.failed());
+    const QStringList files = QDir(ToFsPath(selfData() + name)).entryList(QDir::Files);
+    EXPECT_EQ(files.size(), 149) << "codes 1 to 149 only; no temporary file";
+    EXPECT_FALSE(files.contains(SeriesFileName(151)));
+    EXPECT_EQ(QDir(ToFsPath(selfData() + name)).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{SeriesFileName(150)})
+        << "only the folder in the way; no temporary folder";
+    const QStringList t = host.texts();
+    ASSERT_EQ(t.size(), 2);
+    EXPECT_TRUE(t[1].contains(QStringLiteral("SZ000150.Dat"))) << t[1].toStdString();
 }
 
 // ---- unrelated series ----
@@ -259,4 +431,44 @@ TEST_F(UnrelatedImportTest, SelfDataFolderIsCreated)
     QDir(ToFsPath(root)).removeRecursively();
     run(QStringLiteral("新"), QStringLiteral("2019-09-09\t1\r\n"));
     EXPECT_EQ(ReadBytes(othPath(QStringLiteral("新"))), SeriesBytes({{k0909, 1.0f}}));
+}
+
+TEST_F(UnrelatedImportTest, AFirstLineThatIsAHeaderIsSkippedAndNoted)
+{
+    const QString word = QStringLiteral("【无关序列】");
+    struct Row {
+        const char *what;
+        QString first;  // the first line; the second is 2019-09-09<TAB>1.5
+        bool header;
+    };
+    const Row rows[] = {
+        {"date and value names", QStringLiteral("日期\t数值"), true},
+        {"a value with a number is data", QStringLiteral("日期\t2"), false},
+        {"a valid date is data", QStringLiteral("2019-09-10\t数值"), false},
+        {"a zero is a number", QStringLiteral("日期\t0"), false},
+    };
+    int n = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        host.lines.clear();
+        const QString name = QStringLiteral("u%1").arg(n++);
+        EXPECT_EQ(run(name, row.first + QStringLiteral("\r\n2019-09-09\t1.5\r\n")).kind, ImportOutcome::Kind::Imported);
+        const auto recs = SeriesOf(ReadBytes(othPath(name)));
+        ASSERT_EQ(recs.size(), row.header ? 1u : 2u);
+        EXPECT_EQ(recs[0], (SeriesRecord{k0909, 1.5f}));
+        const QStringList t = host.texts();
+        if (row.header) {
+            ASSERT_EQ(t.size(), 3);
+            EXPECT_EQ(t[2], WarningText(word, name, HeaderSkippedDetail()));
+        } else {
+            EXPECT_FALSE(t.contains(WarningText(word, name, HeaderSkippedDetail())));
+        }
+    }
+}
+
+TEST_F(UnrelatedImportTest, LeftoverTemporaryFileIsRemoved)
+{
+    WriteBytes(TempPathFor(othPath(QStringLiteral("l"))), QByteArray(800, 'k'));
+    run(QStringLiteral("l"), QStringLiteral("无换行"));
+    EXPECT_FALSE(Exists(TempPathFor(othPath(QStringLiteral("l")))));
 }

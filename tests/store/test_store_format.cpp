@@ -1,13 +1,16 @@
-// Store layout, record bytes, dates, numbers and byte budgets.
+// Store layout, record bytes, stored values and the fast parsers.
 #include "store_fixture.h"
 
-#include "store/import_common.h"
+#include "base/crlflines.h"
+#include "store/fastparse.h"
+#include "store/inputtext.h"
 #include "store/importers.h"
 
 #include <QTimeZone>
 
 #include <bit>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <limits>
 
@@ -38,20 +41,42 @@ TEST(StringRecordTest, CodeIsCutAt12BytesAndZeroFilled)
     EXPECT_EQ(back.code, QByteArray("SH600000ABCD"));
     EXPECT_EQ(back.text, Gbk(QStringLiteral("浦发")));
 
+    // An empty code or text (views without data) gives zero bytes; run under the
+    // sanitizers this also checks that no null pointer reaches memcpy.
+    QByteArray blank(kStringRecordSize, 'x');
+    EncodeString(QByteArrayView(), QByteArrayView(), blank.data());
+    EXPECT_EQ(blank, QByteArray(kStringRecordSize, '\0'));
+
     // Reading drops every zero byte of the code, not only the trailing ones.
     QByteArray odd(kStringRecordSize, '\0');
     odd.replace(0, 5, QByteArray("SH\0" "60", 5));
     EXPECT_EQ(DecodeString(odd.constData()).code, QByteArray("SH60"));
+    // In place: the usual code is a view, the odd one is left to DecodeString.
+    EXPECT_FALSE(ViewString(odd.constData()).codeInPlace);
+    const StringRecordView v = ViewString(rec.constData());
+    EXPECT_TRUE(v.codeInPlace);
+    EXPECT_EQ(v.code.toByteArray(), back.code);
+    EXPECT_EQ(v.text.toByteArray(), back.text);
 }
 
 TEST(StorePathsTest, FileNameFromCodeNumber)
 {
-    const std::pair<int, const char *> cases[] = {
-        {1, "SZ000001.Dat"}, {750, "SZ000750.Dat"}, {599999, "SZ599999.Dat"},
-        {600000, "SH600000.Dat"}, {999999, "SH999999.Dat"},
+    struct Row {
+        const char *what;
+        int number;
+        const char *name;
     };
-    for (const auto &[n, name] : cases)
-        EXPECT_EQ(SeriesFileName(n), QString::fromLatin1(name)) << n;
+    const Row rows[] = {
+        {"lowest", 1, "SZ000001.Dat"},
+        {"zero-padded", 750, "SZ000750.Dat"},
+        {"last Shenzhen number", 599999, "SZ599999.Dat"},
+        {"first Shanghai number", 600000, "SH600000.Dat"},
+        {"highest", 999999, "SH999999.Dat"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(SeriesFileName(row.number), QString::fromLatin1(row.name));
+    }
 }
 
 TEST(StorePathsTest, DoubledBackslashesCollapseForSeriesOnly)
@@ -68,145 +93,86 @@ TEST(StorePathsTest, DoubledBackslashesCollapseForSeriesOnly)
     EXPECT_EQ(SelfDataFolder(QStringLiteral("\\\\nas\\dzh\\")), QStringLiteral("\\\\nas\\dzh\\USERDATA\\SelfData\\"));
 }
 
-TEST(StorePathsTest, MakeFolderPathCreatesEveryLevelAndNeverFails)
+TEST(StorePathsTest, MakeFolderPathCreatesEveryLevel)
 {
     QTemporaryDir tmp;
     const QString deep = tmp.path() + QStringLiteral("\\dzh\\USERDATA\\SelfData\\利润\\");
-    MakeFolderPath(deep);
+    EXPECT_TRUE(MakeFolderPath(deep).ok());
     EXPECT_TRUE(QFileInfo(ToFsPath(deep)).isDir());
-    // A file in the way: nothing is created and nothing is reported.
+    EXPECT_TRUE(MakeFolderPath(deep).ok());  // already there
+    // A file in the way: nothing is created, and the status says so.
     WriteBytes(tmp.path() + QStringLiteral("/blocker"), "x");
-    MakeFolderPath(tmp.path() + QStringLiteral("/blocker/sub/"));
+    const Status blocked = MakeFolderPath(tmp.path() + QStringLiteral("/blocker/sub/"));
+    EXPECT_FALSE(blocked.ok());
+    EXPECT_TRUE(blocked.detail().contains(QStringLiteral("blocker"))) << blocked.message().toStdString();
     EXPECT_FALSE(Exists(tmp.path() + QStringLiteral("/blocker/sub")));
-}
-
-TEST(DateToUnixTest, ValidDates)
-{
-    const std::pair<const char16_t *, int32_t> cases[] = {
-        {u"2019-09-09", 1567987200},
-        {u"2019-09-09 15:30:00", 1568043000},
-        {u"2019-09-09 15:30", 1568043000},
-        {u"2001-09-09 01:46:40", 1000000000},
-        {u"2019/9/9", 1567987200},
-        {u"2019-9-9", 1567987200},
-        {u" 2019-09-09 ", 1567987200},
-        {u"2019年9月9日", 1567987200},
-        {u"1970-01-01", 0},
-        {u"2000-02-29", 951782400},
-        {u"1901-12-13 20:45:52", std::numeric_limits<int32_t>::min()},
-        {u"2038-01-19 03:14:07", std::numeric_limits<int32_t>::max()},
-    };
-    for (const auto &[text, expected] : cases) {
-        const QString s = QString::fromUtf16(text);
-        DateKind kind;
-        const auto r = DateToUnix(QStringView(s), &kind);
-        ASSERT_TRUE(r.ok()) << s.toStdString();
-        EXPECT_EQ(r.value, expected) << s.toStdString();
-        EXPECT_EQ(kind, DateKind::Valid) << s.toStdString();
-        // The byte form agrees with the text form.
-        const auto b = DateToUnix(QByteArrayView(Gbk(s)));
-        ASSERT_TRUE(b.ok());
-        EXPECT_EQ(b.value, expected) << s.toStdString();
-    }
-}
-
-TEST(DateToUnixTest, NotADateStandsForNow)
-{
-    for (const char *text : {"", "20190909", "2019-02-30", "2019-13-01", "2019-09-09 24:00", "2019-09", "abc",
-                             "2019-09-09x", "19-09-09", "2019-09-09T10:00"}) {
-        const int64_t before = NowLocalSeconds();
-        DateKind kind;
-        const auto r = DateToUnix(QByteArrayView(text), &kind);
-        const int64_t after = NowLocalSeconds();
-        ASSERT_TRUE(r.ok()) << text;
-        EXPECT_EQ(kind, DateKind::Invalid) << text;
-        EXPECT_GE(r.value, before) << text;
-        EXPECT_LE(r.value, after) << text;
-    }
-    // "Now" is local calendar time, not seconds since the epoch in UTC.
-    const QDateTime now = QDateTime::currentDateTime();
-    const int64_t expected = QDateTime(now.date(), now.time(), Qt::UTC).toSecsSinceEpoch();
-    EXPECT_LE(std::abs(NowLocalSeconds() - expected), 2);
-}
-
-TEST(DateToUnixTest, OutsideThe32BitRangeIsAnOverflow)
-{
-    for (const char *text : {"2039-01-01", "1901-12-13 20:45:51", "2038-01-19 03:14:08"}) {
-        const auto r = DateToUnix(QByteArrayView(text));
-        EXPECT_FALSE(r.ok()) << text;
-        EXPECT_EQ(r.status.code(), ErrorCode::Overflow) << text;
-    }
-}
-
-TEST(CivilTimeTest, SecondsRoundTrip)
-{
-    for (int64_t s : {int64_t(0), int64_t(1567987200), int64_t(-1), int64_t(951782400), int64_t(INT32_MIN),
-                      int64_t(INT32_MAX)}) {
-        EXPECT_EQ(CivilToSeconds(SecondsToCivil(s)), s) << s;
-    }
-    const CivilTime t = SecondsToCivil(-1);
-    EXPECT_EQ(t.year, 1969);
-    EXPECT_EQ(t.second, 59);
-}
-
-TEST(LeadingNumberTest, Table)
-{
-    const std::pair<const char16_t *, double> cases[] = {
-        {u"1,234", 1},      {u"12|3", 12},       {u"1 2", 12},       {u" -3.5e2x", -350},
-        {u"&H1F", 31},      {u"&o17", 15},       {u"SH600000", 0},   {u"", 0},
-        {u"5.5", 5.5},      {u".5", 0.5},        {u"5.", 5},         {u"+7", 7},
-        {u"--5", 0},        {u"1e", 1},          {u"1e+", 1},        {u"2D3", 2000},
-        {u"1\t2\n3", 123},  {u"1\r2", 1},        {u"007", 7},        {u"0.000123", 0.000123},
-        {u"12345678.9", 12345678.9}, {u"1E-2", 0.01}, {u"&H", 0},     {u"&x1", 0},
-        {u"１２", 0},
-    };
-    for (const auto &[text, expected] : cases) {
-        const QString s = QString::fromUtf16(text);
-        EXPECT_DOUBLE_EQ(LeadingNumber(QStringView(s)), expected) << s.toStdString();
-        EXPECT_DOUBLE_EQ(LeadingNumber(QByteArrayView(Gbk(s))), expected) << s.toStdString();
-    }
-    EXPECT_TRUE(std::isinf(LeadingNumber(QByteArrayView("1e999"))));
-    EXPECT_EQ(LeadingNumber(QByteArrayView("1e-999")), 0.0);
-    EXPECT_TRUE(std::isinf(LeadingNumber(QByteArrayView(QByteArray(400, '9')))));
-}
-
-TEST(ByteLeftTest, BudgetOf242)
-{
-    const QString twoByte(121, QChar(u'数'));
-    EXPECT_EQ(ByteLeft(twoByte, 242), twoByte);
-    const QString straddle = QStringLiteral("a") + twoByte;
-    EXPECT_EQ(ByteLeft(straddle, 242), straddle);  // 243 bytes: the last character straddles
-    EXPECT_EQ(ByteLeft(straddle + QStringLiteral("b"), 242), straddle);
-    EXPECT_EQ(ByteLeft(QString(300, QChar(u'x')), 242), QString(242, QChar(u'x')));
-    EXPECT_EQ(ByteLeft(QString(), 242), QString());
-    EXPECT_EQ(ByteLeft(QStringLiteral("ab"), 1), QStringLiteral("a"));
-    // The byte form cuts the same way.
-    for (const QString &s : {twoByte, straddle + QStringLiteral("bc"), QString(300, QChar(u'x')),
-                             QStringLiteral("€€数x")}) {
-        for (int budget : {1, 2, 3, 242})
-            EXPECT_EQ(ByteLeftBytes(Gbk(s), budget), Gbk(ByteLeft(s, budget))) << s.toStdString() << budget;
-    }
 }
 
 TEST(SevenDigitTextTest, Table)
 {
-    const std::pair<float, const char *> cases[] = {
-        {3.5f, "3.5"},          {12345679.0f, "12345680"}, {0.1f, "0.1"},     {1e-5f, "0.00001"},
-        {123.456f, "123.456"},  {-2.25f, "-2.25"},         {1e20f, "100000000000000000000"},
-        {0.0f, "0"},            {7.0f, "7"},               {9.9f, "9.9"},     {1.0f / 3, "0.3333333"},
-        {-0.0f, "0"},           {16777216.0f, "16777220"},
+    struct Row {
+        const char *what;
+        float value;
+        const char *expected;
     };
-    for (const auto &[v, expected] : cases)
-        EXPECT_EQ(SevenDigitText(v), QString::fromLatin1(expected)) << v;
+    const Row rows[] = {
+        {"one decimal", 3.5f, "3.5"},
+        {"rounded to seven digits", 12345679.0f, "12345680"},
+        {"tenth", 0.1f, "0.1"},
+        {"small, no exponent", 1e-5f, "0.00001"},
+        {"three decimals", 123.456f, "123.456"},
+        {"negative", -2.25f, "-2.25"},
+        {"large, no exponent", 1e20f, "100000000000000000000"},
+        {"zero", 0.0f, "0"},
+        {"integer", 7.0f, "7"},
+        {"not exact in binary", 9.9f, "9.9"},
+        {"a third", 1.0f / 3, "0.3333333"},
+        {"negative zero", -0.0f, "0"},
+        {"2 to the 24th", 16777216.0f, "16777220"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(SevenDigitText(row.value), QString::fromLatin1(row.expected));
+    }
 }
 
 TEST(SecondsTextTest, ShortestDecimal)
 {
-    const std::pair<qint64, const char *> cases[] = {
-        {2328, "2.328"}, {12000, "12"}, {1250, "1.25"}, {0, "0"}, {5, "0.005"}, {3547, "3.547"}, {100, "0.1"},
+    struct Row {
+        const char *what;
+        qint64 ms;
+        const char *expected;
     };
-    for (const auto &[ms, expected] : cases)
-        EXPECT_EQ(SecondsText(ms), QString::fromLatin1(expected)) << ms;
+    const Row rows[] = {
+        {"three decimals", 2328, "2.328"}, {"whole seconds", 12000, "12"}, {"trailing zero dropped", 1250, "1.25"},
+        {"zero", 0, "0"},                  {"milliseconds", 5, "0.005"},   {"another", 3547, "3.547"},
+        {"tenth", 100, "0.1"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(SecondsText(row.ms), QString::fromLatin1(row.expected));
+    }
+}
+
+TEST(SeriesRecordTest, WholeFileHelpersLeaveTrailingBytes)
+{
+    const std::vector<SeriesRecord> records{{1567987200, 3.5f}, {0, -1.0f}, {-2, 0.25f}};
+    const QByteArray bytes = EncodeSeriesFile(records);
+    ASSERT_EQ(bytes.size(), 3 * kSeriesRecordSize);
+    EXPECT_EQ(DecodeSeriesFile(bytes), records);
+    QByteArray appended;
+    for (const SeriesRecord &r : records)
+        AppendSeries(appended, r);
+    EXPECT_EQ(appended, bytes);
+    // Bytes short of a whole record stay in the view.
+    QByteArrayView in = QByteArrayView(bytes).first(bytes.size() - 3);
+    SeriesRecord r;
+    EXPECT_TRUE(DecodeSeriesFrom(in, r));
+    EXPECT_TRUE(DecodeSeriesFrom(in, r));
+    EXPECT_EQ(r, records[1]);
+    EXPECT_FALSE(DecodeSeriesFrom(in, r));
+    EXPECT_EQ(in.size(), kSeriesRecordSize - 3);
+    EXPECT_EQ(DecodeSeriesFile(QByteArrayView(bytes).first(bytes.size() - 3)).size(), 2u);
 }
 
 TEST(StoreFilesTest, ReadSkipsTimesBelowOneAndRewriteEndsAtNewLength)
@@ -272,6 +238,32 @@ TEST(FastPathTest, EveryDayMatchesDateToUnix)
     }
     for (const char *other : {"2019-02-29", "2019-13-01", "2019-00-10", "2019-09/09", "2019-9-9", "2019-09-32"})
         EXPECT_FALSE(detail::FastDate(QByteArrayView(other), fast)) << other;
+}
+
+TEST(CodeNumberTest, Table)
+{
+    struct Row {
+        const char *what;
+        QByteArray field;
+        bool utf8;
+        std::optional<int32_t> number;
+    };
+    const Row rows[] = {
+        {"Shanghai code", "SH600000", false, 600000},
+        {"Shenzhen code", "SZ000001", false, 1},
+        {"seven digits are out of range", "SH1000000", false, std::nullopt},
+        {"negative is out of range", "SH-1", false, std::nullopt},
+        {"two double-byte characters first", Gbk(QStringLiteral("沪市600000")), false, 600000},
+        {"two UTF-8 characters first", QStringLiteral("沪市600000").toUtf8(), true, 600000},
+        {"a half rounds to even, down", "SH600000.5", false, 600000},
+        {"a half rounds to even, up", "SH600001.5", false, 600002},
+        {"no digits is code 0", "SH", false, 0},
+        {"letters after the prefix", "SHABC", false, 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(detail::CodeNumberOf(row.field, row.utf8), row.number);
+    }
 }
 
 TEST(FastPathTest, SeriesLineOnlyTakesTheCommonShape)

@@ -2,8 +2,13 @@
 #include "store_fixture.h"
 
 #include "store/importers.h"
+#ifdef Q_OS_WIN
+#include "../common/platformhelper.h"
+#endif
 
+#if __has_include(<sys/resource.h>)
 #include <sys/resource.h>
+#endif
 
 #include <csignal>
 
@@ -66,17 +71,83 @@ TEST_F(StringImportTest, CodesTextsAndBudgets)
     EXPECT_EQ(got.mid(5 * 256 + 12 + 243, 1), QByteArray(1, '\0'));
     EXPECT_NE(got.mid(5 * 256 + 12 + 242, 1), QByteArray(1, '\0'));
 
-    // The long code was cut, so the same input adds it once more.
+    // The long code is compared as it was stored: the same input replaces its text.
     host.lines.clear();
     run(QStringLiteral("s"), QStringLiteral("SH600000ABCDEFGH\t长代码\r\n"));
-    EXPECT_EQ(ReadBytes(strPath(QStringLiteral("s"))), expected + Rec(QStringLiteral("SH600000ABCDEFGH"), QStringLiteral("长代码")));
+    EXPECT_EQ(ReadBytes(strPath(QStringLiteral("s"))), expected);
+}
+
+TEST_F(StringImportTest, LongCodesAreCutAtACharacterBoundaryAndMatchOnTheNextImport)
+{
+    struct Row {
+        const char *what;
+        QString code;
+        QByteArray stored;  // the code field's bytes before the zero fill
+    };
+    const Row rows[] = {
+        {"ASCII cut at 12", QStringLiteral("SH600000ABCDEFGH"), "SH600000ABCD"},
+        {"double-byte character fits whole", QStringLiteral("SH6000长代"), Gbk(QStringLiteral("SH6000长代"))},
+        {"double-byte character that would straddle byte 12 is left out", QStringLiteral("SH60000长代码"),
+         Gbk(QStringLiteral("SH60000长代"))},
+        {"12 bytes exactly", QStringLiteral("SH600000长代"), Gbk(QStringLiteral("SH600000长代"))},
+    };
+    int n = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString name = QStringLiteral("cut%1").arg(n++);
+        run(name, QStringLiteral("SZ000001\t甲\r\n") + row.code + QStringLiteral("\t旧\r\n"));
+        run(name, row.code + QStringLiteral("\t新\r\n"));
+        EXPECT_EQ(ReadBytes(strPath(name)),
+                  Rec(QStringLiteral("SZ000001"), QStringLiteral("甲")) + StringRecordBytes(row.stored, Gbk(QStringLiteral("新"))));
+    }
+}
+
+TEST_F(StringImportTest, AFirstLineThatIsAHeaderIsSkippedAndNoted)
+{
+    struct Row {
+        const char *what;
+        QString content;
+        QByteArray expected;
+        bool skipped;
+    };
+    const Row rows[] = {
+        {"header of code and name", QStringLiteral("代码\t简称\r\nSH600000\t浦发\r\n"),
+         Rec(QStringLiteral("SH600000"), QStringLiteral("浦发")), true},
+        {"first line with a code is data", QStringLiteral("SH600000\t浦发\r\nSZ000001\t平安\r\n"),
+         Rec(QStringLiteral("SH600000"), QStringLiteral("浦发")) + Rec(QStringLiteral("SZ000001"), QStringLiteral("平安")), false},
+        {"only the first line can be a header", QStringLiteral("SH600000\t浦发\r\n代码\t简称\r\n"),
+         Rec(QStringLiteral("SH600000"), QStringLiteral("浦发")) + Rec(QStringLiteral("代码"), QStringLiteral("简称")), false},
+    };
+    int n = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        host.lines.clear();
+        const QString name = QStringLiteral("head%1").arg(n++);
+        EXPECT_EQ(run(name, row.content).kind, ImportOutcome::Kind::Imported);
+        EXPECT_EQ(ReadBytes(strPath(name)), row.expected);
+        QStringList expected{StartText(QStringLiteral("【字符串】"), name), SuccessText(QStringLiteral("【字符串】"), name)};
+        if (row.skipped)
+            expected << WarningText(QStringLiteral("【字符串】"), name, HeaderSkippedDetail());
+        EXPECT_EQ(host.texts(), expected);
+    }
+}
+
+TEST_F(StringImportTest, LeftoverTemporaryFileIsRemovedBeforeWriting)
+{
+    WriteBytes(TempPathFor(strPath(QStringLiteral("t"))), QByteArray(4096, 'k'));
+    run(QStringLiteral("t"), QStringLiteral("SH600000\t浦发\r\n"));
+    EXPECT_FALSE(Exists(TempPathFor(strPath(QStringLiteral("t")))));
+    // Also when the import itself fails before it writes.
+    WriteBytes(TempPathFor(strPath(QStringLiteral("t"))), QByteArray(4096, 'k'));
+    run(QStringLiteral("t"), QString());
+    EXPECT_FALSE(Exists(TempPathFor(strPath(QStringLiteral("t")))));
 }
 
 TEST_F(StringImportTest, StoredDuplicatesKeepFirstPlaceLastText)
 {
     WriteBytes(strPath(QStringLiteral("d")), Rec(QStringLiteral("X"), QStringLiteral("1")) + Rec(QStringLiteral("Y"), QStringLiteral("2")) +
                                                  Rec(QStringLiteral("X"), QStringLiteral("3")));
-    run(QStringLiteral("d"), QStringLiteral("Z\t4\r\n"));
+    run(QStringLiteral("d"), QStringLiteral("代码\t简称\r\nZ\t4\r\n"));
     EXPECT_EQ(ReadBytes(strPath(QStringLiteral("d"))), Rec(QStringLiteral("X"), QStringLiteral("3")) +
                                                            Rec(QStringLiteral("Y"), QStringLiteral("2")) +
                                                            Rec(QStringLiteral("Z"), QStringLiteral("4")));
@@ -141,30 +212,45 @@ TEST_F(StringImportTest, MissingSelfDataFolderShowsTheReadErrorEverywhere)
     EXPECT_TRUE(t[1].startsWith(QStringLiteral(" 导入【字符串】数据名：缺\t 数据错误76\t详细:"))) << t[1].toStdString();
 }
 
-#ifdef Q_OS_LINUX
 TEST_F(StringImportTest, AStoreFileThatMayNotBeReadIsPermissionDenied)
 {
+#if !defined(Q_OS_WIN) && !defined(Q_OS_LINUX)
+    GTEST_SKIP() << "needs POSIX permissions enforced for root (Linux) or a file held open (Windows)";
+#else
     const QByteArray before = Rec(QStringLiteral("SH600000"), QStringLiteral("浦发"));
     WriteBytes(strPath(QStringLiteral("p")), before);
     const QString in = input(QStringLiteral("p.txt"), QStringLiteral("SZ000001\t平安\r\n"));
+    ImportOutcome r;
+#ifdef Q_OS_WIN
+    // On Windows: DZH holds the store file open without sharing it.
+    {
+        lumenra::testing::PlatformHelper holder(
+            {QStringLiteral("hold"), ToFsPath(strPath(QStringLiteral("p"))), QStringLiteral("none")});
+        ASSERT_TRUE(holder.ready()) << holder.said();
+        r = 字符串导入(root, QStringLiteral("p"), in, host);
+        EXPECT_EQ(holder.finish(), 0);
+    }
+#else
     // The folders may be entered by anyone; the store file may only be written.
     for (const QString &dir : {tmp.path(), root, root + QStringLiteral("/USERDATA"), root + QStringLiteral("/USERDATA/SelfData")})
         QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                                        QFileDevice::ReadOther | QFileDevice::ExeOther);
     QFile::setPermissions(ToFsPath(strPath(QStringLiteral("p"))), QFileDevice::WriteOwner);
-    ImportOutcome r;
     {
         lumenra::testing::UnprivilegedFileAccess nobody;
         r = 字符串导入(root, QStringLiteral("p"), in, host);
     }
+#endif
     EXPECT_TRUE(r.failed());
     ASSERT_EQ(host.msgs.shown.size(), 1u);
     EXPECT_TRUE(host.msgs.shown[0].text.contains(QStringLiteral("错 误 号: \t70\r\n"))) << host.msgs.shown[0].text.toStdString();
     EXPECT_TRUE(host.texts().last().startsWith(QStringLiteral(" 导入【字符串】数据名：p\t 数据错误70\t详细:拒绝的权限")));
+#ifndef Q_OS_WIN
     QFile::setPermissions(ToFsPath(strPath(QStringLiteral("p"))), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    EXPECT_EQ(ReadBytes(strPath(QStringLiteral("p"))), before);
-}
 #endif
+    EXPECT_EQ(ReadBytes(strPath(QStringLiteral("p"))), before);
+#endif
+}
 
 TEST_F(StringImportTest, MoreThan100000CodesIsSubscriptOutOfRange)
 {
@@ -183,9 +269,12 @@ TEST_F(StringImportTest, MoreThan100000CodesIsSubscriptOutOfRange)
     EXPECT_TRUE(host.texts().last().startsWith(QStringLiteral(" 写入大智慧字符串错误 数据名：big9\t")));
 }
 
-#ifdef RLIMIT_FSIZE
 TEST_F(StringImportTest, AWriteThatFailsHalfWayLeavesTheOldFileIntact)
 {
+#ifndef RLIMIT_FSIZE
+    GTEST_SKIP() << "makes the write fail part-way with a per-process file-size limit (RLIMIT_FSIZE), "
+                    "which this system does not have";
+#else
     QByteArray before;
     for (int i = 0; i < 40; ++i)
         before += Rec(QStringLiteral("SH6%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("旧文本"));
@@ -210,5 +299,29 @@ TEST_F(StringImportTest, AWriteThatFailsHalfWayLeavesTheOldFileIntact)
     EXPECT_EQ(ReadBytes(strPath(QStringLiteral("满"))), before);
     EXPECT_FALSE(Exists(TempPathFor(strPath(QStringLiteral("满")))));
     EXPECT_TRUE(host.texts().last().startsWith(QStringLiteral(" 写入大智慧字符串错误 数据名：满")));
-}
 #endif
+}
+
+TEST_F(StringImportTest, RecordsEncodedOnWorkersAreTheSameAsOnOne)
+{
+    QString content;
+    for (int i = 0; i < 20000; ++i)
+        content += QStringLiteral("SH%1\t名称%2\r\n").arg(600000 + i).arg(i);
+    const QString path = input(QStringLiteral("多.txt"), content);
+    QByteArray one;
+    for (int workers : {1, 4}) {
+        SCOPED_TRACE(workers);
+        ImportOptions options;
+        options.workers = workers;
+        const QString name = QStringLiteral("多%1").arg(workers);
+        WriteBytes(strPath(name), Rec(QStringLiteral("SZ000001"), QStringLiteral("平安")));
+        EXPECT_EQ(字符串导入(root, name, path, host, options).kind, ImportOutcome::Kind::Imported);
+        const QByteArray bytes = ReadBytes(strPath(name));
+        EXPECT_EQ(bytes.size(), 20001 * kStringRecordSize);
+        EXPECT_EQ(bytes.mid(20000 * kStringRecordSize), Rec(QStringLiteral("SH619999"), QStringLiteral("名称19999")));
+        if (workers == 1)
+            one = bytes;
+        else
+            EXPECT_TRUE(bytes == one);
+    }
+}

@@ -1,15 +1,21 @@
-#include "store/import_common.h"
+#include "store/inputtext.h"
 
+#include "base/codec.h"
 #include "base/textfile.h"
-#include "store/importers.h"
+#include "base/textrules.h"
+#include "store/fastparse.h"
+#include "store/storepaths.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace lumenra::store::detail {
 
-Result<InputText> LoadInput(const QString &path)
+Result<InputText> LoadInput(const QString &path, int workers)
 {
     // Read rather than mapped: a mapped file that another program shortens meanwhile
     // would end the process, and reading costs no more here.
-    auto bytes = ReadFileBytes(path);
+    auto bytes = ReadFileBytesOnWorkers(path, workers);
     if (!bytes.ok())
         return bytes.status;
     InputText in;
@@ -30,6 +36,21 @@ void InputText::release()
 QString DecodeField(QByteArrayView field, bool utf8)
 {
     return utf8 ? QString::fromUtf8(field) : codec::Decode(field);
+}
+
+QString QuotedField(QByteArrayView field, bool utf8)
+{
+    constexpr qsizetype kMaxChars = 64;
+    // No character takes more than four bytes: only the start needs decoding.
+    QString text = DecodeField(field.first(std::min<qsizetype>(field.size(), kMaxChars * 4 + 4)), utf8);
+    if (text.size() <= kMaxChars && field.size() <= kMaxChars * 4 + 4)
+        return text;
+    qsizetype cut = kMaxChars;
+    if (text.size() > cut && text[cut - 1].isHighSurrogate())
+        --cut;
+    if (text.size() <= cut)
+        return text;
+    return text.left(cut) + QStringLiteral("…");
 }
 
 QByteArray FieldToGbk(QByteArrayView field, bool utf8)
@@ -66,40 +87,15 @@ qsizetype SkipChars(QByteArrayView field, int n, bool utf8)
     return i;
 }
 
-qsizetype CountCrLf(QByteArrayView text)
+std::optional<int32_t> CodeNumberOf(QByteArrayView codeField, bool utf8)
 {
-    qsizetype n = 0;
-    for (qsizetype at = FindCrLf(text, 0); at >= 0; at = FindCrLf(text, at + 2))
-        ++n;
-    return n;
-}
-
-QString NoLineBreakDetail(const QString &path)
-{
-    return QStringLiteral("文件中没有回车换行（CR LF），未导入任何数据：") + path;
-}
-
-QString InvalidDatesDetail(qsizetype count)
-{
-    return QString::number(count) + QStringLiteral("行的日期不是有效日期，已按读取时的当前时间导入");
+    int32_t code = 0;
+    const double number = FastCodeNumber(codeField, code)
+                              ? double(code)
+                              : std::nearbyint(LeadingNumber(codeField.sliced(SkipChars(codeField, 2, utf8))));
+    if (!(number >= 0 && number <= kMaxCodeNumber))
+        return std::nullopt;
+    return int32_t(number);
 }
 
 }  // namespace lumenra::store::detail
-
-namespace lumenra::store {
-
-QString SecondsText(qint64 milliseconds)
-{
-    const bool negative = milliseconds < 0;
-    const qint64 ms = negative ? -milliseconds : milliseconds;
-    QString text = QString::number(ms / 1000);
-    if (const qint64 frac = ms % 1000; frac != 0) {
-        QString f = QStringLiteral("%1").arg(frac, 3, 10, QLatin1Char('0'));
-        while (f.endsWith(QLatin1Char('0')))
-            f.chop(1);
-        text += QLatin1Char('.') + f;
-    }
-    return negative ? QLatin1Char('-') + text : text;
-}
-
-}  // namespace lumenra::store

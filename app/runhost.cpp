@@ -1,0 +1,72 @@
+#include "app/runhost.h"
+
+#include "app/progressbar.h"
+#include "base/platform.h"
+#include "base/textfile.h"
+#include "base/wait.h"
+
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QListWidget>
+
+namespace lumenra::app {
+
+WindowRunHost::WindowRunHost(const RunControls &controls, MessageBoxes &messages, const QString &runLogPath)
+    : c_(controls), messages_(messages), runLogPath_(runLogPath)
+{
+}
+
+ProgressBar *WindowRunHost::bar(store::Bar which) const
+{
+    return which == store::Bar::File ? c_.fileBar : c_.overallBar;
+}
+
+void WindowRunHost::log(const QString &line)
+{
+    // Rows as high as a line of the font and as wide as their text: the 62-pixel list
+    // shows as many lines as fit, and scrolls sideways only for a line wider than
+    // itself; the newest line is always in view.
+    auto *item = new QListWidgetItem(line);
+    const QFontMetrics metrics(c_.log->font());
+    item->setSizeHint(QSize(metrics.horizontalAdvance(line) + 4, metrics.height()));
+    c_.log->addItem(item);
+    // Laid out now, so that a scroll bar this line brings is there before scrolling.
+    c_.log->doItemsLayout();
+    c_.log->scrollToBottom();
+}
+
+void WindowRunHost::clearLog() { c_.log->clear(); }
+void WindowRunHost::setBarValue(store::Bar which, int value) { bar(which)->setValue(value); }
+void WindowRunHost::setBarMax(store::Bar which, int max) { bar(which)->setMax(max); }
+void WindowRunHost::setBarText(store::Bar which, const QString &text) { bar(which)->setText(text); }
+int WindowRunHost::barValue(store::Bar which) const { return bar(which)->value(); }
+int WindowRunHost::barMax(store::Bar which) const { return bar(which)->max(); }
+void WindowRunHost::letEventsThrough() { QCoreApplication::processEvents(); }
+
+void WindowRunHost::trace(const QString &line)
+{
+    // The trace log is a diagnostic aid: a line that cannot be written is left out.
+    (void)AppendLine(runLogPath_, line);
+}
+
+QString WindowRunHost::dzhRoot() const { return c_.rootBox->text(); }
+
+void WindowRunHost::seriesEntryStarting(int index, const QString &path)
+{
+    // The selection stays where the steps before the run left it (on the last entry).
+    (void)index;
+    if (c_.collectionReset)
+        c_.collectionReset(path);
+    c_.scratchList1->clear();
+}
+
+void WindowRunHost::pause(int milliseconds)
+{
+    // WaitMs fails only without an application, which a window always has.
+    (void)WaitMs(milliseconds);
+}
+
+void WindowRunHost::closeDataManagerDialog() { platform::CloseDataManagerDialog(); }
+
+}  // namespace lumenra::app

@@ -1,0 +1,357 @@
+// The Windows side of the platform layer: the only file that includes <windows.h>.
+#include "base/platform.h"
+
+#include "base/codec.h"
+#include "base/fspath.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+#include <psapi.h>
+
+namespace lumenra::platform {
+
+namespace {
+
+std::wstring Wide(const QString &path)
+{
+    return ToFsPath(path).toStdWString();
+}
+
+}  // namespace
+
+void CloseDataManagerDialog()
+{
+    // By the Unicode title first: that finds the dialog whatever the system's ANSI code
+    // page, and also when it was registered through the Unicode API. Then by the title's
+    // code-page-936 bytes, which is how DZH, an ANSI program, names it on a system whose
+    // ANSI code page is another one (the bytes then stand for other characters).
+    const QString title = QStringLiteral("自定义数据管理器");
+    HWND hwnd = FindWindowExW(nullptr, nullptr, L"#32770", reinterpret_cast<const wchar_t *>(title.utf16()));
+    if (!hwnd) {
+        const QByteArray ansi = codec::Encode(title);
+        hwnd = FindWindowExA(nullptr, nullptr, "#32770", ansi.constData());
+    }
+    if (hwnd)
+        PostMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+void IgnoreFileSizeLimitSignal() {}
+
+bool PathsIgnoreCase() { return true; }
+
+bool IsReadOnlyFile(const QString &path)
+{
+    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+           (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+int AccessDeniedError() { return ERROR_ACCESS_DENIED; }
+
+FileFacts InspectFile(const QString &path)
+{
+    FileFacts f;
+    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return f;
+    f.exists = true;
+    f.link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    f.readOnly = (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    return f;
+}
+
+bool IsRenameRefusedByOpenFile(int systemError)
+{
+    return systemError == ERROR_SHARING_VIOLATION || systemError == ERROR_ACCESS_DENIED ||
+           systemError == ERROR_LOCK_VIOLATION;
+}
+
+QString ErrorText(int systemError)
+{
+    wchar_t *buf = nullptr;
+    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, DWORD(systemError), 0, reinterpret_cast<LPWSTR>(&buf), 0, nullptr);
+    QString text;
+    if (n && buf)
+        text = QString::fromWCharArray(buf, int(n)).trimmed();
+    if (buf)
+        LocalFree(buf);
+    if (text.isEmpty())
+        text = QStringLiteral("error %1").arg(systemError);
+    return text;
+}
+
+bool IsFileNotFoundError(int e) { return e == ERROR_FILE_NOT_FOUND; }
+bool IsPathNotFoundError(int e)
+{
+    return e == ERROR_PATH_NOT_FOUND || e == ERROR_INVALID_NAME || e == ERROR_BAD_NETPATH ||
+           e == ERROR_DIRECTORY;
+}
+bool IsAccessDeniedError(int e)
+{
+    return e == ERROR_ACCESS_DENIED || e == ERROR_SHARING_VIOLATION || e == ERROR_LOCK_VIOLATION ||
+           e == ERROR_WRITE_PROTECT || e == ERROR_BUSY;
+}
+
+NativeFile::~NativeFile()
+{
+    if (handle_)
+        CloseHandle(handle_);
+}
+
+int NativeFile::open(const QString &path, Mode mode)
+{
+    close();
+    DWORD access = GENERIC_READ;
+    DWORD disposition = OPEN_EXISTING;
+    switch (mode) {
+    case Mode::Read: break;
+    case Mode::Truncate: access = GENERIC_WRITE; disposition = CREATE_ALWAYS; break;
+    case Mode::Append: access = FILE_APPEND_DATA; disposition = OPEN_ALWAYS; break;
+    case Mode::ReadWrite: access = GENERIC_READ | GENERIC_WRITE; disposition = OPEN_ALWAYS; break;
+    }
+    // Other programs (DZH) may keep the file open for reading and writing meanwhile.
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE h = CreateFileW(Wide(path).c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return int(GetLastError());
+    handle_ = h;
+    return 0;
+}
+
+bool NativeFile::isOpen() const { return handle_ != nullptr; }
+
+int NativeFile::readAll(QByteArray &out)
+{
+    out.clear();
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(handle_, &size) && size.QuadPart > 0 && size.QuadPart < (qint64(1) << 31))
+        out.reserve(qsizetype(size.QuadPart));
+    char buf[65536];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(handle_, buf, sizeof buf, &got, nullptr))
+            return int(GetLastError());
+        if (got == 0)
+            return 0;
+        out.append(buf, qsizetype(got));
+    }
+}
+
+int NativeFile::write(QByteArrayView bytes)
+{
+    const char *p = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const DWORD chunk = DWORD(std::min<qsizetype>(left, 1 << 30));
+        DWORD done = 0;
+        if (!WriteFile(handle_, p, chunk, &done, nullptr))
+            return int(GetLastError());
+        if (done == 0)
+            return ERROR_WRITE_FAULT;
+        p += done;
+        left -= done;
+    }
+    return 0;
+}
+
+int NativeFile::truncate(qint64 size)
+{
+    LARGE_INTEGER pos{};
+    pos.QuadPart = size;
+    if (!SetFilePointerEx(handle_, pos, nullptr, FILE_BEGIN) || !SetEndOfFile(handle_))
+        return int(GetLastError());
+    return 0;
+}
+
+int NativeFile::size(qint64 &out)
+{
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(handle_, &size))
+        return int(GetLastError());
+    out = size.QuadPart;
+    return 0;
+}
+
+int NativeFile::readAt(qint64 offset, char *out, qint64 length, qint64 &got)
+{
+    got = 0;
+    while (got < length) {
+        OVERLAPPED at{};
+        const qint64 pos = offset + got;
+        at.Offset = DWORD(pos & 0xFFFFFFFF);
+        at.OffsetHigh = DWORD(pos >> 32);
+        DWORD done = 0;
+        const DWORD chunk = DWORD(std::min<qint64>(length - got, 1 << 30));
+        if (!ReadFile(handle_, out + got, chunk, &done, &at)) {
+            const DWORD err = GetLastError();
+            if (err == ERROR_HANDLE_EOF)
+                break;
+            return int(err);
+        }
+        if (done == 0)
+            break;
+        got += done;
+    }
+    return 0;
+}
+
+int NativeFile::setModeOf(const FileFacts &)
+{
+    return 0;
+}
+
+int NativeFile::flush()
+{
+    return FlushFileBuffers(handle_) ? 0 : int(GetLastError());
+}
+
+int NativeFile::close()
+{
+    if (!handle_)
+        return 0;
+    const BOOL ok = CloseHandle(handle_);
+    handle_ = nullptr;
+    return ok ? 0 : int(GetLastError());
+}
+
+int RenameReplacing(const QString &from, const QString &to, bool writeThrough)
+{
+    DWORD flags = MOVEFILE_REPLACE_EXISTING;
+    if (writeThrough)
+        flags |= MOVEFILE_WRITE_THROUGH;
+    return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), flags) ? 0 : int(GetLastError());
+}
+
+void SyncFolder(const QString &) {}
+
+bool RenameDurableBySyncFolder() { return false; }
+
+bool RenameOverOpenFileIsAtomic() { return false; }
+
+int RemoveFile(const QString &path)
+{
+    return DeleteFileW(Wide(path).c_str()) ? 0 : int(GetLastError());
+}
+
+
+const int kFileNotFoundError = ERROR_FILE_NOT_FOUND;
+
+void SetStdoutBinary()
+{
+    std::fflush(stdout);
+    _setmode(_fileno(stdout), _O_BINARY);
+}
+
+// The system's own conversion for code page 936.
+QString DecodeCodePage936(QByteArrayView bytes)
+{
+    const int n = MultiByteToWideChar(936, 0, bytes.data(), int(bytes.size()), nullptr, 0);
+    QString out(n, Qt::Uninitialized);
+    MultiByteToWideChar(936, 0, bytes.data(), int(bytes.size()), reinterpret_cast<wchar_t *>(out.data()), n);
+    return out;
+}
+
+// Characters the code page lacks become "?": without WC_NO_BEST_FIT_CHARS Windows
+// writes look-alikes instead (² as "2", ¢ as a double-byte character), which read
+// back as other text.
+QByteArray EncodeCodePage936(QStringView text)
+{
+    const auto *w = reinterpret_cast<const wchar_t *>(text.utf16());
+    const DWORD flags = WC_NO_BEST_FIT_CHARS;
+    const int n = WideCharToMultiByte(936, flags, w, int(text.size()), nullptr, 0, nullptr, nullptr);
+    QByteArray out(n, Qt::Uninitialized);
+    WideCharToMultiByte(936, flags, w, int(text.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+namespace {
+
+// Quotes one argument the way the C runtime's command-line parser splits it again.
+std::wstring QuoteArgument(const std::wstring &arg)
+{
+    if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos)
+        return arg;
+    std::wstring out = L"\"";
+    size_t backslashes = 0;
+    for (wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(2 * backslashes, L'\\');
+    return out + L'"';
+}
+
+}  // namespace
+
+MeasuredRun RunMeasured(const QStringList &command, const QString &outputPath)
+{
+    MeasuredRun run;
+    if (command.isEmpty())
+        return run;
+    std::wstring line;
+    for (const QString &a : command) {
+        if (!line.empty())
+            line += L' ';
+        line += QuoteArgument(a.toStdWString());
+    }
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE out = CreateFileW(Wide(outputPath).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE nul = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
+                             nullptr);
+    if (out == INVALID_HANDLE_VALUE || nul == INVALID_HANDLE_VALUE) {
+        if (out != INVALID_HANDLE_VALUE)
+            CloseHandle(out);
+        if (nul != INVALID_HANDLE_VALUE)
+            CloseHandle(nul);
+        return run;
+    }
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = nul;
+    si.hStdOutput = out;
+    si.hStdError = out;
+    PROCESS_INFORMATION pi{};
+    const auto t0 = std::chrono::steady_clock::now();
+    const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    CloseHandle(out);
+    CloseHandle(nul);
+    if (!started)
+        return run;
+    // The peak working set is read while the child runs too: Wine reports none for a
+    // process that has ended.
+    auto notePeak = [&] {
+        PROCESS_MEMORY_COUNTERS pmc{};
+        pmc.cb = sizeof pmc;
+        if (GetProcessMemoryInfo(pi.hProcess, &pmc, sizeof pmc))
+            run.peakKb = std::max(run.peakKb, long(pmc.PeakWorkingSetSize / 1024));
+    };
+    while (WaitForSingleObject(pi.hProcess, 20) == WAIT_TIMEOUT)
+        notePeak();
+    run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    notePeak();
+    DWORD code = 0;
+    if (GetExitCodeProcess(pi.hProcess, &code))
+        run.status = int(code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return run;
+}
+
+}  // namespace lumenra::platform

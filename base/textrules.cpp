@@ -1,0 +1,224 @@
+#include "base/textrules.h"
+
+#include "base/codec.h"
+#include "base/numtext.h"
+
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace lumenra {
+
+namespace {
+
+template <class Ch>
+struct NumberScanner {
+    const Ch *p;
+    const Ch *e;
+
+    // The next character that is not a blank, tab or line feed, or 0 at the end.
+    char16_t peek()
+    {
+        while (p != e && (*p == Ch(' ') || *p == Ch('\t') || *p == Ch('\n')))
+            ++p;
+        return p == e ? 0 : char16_t(*p);
+    }
+    void advance() { ++p; }
+};
+
+inline bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+template <class Ch>
+double RadixNumber(NumberScanner<Ch> &s, int radix)
+{
+    double v = 0;
+    for (;;) {
+        const int d = DigitValue(s.peek(), radix);
+        if (d < 0)
+            break;
+        v = v * radix + d;
+        s.advance();
+    }
+    return v;
+}
+
+template <class Ch>
+double LeadingNumberT(const Ch *b, const Ch *e)
+{
+    NumberScanner<Ch> s{b, e};
+    if (s.peek() == u'&') {
+        s.advance();
+        const char16_t c = s.peek();
+        if (c == u'H' || c == u'h') {
+            s.advance();
+            return RadixNumber(s, 16);
+        }
+        if (c == u'O' || c == u'o') {
+            s.advance();
+            return RadixNumber(s, 8);
+        }
+        return 0;
+    }
+
+    // The number is gathered without blanks into a small buffer and converted once.
+    char stackBuf[96];
+    std::string heapBuf;
+    int n = 0;
+    auto put = [&](char c) {
+        if (n < int(sizeof stackBuf)) {
+            stackBuf[n++] = c;
+            return;
+        }
+        if (heapBuf.empty())
+            heapBuf.assign(stackBuf, sizeof stackBuf);
+        heapBuf.push_back(c);
+        ++n;
+    };
+
+    bool negative = false;
+    char16_t c = s.peek();
+    if (c == u'+' || c == u'-') {
+        negative = c == u'-';
+        s.advance();
+        c = s.peek();
+    }
+    int intDigits = 0, fracZerosBeforeFirst = 0, fracDigits = 0;
+    bool seenNonZero = false;
+    for (; IsDigit(c); c = s.peek()) {
+        if (c != u'0')
+            seenNonZero = true;
+        if (seenNonZero)
+            put(char(c));  // leading zeros are left out
+        ++intDigits;
+        s.advance();
+    }
+    const int significantInt = n;
+    if (c == u'.') {
+        s.advance();
+        c = s.peek();
+        if (n == 0)
+            put('0');
+        put('.');
+        for (; IsDigit(c); c = s.peek()) {
+            if (!seenNonZero && c == u'0')
+                ++fracZerosBeforeFirst;
+            if (c != u'0')
+                seenNonZero = true;
+            put(char(c));
+            ++fracDigits;
+            s.advance();
+        }
+    }
+    if (intDigits == 0 && fracDigits == 0)
+        return 0;
+    int64_t exponent = 0;
+    if (c == u'E' || c == u'e' || c == u'D' || c == u'd') {
+        // Take the exponent only when digits follow; otherwise reading stops before it.
+        NumberScanner<Ch> save = s;
+        s.advance();
+        char16_t x = s.peek();
+        bool expNegative = false;
+        if (x == u'+' || x == u'-') {
+            expNegative = x == u'-';
+            s.advance();
+            x = s.peek();
+        }
+        if (IsDigit(x)) {
+            for (; IsDigit(x); x = s.peek()) {
+                if (exponent < 100000)
+                    exponent = exponent * 10 + (x - u'0');
+                s.advance();
+            }
+            if (expNegative)
+                exponent = -exponent;
+        } else {
+            s = save;
+        }
+    }
+    if (n == 0)
+        return negative ? -0.0 : 0.0;
+    if (exponent != 0) {
+        put('e');
+        const std::string exp = std::to_string(exponent);
+        for (char ch : exp)
+            put(ch);
+    }
+    const char *text = heapBuf.empty() ? stackBuf : heapBuf.data();
+    double v = 0;
+    const auto r = std::from_chars(text, text + n, v);
+    if (r.ec == std::errc::result_out_of_range) {
+        // Decimal magnitude decides between overflow and underflow.
+        const int64_t magnitude =
+            significantInt > 0 ? significantInt - 1 + exponent : exponent - (fracZerosBeforeFirst + 1);
+        v = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    }
+    return negative ? -v : v;
+}
+
+}  // namespace
+
+double LeadingNumber(QStringView text)
+{
+    return LeadingNumberT(text.utf16(), text.utf16() + text.size());
+}
+
+double LeadingNumber(QByteArrayView bytes)
+{
+    return LeadingNumberT(bytes.data(), bytes.data() + bytes.size());
+}
+
+bool HasLeadingNumber(QByteArrayView bytes)
+{
+    NumberScanner<char> s{bytes.data(), bytes.data() + bytes.size()};
+    auto digit = [](char16_t c, int radix) {
+        if (c >= u'0' && c <= u'9')
+            return c - u'0' < radix;
+        return radix == 16 && ((c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'));
+    };
+    char16_t c = s.peek();
+    if (c == u'&') {
+        s.advance();
+        const char16_t r = s.peek();
+        if (r != u'H' && r != u'h' && r != u'O' && r != u'o')
+            return false;
+        s.advance();
+        return digit(s.peek(), r == u'H' || r == u'h' ? 16 : 8);
+    }
+    if (c == u'+' || c == u'-') {
+        s.advance();
+        c = s.peek();
+    }
+    if (c == u'.') {
+        s.advance();
+        c = s.peek();
+    }
+    return digit(c, 10);
+}
+
+QString ByteLeft(const QString &text, int budget)
+{
+    int count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        count += codec::ByteWidth(text[i]);
+        if (count >= budget)
+            return text.left(i + 1);
+    }
+    return text;
+}
+
+QByteArrayView ByteLeftBytes(QByteArrayView gbk, int budget)
+{
+    qsizetype i = 0;
+    int count = 0;
+    while (i < gbk.size()) {
+        const int len = codec::CharLengthAt(gbk, i);
+        i += len;
+        count += len;
+        if (count >= budget)
+            break;
+    }
+    return gbk.first(i);
+}
+
+}  // namespace lumenra

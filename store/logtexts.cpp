@@ -1,0 +1,86 @@
+#include "store/logtexts.h"
+
+#include "base/fspath.h"
+
+namespace lumenra::store {
+
+QString StartText(const QString &word, const QString &name)
+{
+    return QStringLiteral(" 开始导入") + word + QStringLiteral("数据名：") + name;
+}
+
+QString StartText(const QString &word, const QString &name, qsizetype lineCount)
+{
+    return StartText(word, name) + QStringLiteral("\t条数：") + QString::number(lineCount);
+}
+
+QString SuccessText(const QString &word, const QString &name)
+{
+    return QStringLiteral(" 导入成功") + word + QStringLiteral("数据名：") + name;
+}
+
+QString SuccessText(const QString &word, const QString &name, qint64 milliseconds)
+{
+    return SuccessText(word, name) + QStringLiteral("\t耗时：") + SecondsText(milliseconds) + QStringLiteral("秒");
+}
+
+QString FailureText(const QString &word, const QString &name, const QString &detail)
+{
+    return QStringLiteral(" 导入失败") + word + QStringLiteral("数据名：") + name + QLatin1Char('\t') + detail;
+}
+
+QString WarningText(const QString &word, const QString &name, const QString &detail)
+{
+    return QStringLiteral(" 警告") + word + QStringLiteral("数据名：") + name + QLatin1Char('\t') + detail;
+}
+
+QString LineDetail(qsizetype lineNumber, const QString &cause)
+{
+    return QStringLiteral("第") + QString::number(lineNumber) + QStringLiteral("行：") + cause;
+}
+
+QString NoLineBreakDetail(const QString &path)
+{
+    return QStringLiteral("文件中没有回车换行（CR LF），未导入任何数据：") + DisplayPath(path);
+}
+
+QString InvalidDatesDetail(qsizetype count)
+{
+    return QString::number(count) + QStringLiteral("行的日期不是有效日期，已按读取时的当前时间导入");
+}
+
+QString SecondsText(qint64 milliseconds)
+{
+    const bool negative = milliseconds < 0;
+    const qint64 ms = negative ? -milliseconds : milliseconds;
+    QString text = QString::number(ms / 1000);
+    if (const qint64 frac = ms % 1000; frac != 0) {
+        QString f = QStringLiteral("%1").arg(frac, 3, 10, QLatin1Char('0'));
+        while (f.endsWith(QLatin1Char('0')))
+            f.chop(1);
+        text += QLatin1Char('.') + f;
+    }
+    return negative ? QLatin1Char('-') + text : text;
+}
+
+QString CountText(qsizetype total)
+{
+    return QStringLiteral("共计需要更新文件 ") + QString::number(total) + QStringLiteral(" 个");
+}
+
+QString CountText(qsizetype done, qsizetype total)
+{
+    return QStringLiteral("共计需要更新文件 ") + QString::number(done) + QLatin1Char('/') + QString::number(total) +
+           QStringLiteral(" 个");
+}
+
+}  // namespace lumenra::store
+
+namespace lumenra::store {
+
+QString HeaderSkippedDetail()
+{
+    return QStringLiteral("第1行是标题行，已跳过（未导入）");
+}
+
+}  // namespace lumenra::store

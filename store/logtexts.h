@@ -1,0 +1,35 @@
+#pragma once
+// The texts of the importers' and the run's log lines and bar captions, each built in
+// one place. word is the kind's log word: "【序列】", "【无关序列】" or "【字符串】".
+#include <QString>
+
+namespace lumenra::store {
+
+// " 开始导入【序列】数据名：name" and, with the line count, "...\t条数：N".
+QString StartText(const QString &word, const QString &name);
+QString StartText(const QString &word, const QString &name, qsizetype lineCount);
+
+// " 导入成功【序列】数据名：name" and, with the time taken, "...\t耗时：2.328秒".
+QString SuccessText(const QString &word, const QString &name);
+QString SuccessText(const QString &word, const QString &name, qint64 milliseconds);
+
+// " 导入失败【序列】数据名：name\tdetail"
+QString FailureText(const QString &word, const QString &name, const QString &detail);
+// " 警告【序列】数据名：name\tdetail"
+QString WarningText(const QString &word, const QString &name, const QString &detail);
+// "第N行：cause"
+QString LineDetail(qsizetype lineNumber, const QString &cause);
+// The warning detail of an input without CR LF, and of dates that were not dates.
+QString NoLineBreakDetail(const QString &path);
+QString InvalidDatesDetail(qsizetype count);
+// The note that the first line, a header, was not imported.
+QString HeaderSkippedDetail();
+
+// Seconds from a millisecond count, shortest decimal form: 2328 -> "2.328", 12000 -> "12".
+QString SecondsText(qint64 milliseconds);
+
+// The overall bar's caption: "共计需要更新文件 N 个", and during a run "共计需要更新文件 d/N 个".
+QString CountText(qsizetype total);
+QString CountText(qsizetype done, qsizetype total);
+
+}  // namespace lumenra::store

@@ -1,0 +1,90 @@
+// The old runtime's number and byte-budget rules.
+#include "base/codec.h"
+#include "base/textrules.h"
+
+#include "testutil.h"
+
+#include <cmath>
+
+namespace lumenra {
+namespace {
+
+TEST(LeadingNumberTest, Table)
+{
+    struct Row {
+        const char *what;
+        const char16_t *text;
+        double expected;
+    };
+    const Row rows[] = {
+        {"comma ends the number", u"1,234", 1},
+        {"bar ends the number", u"12|3", 12},
+        {"blanks inside are skipped", u"1 2", 12},
+        {"sign, point, exponent", u" -3.5e2x", -350},
+        {"hexadecimal", u"&H1F", 31},
+        {"octal", u"&o17", 15},
+        {"letters first", u"SH600000", 0},
+        {"empty", u"", 0},
+        {"decimal", u"5.5", 5.5},
+        {"leading point", u".5", 0.5},
+        {"trailing point", u"5.", 5},
+        {"plus sign", u"+7", 7},
+        {"two signs", u"--5", 0},
+        {"exponent without digits", u"1e", 1},
+        {"exponent sign without digits", u"1e+", 1},
+        {"D exponent", u"2D3", 2000},
+        {"tab and line feed skipped", u"1\t2\n3", 123},
+        {"carriage return ends it", u"1\r2", 1},
+        {"leading zeros", u"007", 7},
+        {"small fraction", u"0.000123", 0.000123},
+        {"many digits", u"12345678.9", 12345678.9},
+        {"negative exponent", u"1E-2", 0.01},
+        {"hex prefix alone", u"&H", 0},
+        {"unknown radix", u"&x1", 0},
+        {"full-width digits are no digits", u"１２", 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString s = QString::fromUtf16(row.text);
+        EXPECT_DOUBLE_EQ(LeadingNumber(QStringView(s)), row.expected);
+        EXPECT_DOUBLE_EQ(LeadingNumber(QByteArrayView(codec::Encode(s))), row.expected);
+    }
+    EXPECT_TRUE(std::isinf(LeadingNumber(QByteArrayView("1e999"))));
+    EXPECT_EQ(LeadingNumber(QByteArrayView("1e-999")), 0.0);
+    EXPECT_TRUE(std::isinf(LeadingNumber(QByteArrayView(QByteArray(400, '9')))));
+}
+
+TEST(ByteLeftTest, BudgetOf242)
+{
+    const QString twoByte(121, QChar(u'数'));
+    const QString straddle = QStringLiteral("a") + twoByte;  // 243 bytes: the last character straddles
+    struct Row {
+        const char *what;
+        QString text;
+        int budget;
+        QString expected;
+    };
+    const Row rows[] = {
+        {"exactly the budget", twoByte, 242, twoByte},
+        {"a straddling character stays", straddle, 242, straddle},
+        {"after the straddling character", straddle + QStringLiteral("b"), 242, straddle},
+        {"single-byte text", QString(300, QChar(u'x')), 242, QString(242, QChar(u'x'))},
+        {"empty", QString(), 242, QString()},
+        {"budget of one", QStringLiteral("ab"), 1, QStringLiteral("a")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(ByteLeft(row.text, row.budget), row.expected);
+    }
+    // The byte form cuts the same way.
+    for (const QString &s : {twoByte, straddle + QStringLiteral("bc"), QString(300, QChar(u'x')),
+                             QStringLiteral("€€数x")}) {
+        for (int budget : {1, 2, 3, 242}) {
+            SCOPED_TRACE(s.left(8).toStdString() + " budget " + std::to_string(budget));
+            EXPECT_EQ(ByteLeftBytes(codec::Encode(s), budget), codec::Encode(ByteLeft(s, budget)));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace lumenra
