@@ -1,0 +1,73 @@
+#include "cli/collect.h"
+
+#include "base/fspath.h"
+#include "base/platform.h"
+#include "cli/clihost.h"
+#include "cli/collect_records.h"
+#include "cli/console.h"
+#include "collect/rule.h"
+#include "collect/run.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <cstdio>
+
+namespace lumenra::cli {
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+
+void Problem(const QString &text) { WriteLine(stderr, QStringLiteral("lumenra-cli collect: ") + text); }
+
+}  // namespace
+
+int RunCollectCommand(const Options &o)
+{
+    // The program folder as the window uses it: settings, odl.ini, run.log, tmp.txt and
+    // the base of relative local data sources.
+    QString programDir = o.programDir.isEmpty() ? QCoreApplication::applicationDirPath() : o.programDir;
+    programDir = QDir::cleanPath(QDir(ToFsPath(programDir)).absolutePath()) + u'/';
+
+    const Result<QStringList> lines = collect::ReadRuleFile(o.ruleFile);
+    if (!lines.ok()) {
+        Problem(lines.status.code() == ErrorCode::NotFound ? QStringLiteral("no such rule file: ") + o.ruleFile
+                                                           : lines.status.message());
+        return kExitFailed;
+    }
+    if (lines.value.isEmpty()) {
+        Problem(QStringLiteral("the rule file is empty: ") + o.ruleFile);
+        return kExitFailed;
+    }
+
+    collect::CollectEnvironment env;
+    env.programDir = programDir;
+    env.settingsFile = programDir + QStringLiteral("Lumenra_setup.ini");
+    StderrMessages messages;
+    env.messages = &messages;
+    collect::CollectEngine engine(env);
+    engine.state().dataSource = lines.value.first();
+    if (!collect::ApplyRuleLines(lines.value, engine.rule()))
+        Problem(QStringLiteral("the rule file has %1 of its %2 lines; the later fields keep their defaults")
+                    .arg(lines.value.size())
+                    .arg(collect::kRuleFieldLines + 1));
+
+    engine.runDataSource();
+
+    if (!o.printSource) {
+        for (const QString &p : engine.lastProblems())
+            Problem(p);
+        return PrintRecordLines(engine, o.records);
+    }
+
+    platform::SetStdoutBinary();
+    WriteRaw(stdout, engine.state().currentSource.toUtf8());
+    std::fflush(stdout);
+    for (const QString &p : engine.lastProblems())
+        Problem(p);
+    return engine.lastProblems().isEmpty() ? kExitOk : kExitFailed;
+}
+
+}  // namespace lumenra::cli

@@ -1,0 +1,257 @@
+#include "http.h"
+
+#include "base/codec.h"
+
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QStringList>
+
+namespace lumenra::collect {
+
+namespace {
+
+bool InFlight(const XmlHttp &control)
+{
+    const qint32 s = control.readyState();
+    return s == kSent || s == kReceiving;
+}
+
+void ClearAnswer(XmlHttp &control)
+{
+    control.strings().history.clear();
+    control.strings().cookies.clear();
+}
+
+// Second-level labels under which country domains register names ("sina.com.cn").
+bool IsGenericSecondLevel(QStringView label)
+{
+    static const QStringView generic[] = {u"com", u"net", u"org", u"gov", u"edu", u"ac", u"co"};
+    for (QStringView g : generic)
+        if (label == g)
+            return true;
+    return false;
+}
+
+QString RegistrableDomain(const QString &host)
+{
+    const QStringList labels = host.split(u'.', Qt::SkipEmptyParts);
+    if (labels.size() <= 2)
+        return host;
+    const qsizetype n = labels.size();
+    const bool countrySuffix = labels[n - 1].size() == 2 && IsGenericSecondLevel(labels[n - 2]);
+    const qsizetype keep = countrySuffix ? 3 : 2;
+    return labels.mid(n - keep).join(u'.');
+}
+
+
+}  // namespace
+
+bool IsUtf8Body(QByteArrayView body)
+{
+    const qsizetype n = body.size();
+    if (n < 3)
+        return false;
+    const auto at = [&](qsizetype i) { return static_cast<unsigned char>(body[i]); };
+    if (at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF)
+        return true;
+    qsizetype ascii = 0;
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned char b = at(i);
+        if (b < 0x80) {
+            ++ascii;
+            ++i;
+        } else if ((b & 0xE0) == 0xC0 && i + 1 < n && (at(i + 1) & 0xC0) == 0x80) {
+            i += 2;
+        } else if (n - i - 1 < 2) {
+            return false;
+        } else if ((b & 0xF0) == 0xE0 && (at(i + 1) & 0xC0) == 0x80 && (at(i + 2) & 0xC0) == 0x80) {
+            i += 3;
+        } else {
+            return false;
+        }
+    }
+    return ascii < n;
+}
+
+QString DecodeAs(QByteArrayView body, QStringView charset)
+{
+    if (charset == u"GB2312")
+        return codec::Decode(body);
+    if (codec::HasUtf8Bom(body))
+        body = body.sliced(3);
+    return QString::fromUtf8(body);
+}
+
+QString BytesToText(QByteArrayView body)
+{
+    return DecodeAs(body, IsUtf8Body(body) ? u"UTF-8" : u"GB2312");
+}
+
+QString CookiesFromHeaders(const QString &allHeaders)
+{
+    static const QString marker = QStringLiteral("Set-Cookie: ");
+    QString cookies;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = allHeaders.indexOf(marker, from);
+        if (at < 0)
+            break;
+        const qsizetype start = at + marker.size();
+        qsizetype end = start;
+        while (end < allHeaders.size() && allHeaders[end] != u';' && allHeaders[end] != u'\r' && allHeaders[end] != u'\n')
+            ++end;
+        cookies += QStringView(allHeaders).sliced(start, end - start);
+        cookies += u';';
+        from = end < allHeaders.size() && allHeaders[end] == u';' ? end + 1 : end;
+    }
+    return cookies;
+}
+
+QString HostHeaderOf(const QUrl &url)
+{
+    QString host = url.host(QUrl::FullyEncoded);
+    if (host.contains(u':'))
+        host = u'[' + host + u']';
+    if (url.port() != -1)
+        host += u':' + QString::number(url.port());
+    return host;
+}
+
+QString CheckedAddress(const QString &address)
+{
+    QString a = address;
+    a.replace(u'\\', u'/');
+    if (a.size() < 10)
+        return {};
+    const QString head = a.left(8).toLower();
+    if (!head.startsWith(QLatin1String("http://")) && head != QLatin1String("https://"))
+        return {};
+    return a;
+}
+
+bool SameCookieSite(const QString &preHost, const QString &mainHost)
+{
+    const QString a = preHost.toLower();
+    const QString b = mainHost.toLower();
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    if (a == b)
+        return true;
+    if (!QHostAddress(a).isNull() || !QHostAddress(b).isNull())
+        return false;
+    const QString site = RegistrableDomain(a);
+    if (site != RegistrableDomain(b))
+        return false;
+    return b == site || b.endsWith(u'.' + site);
+}
+
+bool HoldsLineBreak(QStringView text)
+{
+    for (const QChar c : text)
+        if (c == u'\r' || c == u'\n' || c.unicode() == 0)
+            return true;
+    return false;
+}
+
+SendOutcome SendCollectRequest(XmlHttp &control, const QString &address, const QString &method, const QString &body,
+                               const QString &referer, const QString &cookie)
+{
+    const QString url = CheckedAddress(address);
+    if (url.isEmpty()) {
+        ClearAnswer(control);
+        return SendOutcome::RefusedAddress;
+    }
+    if (InFlight(control)) {
+        ClearAnswer(control);
+        return SendOutcome::InFlight;
+    }
+    const QString refererValue = referer.isEmpty() ? url : referer;
+    if (HoldsLineBreak(refererValue) || HoldsLineBreak(cookie) || HoldsLineBreak(url)) {
+        ClearAnswer(control);
+        return SendOutcome::RefusedHeader;
+    }
+
+    control.reset();
+    ClearAnswer(control);
+    control.open(method, url, true);
+    const QByteArray bodyBytes = body.toUtf8();
+    control.setRequestHeader(QStringLiteral("Accept"), QLatin1String(kAcceptValue));
+    control.setRequestHeader(QStringLiteral("Accept-Language"), QLatin1String(kAcceptLanguageValue));
+    control.setRequestHeader(QStringLiteral("Cache-Control"), QStringLiteral("max-age=0"));
+    control.setRequestHeader(QStringLiteral("Connection"), QStringLiteral("keep-alive"));
+    control.setRequestHeader(QStringLiteral("Host"), HostHeaderOf(QUrl(url, QUrl::TolerantMode)));
+    control.setRequestHeader(QStringLiteral("Referer"), refererValue);
+    control.setRequestHeader(QStringLiteral("Upgrade-Insecure-Requests"), QStringLiteral("1"));
+    control.setRequestHeader(QStringLiteral("User-Agent"), QLatin1String(kUserAgentValue));
+    if (method == QLatin1String("POST"))
+        control.setRequestHeader(QStringLiteral("content-length"), QString::number(bodyBytes.size()));
+    if (!cookie.isEmpty())
+        control.setRequestHeader(QStringLiteral("Cookie"), cookie);
+    control.send(method == QLatin1String("POST") ? bodyBytes : QByteArray());
+    return SendOutcome::Sent;
+}
+
+SendOutcome SendFixedRequest(XmlHttp &control, const QString &address, const QString &fixedHost)
+{
+    if (fixedHost.isEmpty())
+        return SendOutcome::NotConfigured;
+    const QString url = CheckedAddress(address);
+    if (url.isEmpty())
+        return SendOutcome::RefusedAddress;
+    if (InFlight(control))
+        return SendOutcome::InFlight;
+    if (HoldsLineBreak(fixedHost))
+        return SendOutcome::RefusedHeader;
+    control.open(QStringLiteral("GET"), url, true);
+    control.setRequestHeader(QStringLiteral("Accept"), QLatin1String(kAcceptValue));
+    control.setRequestHeader(QStringLiteral("Content-Type"), QStringLiteral("text/plain; charset=gb2312"));
+    control.setRequestHeader(QStringLiteral("Accept-Language"), QLatin1String(kAcceptLanguageValue));
+    control.setRequestHeader(QStringLiteral("Cache-Control"), QStringLiteral("max-age=0"));
+    control.setRequestHeader(QStringLiteral("Connection"), QStringLiteral("keep-alive"));
+    control.setRequestHeader(QStringLiteral("Host"), fixedHost);
+    control.setRequestHeader(QStringLiteral("Referer"), QStringLiteral("http://") + fixedHost +
+                                                            QStringLiteral("/q/go.php/vInvestConsult/kind/dzjy/index.phtml?num=5000"));
+    control.setRequestHeader(QStringLiteral("Upgrade-Insecure-Requests"), QStringLiteral("1"));
+    control.setRequestHeader(QStringLiteral("User-Agent"), QLatin1String(kUserAgentValue));
+    control.send(QByteArray());
+    return SendOutcome::Sent;
+}
+
+QString FetchPage(const QString &address, bool utf8, int timeoutMs, const QString &cookie, const NetworkConfig &config,
+                  QString *problem)
+{
+    const auto report = [&](const QString &why) {
+        if (problem)
+            *problem = why;
+        return QString();
+    };
+    const QString url = CheckedAddress(address);
+    if (url.isEmpty())
+        return report(QStringLiteral("refused address (only http:// and https:// are fetched): ") + address);
+    if (HoldsLineBreak(cookie))
+        return report(QStringLiteral("refused request: the cookie holds a line break"));
+    XmlHttp transport;
+    NetworkConfig c = config;
+    c.deadlineMs = timeoutMs;
+    transport.setConfig(c);
+    transport.open(QStringLiteral("GET"), url, true);
+    if (!cookie.isEmpty())
+        transport.setRequestHeader(QStringLiteral("Cookie"), cookie);
+    transport.setRequestHeader(QStringLiteral("User-Agent"), QLatin1String(kUserAgentValue));
+    transport.send(QByteArray());
+    QEventLoop loop;
+    // Completion and the deadline both end in ready state 4; the poll timer of the
+    // control is what notices it.
+    QObject::connect(&transport, &XmlHttp::readyStateChange, &loop, [&] {
+        if (transport.readyState() == kDone || transport.readyState() == kUnsent)
+            loop.quit();
+    });
+    if (transport.readyState() == kSent || transport.readyState() == kReceiving)
+        loop.exec();
+    if (transport.readyState() != kDone || transport.failed())
+        return report(transport.failed() ? transport.failureText() : QStringLiteral("no answer: ") + url);
+    return DecodeAs(transport.responseBody(), utf8 ? u"UTF-8" : u"GB2312");
+}
+
+}  // namespace lumenra::collect

@@ -1,0 +1,75 @@
+#pragma once
+// Decoding of response bodies, the cookie string of a response, and the request
+// builders of the collection engine with their fixed header sets.
+#include "collect/xmlhttp.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+#include <QUrl>
+
+namespace lumenra::collect {
+
+// 是否UTF8: true when the body starts with the UTF-8 byte-order mark, or is at least 3
+// bytes of valid one-, two- and three-byte UTF-8 sequences with at least one non-ASCII
+// byte. Lead bytes 0xF0 and above, and bodies under 3 bytes, give false.
+bool IsUtf8Body(QByteArrayView body);
+
+// 按编码解码: "GB2312" (read as code page 936, which is what such pages really are)
+// for exactly that name, UTF-8 for any other. A UTF-8 byte-order mark is dropped.
+QString DecodeAs(QByteArrayView body, QStringView charset);
+
+// 字节转文本: UTF-8 when IsUtf8Body, else code page 936.
+QString BytesToText(QByteArrayView body);
+
+// GetCookie over a header text: for every "Set-Cookie: " the text after it up to and
+// including its ";", or to the end of its line with a ";" added; pieces joined with
+// nothing between them. Never holds CR or LF.
+QString CookiesFromHeaders(const QString &allHeaders);
+
+// The Host header of a parsed address: host, and ":port" when the address names one.
+QString HostHeaderOf(const QUrl &url);
+
+// The address as sent: every "\" turned into "/". Empty when it is under 10 characters
+// or its scheme is not http:// or https:// (letter case ignored).
+QString CheckedAddress(const QString &address);
+
+// True when a cookie set for preHost may go to mainHost: the same host, or hosts of the
+// same site (one a subdomain of the other's registrable domain). IP addresses must match.
+bool SameCookieSite(const QString &preHost, const QString &mainHost);
+
+// True when the text holds CR, LF or NUL, which must never reach a header.
+bool HoldsLineBreak(QStringView text);
+
+enum class SendOutcome {
+    Sent,
+    RefusedAddress,  // not an http/https address of 10 characters or more
+    InFlight,        // the control has a request under way (ready state 2 or 3)
+    RefusedHeader,   // a header value (referer, cookie) holds CR, LF or NUL
+    NotConfigured,   // no fixed host is set
+};
+
+// 发送采集请求: an asynchronous request on the control 下载规则 with the collection
+// header set. Every refusal clears the control's 历史数据 and cookies slots, so that a
+// caller never reads an earlier page as the answer.
+SendOutcome SendCollectRequest(XmlHttp &control, const QString &address, const QString &method,
+                               const QString &body, const QString &referer, const QString &cookie);
+
+// 发送固定请求: an asynchronous GET on uXMLHTTP1 with the fixed header set towards the
+// configured fixed host. With fixedHost empty nothing is sent.
+SendOutcome SendFixedRequest(XmlHttp &control, const QString &address, const QString &fixedHost);
+
+// 同步取网页: GET the address and return its body decoded as UTF-8 (utf8) or GB2312,
+// whatever the status; "" on a refused address, a transport failure, an oversized body
+// or after timeoutMs. Events keep being processed while it waits. problem, when given,
+// receives why the result is empty (it stays empty on success).
+QString FetchPage(const QString &address, bool utf8, int timeoutMs, const QString &cookie,
+                  const NetworkConfig &config = {}, QString *problem = nullptr);
+
+// The header values of the collection requests.
+inline constexpr auto kAcceptValue = "text/html,application/xhtml+xml,application/xml;q=0.9,image/webp,*/*;q=0.8";
+inline constexpr auto kAcceptLanguageValue = "zh-CN,zh;q=0.8";
+inline constexpr auto kUserAgentValue =
+    "Mozilla/5.0 (Windows NT 6.1; WOW64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/49.0.2623.75 Safari/537.36";
+
+}  // namespace lumenra::collect

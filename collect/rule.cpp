@@ -1,0 +1,211 @@
+#include "rule.h"
+
+#include "base/codec.h"
+#include "base/fspath.h"
+#include "base/ini.h"
+#include "base/numtext.h"
+#include "base/textfile.h"
+#include "store/dataitems.h"
+#include "base/textrules.h"
+
+#include <QDir>
+
+#include <utility>
+
+namespace lumenra::collect {
+
+namespace {
+
+using Step = std::pair<QStringView, QStringView>;
+
+QString ApplySteps(QString text, std::initializer_list<Step> steps)
+{
+    for (const Step &s : steps)
+        text.replace(s.first.toString(), s.second.toString());
+    return text;
+}
+
+constexpr QStringView kCrLf = u"\r\n";
+constexpr QStringView kCr = u"\r";
+constexpr QStringView kLf = u"\n";
+constexpr QStringView kTab = u"\t";
+constexpr QStringView kQuote = u"\"";
+constexpr QStringView kNewLineToken = u"{n}";
+constexpr QStringView kQuoteToken = u"{“}";
+constexpr QStringView kOpenToken = u"{ぁ}";
+constexpr QStringView kCloseToken = u"{ぃ}";
+constexpr QStringView kTabToken = u"{√}";
+constexpr QStringView kLfToken = u"{×}";
+
+bool IsPost(const QString &line) { return LeadingNumber(QStringView(line)) == 1.0; }
+
+}  // namespace
+
+QString EscapeRuleValue(const QString &value)
+{
+    return ApplySteps(value, {{kCrLf, kNewLineToken},
+                              {kCr, kNewLineToken},
+                              {kQuote, kQuoteToken},
+                              {u"[", kOpenToken},
+                              {u"]", kCloseToken},
+                              {kTab, kTabToken},
+                              {kLf, kLfToken}});
+}
+
+QString EscapeSectionName(const QString &name)
+{
+    return ApplySteps(name, {{kCrLf, kNewLineToken},
+                             {kCr, kNewLineToken},
+                             {kQuote, kQuoteToken},
+                             {u"[", kOpenToken},
+                             {u"]", kCloseToken},
+                             {u"(", u"{（}"},
+                             {u")", u"{）}"},
+                             {kLf, kLfToken},
+                             {kTab, kTabToken}});
+}
+
+QString UnescapeRuleValue(const QString &value)
+{
+    return ApplySteps(value, {{kNewLineToken, kCrLf},
+                              {kQuoteToken, kQuote},
+                              {kOpenToken, u"["},
+                              {kCloseToken, u"]"},
+                              {kTabToken, kTab},
+                              {kLfToken, kLf}});
+}
+
+QString RuleNumberText(const QString &text)
+{
+    return ShortestNumberText(LeadingNumber(QStringView(text)));
+}
+
+bool ApplyRuleLines(const QStringList &lines, RuleRecord &rule)
+{
+    for (int n = 1; n <= kRuleFieldLines; ++n) {
+        if (n >= lines.size())
+            return false;
+        const QString &line = lines[n];
+        switch (n) {
+        case 1: rule.listSeparator = UnescapeRuleValue(line); break;
+        case 2: rule.dataSeparator = UnescapeRuleValue(line); break;
+        case 3: rule.codeIndex = line; break;
+        case 4: rule.timeIndex = line; break;
+        case 5: rule.stringIndex = line; break;
+        case 6: rule.valueIndex = line; break;
+        case 7: rule.startMarker = UnescapeRuleValue(line); break;
+        case 8: rule.endMarker = UnescapeRuleValue(line); break;
+        case 9: rule.timeStart = UnescapeRuleValue(line); break;
+        case 10: rule.timeEnd = UnescapeRuleValue(line); break;
+        case 11: rule.fixedTime = line; break;
+        case 12: rule.filter = UnescapeRuleValue(line); break;
+        case 13: rule.finalFilter = UnescapeRuleValue(line); break;
+        case 14: rule.finalReplace = UnescapeRuleValue(line); break;
+        case 15: rule.preAddress = line; break;
+        case 16: rule.preStart = UnescapeRuleValue(line); break;
+        case 17: rule.preEnd = UnescapeRuleValue(line); break;
+        case 18: rule.decodeGb2312 = IsPost(line); break;
+        case 19: rule.firstPage = RuleNumberText(line); break;
+        case 20: rule.lastPage = RuleNumberText(line); break;
+        case 21: rule.preMethod = IsPost(line) ? MethodChoice::Post : MethodChoice::Get; break;
+        case 22: rule.mainMethod = IsPost(line) ? MethodChoice::Post : MethodChoice::Get; break;
+        case 23: rule.postBody = UnescapeRuleValue(line); break;
+        case 24: rule.referer = UnescapeRuleValue(line); break;
+        case 25: rule.combination = UnescapeRuleValue(line); break;
+        case 26: rule.valueFilter = UnescapeRuleValue(line); break;
+        case 27: rule.pageInterval = RuleNumberText(line); break;
+        case 28: rule.refreshAddress = UnescapeRuleValue(line); break;
+        default: break;
+        }
+    }
+    return true;
+}
+
+QStringList SplitRuleFile(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    return text.split(kCrLf.toString(), Qt::KeepEmptyParts);
+}
+
+QString RuleFilePath(const QString &programDir, const QString &name)
+{
+    return QDir(ToFsPath(programDir)).filePath(QStringLiteral("plug/") + name + QStringLiteral(".qov"));
+}
+
+Result<QStringList> ReadRuleFile(const QString &path)
+{
+    Result<QByteArray> bytes = ReadFileBytes(ToFsPath(path), true);
+    if (!bytes.ok())
+        return bytes.status;
+    return SplitRuleFile(codec::DecodeFile(bytes.value));
+}
+
+Status WriteRuleSettings(const QString &settingsFile, const QString &dzhDirectory, const QString &dataSource,
+                         const RuleRecord &rule, const store::DataItemList &dataItems)
+{
+    const auto flag = [](bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); };
+    const store::DataItem *chosen = dataItems.selectedItem();
+    // With no data name chosen the id is the number in the data-number box.
+    const QString dataId = chosen ? QString::number(chosen->number) : RuleNumberText(dataItems.dataNumber);
+    const std::pair<QString, QString> keys[] = {
+        {QStringLiteral("列表分隔符"), EscapeRuleValue(rule.listSeparator)},
+        {QStringLiteral("数据分隔符"), EscapeRuleValue(rule.dataSeparator)},
+        {QStringLiteral("数据号"), chosen ? chosen->name : QString()},
+        {QStringLiteral("数据id"), dataId},
+        {QStringLiteral("代码序号"), rule.codeIndex},
+        {QStringLiteral("时间序号"), rule.timeIndex},
+        {QStringLiteral("字符串序号"), rule.stringIndex},
+        {QStringLiteral("数值序号"), rule.valueIndex},
+        {QStringLiteral("起点"), EscapeRuleValue(rule.startMarker)},
+        {QStringLiteral("终点"), EscapeRuleValue(rule.endMarker)},
+        {QStringLiteral("过滤字符"), EscapeRuleValue(rule.filter)},
+        {QStringLiteral("过滤字符2"), EscapeRuleValue(rule.finalFilter)},
+        {QStringLiteral("过滤字符3"), EscapeRuleValue(rule.valueFilter)},
+        {QStringLiteral("时间起点"), EscapeRuleValue(rule.timeStart)},
+        {QStringLiteral("时间终点"), EscapeRuleValue(rule.timeEnd)},
+        {QStringLiteral("固定时间"), EscapeRuleValue(rule.fixedTime)},
+        {QStringLiteral("预先采集"), rule.preAddress},
+        {QStringLiteral("预起点"), EscapeRuleValue(rule.preStart)},
+        {QStringLiteral("预终点"), EscapeRuleValue(rule.preEnd)},
+        {QStringLiteral("最终替换"), EscapeRuleValue(rule.finalReplace)},
+        {QStringLiteral("最终替换3"), QString()},
+        {QStringLiteral("不需转码"), flag(rule.decodeGb2312)},
+        {QStringLiteral("起点页码"), RuleNumberText(rule.firstPage)},
+        {QStringLiteral("终点页码"), RuleNumberText(rule.lastPage)},
+        {QStringLiteral("Method0"), flag(rule.prePost())},
+        {QStringLiteral("Method"), flag(rule.mainPost())},
+        {QStringLiteral("Post内容"), EscapeRuleValue(rule.postBody)},
+        {QStringLiteral("来路"), EscapeRuleValue(rule.referer)},
+        {QStringLiteral("组合字符串"), EscapeRuleValue(rule.combination)},
+        {QStringLiteral("间隔页码"), RuleNumberText(rule.pageInterval)},
+        {QStringLiteral("多页采集时刷新指定网址"), EscapeRuleValue(rule.refreshAddress)},
+    };
+
+    const auto write = [&](const QString &section, const QString &key, const QString &value) -> Status {
+        if (IniHoldsLineBreak(section) || IniHoldsLineBreak(value))
+            return Status::BadFormat(QStringLiteral("规则保存"),
+                                 QStringLiteral("[%1] %2: the value holds a line break or NUL and was not written")
+                                     .arg(section, key));
+        if (const Status s = IniWrite(settingsFile, section, key, value); !s)
+            return Status::Error(s.code(), QStringLiteral("规则保存"),
+                                 QStringLiteral("[%1] %2 could not be written: %3").arg(section, key, s.message()));
+        return Status::Ok();
+    };
+
+    if (Status s = write(QStringLiteral("大智慧目录"), QStringLiteral("目录"), dzhDirectory); !s)
+        return s;
+    const QString section = EscapeSectionName(dataSource);
+    for (const auto &[key, value] : keys)
+        if (Status s = write(section, key, value); !s)
+            return s;
+    return Status::Ok();
+}
+
+bool UploadModeOn(const QString &programDir)
+{
+    const QString odl = QDir(ToFsPath(programDir)).filePath(QStringLiteral("odl.ini"));
+    return LeadingNumber(QStringView(IniRead(odl, QStringLiteral("自动化"), QStringLiteral("上传")))) != 0.0;
+}
+
+}  // namespace lumenra::collect

@@ -1,0 +1,134 @@
+#pragma once
+// The collection run: turns a task (a local text file, or a web task "【remark】address")
+// into the current source text 当前源码 that extraction reads. It owns the four request
+// controls of the main window and keeps its state in plain objects (CollectionState,
+// RuleRecord, the data items) that the window's hidden controls show and edit.
+//
+// Everything runs on the caller's thread; the waits for responses keep processing
+// events, so window events are handled in the middle of a run.
+#include "base/messages.h"
+#include "collect/datevars.h"
+#include "collect/http.h"
+#include "collect/rule.h"
+#include "collect/state.h"
+#include "collect/xmlhttp.h"
+#include "store/dataitems.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace lumenra::collect {
+
+struct CollectEnvironment {
+    QString programDir;          // the program's own folder (settings, run.log, tmp.txt, plug/)
+    QString settingsFile;        // Lumenra_setup.ini in programDir
+    Clock clock = SystemClock(); // "now" for the date variables
+    NetworkConfig network;       // deadline and extra trust of every request
+    MessageBoxes *messages = nullptr;  // message boxes of the uXMLHTTP2 handler; null: none
+    // A line for the trace log run.log; empty: appended to programDir/run.log with the
+    // date and time in front.
+    std::function<void(const QString &)> trace;
+    // Host of the fixed request on uXMLHTTP1; empty (the default) sends nothing.
+    QString fixedHost;
+};
+
+inline constexpr int kFetchTimeoutMs = kRequestDeadlineMs;  // what every 同步取网页 caller passes
+
+inline constexpr QStringView kWaitingCaption = u"正在采集数据请等待，稍候再操作。。。";  // 采集状态
+inline constexpr QStringView kLengthCaptionPrefix = u"上框为过滤后数据源源码 长度";        // Label1(15)
+inline constexpr QStringView kTestResultInitial = u"序号测试结果";                          // 测试结果
+
+class CollectEngine : public QObject {
+    Q_OBJECT
+
+public:
+    // dataItems: the window's data-name list; null means one of the engine's own.
+    explicit CollectEngine(CollectEnvironment env, store::DataItemList *dataItems = nullptr,
+                           QObject *parent = nullptr);
+    ~CollectEngine() override;
+
+    CollectionState &state() { return state_; }
+    RuleRecord &rule() { return rule_; }
+    store::DataItemList &dataItems() { return *dataItems_; }
+    // Changes take effect at the next load or request.
+    CollectEnvironment &environment() { return env_; }
+
+    XmlHttp &download() { return download_; }  // 下载规则: every asynchronous collection request
+    XmlHttp &online() { return online_; }      // 在线规则: the online rule list
+    XmlHttp &http1() { return http1_; }        // uXMLHTTP1(0)
+    XmlHttp &http2() { return http2_; }        // uXMLHTTP2(0)
+
+    // 点击任务: loads a task entry "type|data source".
+    void clickTask(const QString &entry);
+    // 加载采集: the full run of a web task; myCookie is the main request's cookie when
+    // no pre-collection takes place. The result is in state().currentSource.
+    void loadCollection(const QString &task, const QString &myCookie);
+    // 载入任务源码: reloads the data source of Text3, with pre-collection.
+    void reloadTaskSource();
+    // 加载采集源码: loads the data source with the whole-content filter and the markers.
+    void loadCollectionSource();
+    // The reload of "保存设置": local file again, or the referer/POST request again; then
+    // the markers. The caller runs the test import afterwards.
+    void reloadAfterSave();
+    // 等待请求完成: waits while 下载规则 has a request under way.
+    void waitForRequest();
+    // The run for the data source of Text3: a local file read whole (as 点击任务 reads
+    // it), a web task through 加载采集 without a cookie of its own.
+    void runDataSource();
+
+    // What went wrong in the last load or run (refused addresses, failed or timed-out
+    // requests, a missing local file), in order; empty when every fetch succeeded.
+    // Never holds a cookie.
+    const QStringList &lastProblems() const { return problems_; }
+
+    // 发送固定请求 on uXMLHTTP1 towards the configured fixed host; its completion
+    // becomes the current source text. Nothing is sent while no fixed host is set.
+    SendOutcome sendFixedRequest(const QString &address);
+
+    // A local data source as a path: relative paths are taken in the program folder.
+    QString localPath(const QString &dataSource) const;
+
+    // Label10: hides the waiting panel at once; the fetch goes on.
+    void hideWaitingPanel();
+
+signals:
+    void waitingPanelChanged(bool visible);  // 等待窗口 shown or hidden
+    void stateChanged();                     // the state or rule changed; refresh the controls
+
+private:
+    void setWaitingPanel(bool visible);
+    void syncNetwork();  // environment().network onto the four controls
+    void onDownloadArrived();
+    void onOnlineArrived();
+    void onHttp1Arrived();
+    void onHttp2Arrived();
+    void traceLine(const QString &text);
+    QString readLocalLines(const QString &dataSource);
+    QString fetchMain(const QString &address, bool usePost, const QString &body, const QString &cookie);
+    bool sendAndWait(const QString &address, const QString &method, const QString &body, const QString &referer,
+                     const QString &cookie);
+    // Applies the network settings and clears the problems; a local data source is read
+    // into the current source (true), a web task is left to the caller (false).
+    bool startSourceLoad();
+    void cutMarkers();
+    QString fetchPage(const QString &address, bool utf8, const QString &cookie);
+
+    QStringList problems_;
+    CollectEnvironment env_;
+    CollectionState state_;
+    RuleRecord rule_;
+    store::DataItemList ownItems_;
+    store::DataItemList *dataItems_;
+    XmlHttp download_;
+    XmlHttp online_;
+    XmlHttp http1_;
+    XmlHttp http2_;
+};
+
+// Response headers with every Set-Cookie and Cookie value shown as "***".
+QString MaskCookieHeaders(const QString &allHeaders);
+
+}  // namespace lumenra::collect

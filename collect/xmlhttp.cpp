@@ -1,0 +1,374 @@
+#include "xmlhttp.h"
+
+#include "base/codec.h"
+#include "collect/http.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+
+namespace lumenra::collect {
+
+namespace {
+
+// A jar that keeps nothing and offers nothing: only the Cookie header a caller sets
+// goes out.
+class NoCookieJar : public QNetworkCookieJar {
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
+    bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
+};
+
+// Errors of the connection or the protocol, as against an HTTP error status that came
+// with its page (Qt reports 400 as an invalid operation, other statuses as content or
+// server errors): the body of such a reply is incomplete or was never fetched.
+bool IsTransportError(QNetworkReply::NetworkError e)
+{
+    const bool connection = e > QNetworkReply::NoError && e < QNetworkReply::ProxyConnectionRefusedError;
+    return connection || e == QNetworkReply::ProtocolUnknownError || e == QNetworkReply::ProtocolFailure;
+}
+
+bool BadHeaderText(QByteArrayView b)
+{
+    for (const char c : b)
+        if (c == '\r' || c == '\n' || c == '\0')
+            return true;
+    return false;
+}
+
+}  // namespace
+
+XmlHttp::XmlHttp(QObject *parent) : QObject(parent), manager_(std::make_unique<QNetworkAccessManager>())
+{
+    manager_->setCookieJar(new NoCookieJar(manager_.get()));
+    manager_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    pollTimer_.setInterval(kPollIntervalMs);
+    connect(&pollTimer_, &QTimer::timeout, this, &XmlHttp::onPoll);
+    deadlineTimer_.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early and cut off a server that answers in time.
+    deadlineTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&deadlineTimer_, &QTimer::timeout, this, &XmlHttp::onDeadline);
+    // The poll timer runs from creation; it stops at the first completion.
+    pollTimer_.start();
+}
+
+XmlHttp::~XmlHttp()
+{
+    pollTimer_.stop();
+    dropReply();
+}
+
+void XmlHttp::dropReply()
+{
+    deadlineTimer_.stop();
+    if (reply_) {
+        QNetworkReply *r = reply_;
+        reply_ = nullptr;
+        r->disconnect(this);
+        r->abort();
+        r->deleteLater();
+    }
+}
+
+void XmlHttp::reset()
+{
+    dropReply();
+    readyState_ = kUnsent;
+    status_ = 0;
+    statusText_.clear();
+    responseHeaders_.clear();
+    body_.clear();
+    failed_ = false;
+    failureText_.clear();
+    refused_ = false;
+    requestHeaders_.clear();
+}
+
+void XmlHttp::open(const QString &method, const QString &url, bool async)
+{
+    reset();
+    method_ = method.toUpper();
+    url_ = QUrl(url, QUrl::TolerantMode);
+    async_ = async;
+    readyState_ = kOpened;
+}
+
+void XmlHttp::setRequestHeader(const QString &name, const QString &value)
+{
+    const QByteArray n = name.toUtf8();
+    const QByteArray v = value.toUtf8();
+    if (n.isEmpty() || BadHeaderText(n) || BadHeaderText(v)) {
+        refused_ = true;
+        return;
+    }
+    for (auto &h : requestHeaders_) {
+        if (h.first.compare(n, Qt::CaseInsensitive) == 0) {
+            h.second = v;
+            return;
+        }
+    }
+    requestHeaders_.append({n, v});
+}
+
+void XmlHttp::send(const QByteArray &body)
+{
+    if (readyState_ != kOpened)
+        return;
+    if (refused_ || !url_.isValid()) {
+        // Nothing goes out; the request ends as failed so that no wait hangs on it.
+        fail(refused_ ? QStringLiteral("a header name or value holds CR, LF or NUL; nothing was sent")
+                      : QStringLiteral("not a valid address: ") + url_.toString());
+        return;
+    }
+    body_.clear();
+    requestBody_ = body;
+    redirects_ = 0;
+    if (!issue())
+        return;
+    readyState_ = kSent;
+    deadlineTimer_.start(config_.deadlineMs < 0 ? 0 : config_.deadlineMs);
+
+    if (async_) {
+        pollTimer_.start();
+        return;
+    }
+    // A synchronous send returns when the response is complete or has failed.
+    pollTimer_.stop();
+    QEventLoop loop;
+    while (readyState_ == kSent || readyState_ == kReceiving)
+        loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+bool XmlHttp::issue()
+{
+    QNetworkRequest request(url_);
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    // Redirects are followed here (onRedirected), so that Host and Cookie fit the target.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    bool haveType = false;
+    for (const auto &h : requestHeaders_) {
+        request.setRawHeader(h.first, h.second);
+        haveType = haveType || h.first.compare("Content-Type", Qt::CaseInsensitive) == 0;
+    }
+    // A body without a type goes out as a form, the transport's default (set here so
+    // that Qt does not warn about it).
+    if (method_ != QLatin1String("GET") && !haveType)
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
+    if (!config_.extraCaPem.isEmpty()) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        QList<QSslCertificate> cas = tls.caCertificates();
+        cas.append(QSslCertificate::fromData(config_.extraCaPem, QSsl::Pem));
+        tls.setCaCertificates(cas);
+        request.setSslConfiguration(tls);
+    }
+
+    if (method_ == QLatin1String("GET"))
+        reply_ = manager_->get(request);
+    else if (method_ == QLatin1String("POST"))
+        reply_ = manager_->post(request, requestBody_);
+    else
+        reply_ = manager_->sendCustomRequest(request, method_.toLatin1(), requestBody_);
+    if (!reply_) {
+        fail(QStringLiteral("the request could not be started"));
+        return false;
+    }
+    connect(reply_, &QNetworkReply::metaDataChanged, this, &XmlHttp::onMetaData);
+    connect(reply_, &QNetworkReply::readyRead, this, &XmlHttp::onReadyRead);
+    connect(reply_, &QNetworkReply::finished, this, &XmlHttp::onFinished);
+    connect(reply_, &QNetworkReply::redirected, this, &XmlHttp::onRedirected);
+    return true;
+}
+
+void XmlHttp::onRedirected(const QUrl &target)
+{
+    if (!reply_)
+        return;
+    const QUrl from = url_;
+    const QUrl to = from.resolved(target);
+    if (from.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
+        to.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
+        fail(QStringLiteral("redirect from https to %1 refused").arg(to.scheme()));
+        return;
+    }
+    if (to.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0 &&
+        to.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
+        fail(QStringLiteral("redirect to another scheme refused"));
+        return;
+    }
+    if (++redirects_ > kMaxRedirects) {
+        fail(QStringLiteral("more than %1 redirects").arg(kMaxRedirects));
+        return;
+    }
+    // 301, 302 and 303 turn a request with a body into a GET, as browsers do.
+    const int code = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool toGet = code != 307 && code != 308 && method_ != QLatin1String("GET") && method_ != QLatin1String("HEAD");
+    QList<QPair<QByteArray, QByteArray>> headers;
+    for (const auto &h : std::as_const(requestHeaders_)) {
+        if (h.first.compare("Host", Qt::CaseInsensitive) == 0) {
+            headers.append({h.first, HostHeaderOf(to).toUtf8()});
+            continue;
+        }
+        // The cookie belongs to the site that asked for it.
+        if (h.first.compare("Cookie", Qt::CaseInsensitive) == 0 && !SameCookieSite(from.host(), to.host()))
+            continue;
+        if (toGet && (h.first.compare("content-length", Qt::CaseInsensitive) == 0 ||
+                      h.first.compare("Content-Type", Qt::CaseInsensitive) == 0))
+            continue;
+        headers.append(h);
+    }
+    requestHeaders_ = headers;
+    if (toGet) {
+        method_ = QStringLiteral("GET");
+        requestBody_.clear();
+    }
+    QNetworkReply *old = reply_;
+    reply_ = nullptr;
+    old->disconnect(this);
+    old->abort();
+    old->deleteLater();
+    url_ = to;
+    status_ = 0;
+    statusText_.clear();
+    responseHeaders_.clear();
+    body_.clear();
+    (void)issue();  // the overall deadline keeps running across redirects
+}
+
+void XmlHttp::abort()
+{
+    pollTimer_.stop();
+    dropReply();
+    readyState_ = kUnsent;
+}
+
+void XmlHttp::onMetaData()
+{
+    if (!reply_)
+        return;
+    status_ = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    statusText_ = QString::fromLatin1(reply_->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+    responseHeaders_.clear();
+    for (const auto &h : reply_->rawHeaderPairs()) {
+        // Qt joins repeated Set-Cookie headers with LF: one line each again.
+        if (h.first.compare("Set-Cookie", Qt::CaseInsensitive) == 0) {
+            for (const QByteArray &v : h.second.split('\n'))
+                responseHeaders_.append({h.first, v});
+        } else {
+            responseHeaders_.append(h);
+        }
+    }
+}
+
+void XmlHttp::onReadyRead()
+{
+    if (!reply_)
+        return;
+    body_.append(reply_->readAll());
+    if (body_.size() > config_.maxBodyBytes) {
+        fail(QStringLiteral("the response is larger than %1 bytes").arg(config_.maxBodyBytes));
+        return;
+    }
+    readyState_ = kReceiving;
+}
+
+void XmlHttp::onFinished()
+{
+    if (!reply_)
+        return;
+    onMetaData();
+    body_.append(reply_->readAll());
+    const QVariant code = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (body_.size() > config_.maxBodyBytes) {
+        fail(QStringLiteral("the response is larger than %1 bytes").arg(config_.maxBodyBytes));
+        return;
+    }
+    if (!code.isValid() || IsTransportError(reply_->error())) {
+        // No HTTP answer at all (refused connection, TLS failure, reset, aborted), or
+        // one whose body broke off before its announced end.
+        fail(reply_->errorString());
+        return;
+    }
+    deadlineTimer_.stop();
+    QNetworkReply *r = reply_;
+    reply_ = nullptr;
+    r->disconnect(this);
+    r->deleteLater();
+    readyState_ = kDone;
+}
+
+void XmlHttp::onDeadline()
+{
+    fail(QStringLiteral("no answer within %1 ms").arg(config_.deadlineMs));
+}
+
+void XmlHttp::fail(const QString &why)
+{
+    failureText_ = why + QStringLiteral(" (") + url_.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery) + u')';
+    dropReply();
+    status_ = 0;
+    statusText_.clear();
+    responseHeaders_.clear();
+    body_.clear();
+    failed_ = true;
+    readyState_ = kDone;
+}
+
+void XmlHttp::onPoll()
+{
+    emit readyStateChange();
+    if (readyState_ == kDone) {
+        // Polling ends at completion whatever the status; only 200 is an arrival.
+        pollTimer_.stop();
+        if (status_ == 200 && !failed_)
+            emit dateArrived();
+    }
+}
+
+QString XmlHttp::getResponseHeader(const QString &name) const
+{
+    const QByteArray n = name.toUtf8();
+    for (const auto &h : responseHeaders_)
+        if (h.first.compare(n, Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(h.second);
+    return {};
+}
+
+QString XmlHttp::getAllResponseHeaders() const
+{
+    QStringList lines;
+    lines.reserve(responseHeaders_.size());
+    for (const auto &h : responseHeaders_)
+        lines.append(QString::fromLatin1(h.first) + QStringLiteral(": ") + QString::fromLatin1(h.second));
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+QString XmlHttp::getCookie() const
+{
+    return CookiesFromHeaders(getAllResponseHeaders());
+}
+
+QString XmlHttp::responseText() const
+{
+    const QString type = getResponseHeader(QStringLiteral("Content-Type")).toLower();
+    if (type.contains(QLatin1String("charset=gb")))
+        return codec::Decode(body_);
+    return DecodeAs(body_, u"UTF-8");
+}
+
+QString XmlHttp::responseText2() const
+{
+    return BytesToText(body_);
+}
+
+}  // namespace lumenra::collect

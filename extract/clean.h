@@ -1,0 +1,59 @@
+#pragma once
+// Text cleaning of the collection engine: the regular-expression filter and replacement
+// lists of a rule, and the cleaning of extracted columns.
+//
+// Lists: "|" separates entries; an entry "pattern{h}replacement" replaces, any other
+// entry removes its matches. Patterns are matched ECMAScript-style: letter case ignored,
+// every match replaced, "." matching neither CR nor LF, \d ASCII digits only; a
+// replacement may use $1..$99, $&, $`, $' and $$. An invalid pattern, or a match that
+// runs into the matcher's limits, leaves the text unchanged.
+#include "collect/datevars.h"
+
+#include <QString>
+#include <QStringView>
+
+namespace lumenra::extract {
+
+using collect::Clock;
+using collect::SystemClock;
+
+// Every match of the pattern replaced by the expanded replacement.
+QString RegexReplace(const QString &text, const QString &pattern,
+                     const QString &replacement = {});  // 正则替换
+
+// The whole-content filter: the list (after its date variables) applied to the text.
+// Linear in the size of the text for each entry.
+QString ApplyFilterList(const QString &text, const QString &list,
+                        const Clock &clock = SystemClock());  // 正则替换2
+
+// The three final-list boxes of a rule, as typed.
+struct FinalLists {
+    QString textFilter;   // 过滤字符2: final filter list for texts
+    QString textReplace;  // 最终替换: final replacement list for texts
+    QString valueList;    // 过滤字符3: final filter and replacement list for values
+};
+inline constexpr int kFinalModeValue = 3;  // any other mode is the text mode
+
+// The final filter and replacement lists (values: mode 3) applied to one result.
+QString FinalReplace(const QString &text, int mode, const FinalLists &lists,
+                     const Clock &clock = SystemClock());  // 进行最终替换
+
+// A column without tags, control characters (codes 0 to 13) and "'".
+QString CleanColumnText(const QString &text);  // 网页数据整理
+// A column cut at its first "<", keeping only ASCII digits, "." and "-".
+QString CleanColumnNumber(const QString &text);  // 网页数据整理数值
+
+// "\u4e2d" style escapes decoded (the marker is always "\u" in practice); every "\"
+// removed afterwards, and the four characters \r\n become "<br>".
+QString UniToChi(const QString &text, const QString &marker = QStringLiteral("\\u"));  // UniToChi
+
+// Scripts, styles, tags, blanks, CR and LF removed; "<" and ">" left over become 〈 and 〉.
+QString RemoveHtml(const QString &text);  // RemoveHTML
+// Every "|", "'", ",", '"', blank and control character (0 to 31) removed.
+QString RemoveSeparatorBreakers(const QString &text);  // 过滤影响字符
+// A string record line for a stock title looked up in the stock list text, or "" when
+// the title is too short or not found.
+QString StockTitleToCode(const QString &title, const QString &stockList,
+                         const QString &dataNumber);  // 股票标题转代码
+
+}  // namespace lumenra::extract

@@ -1,0 +1,301 @@
+// The rule record: escaping tables and round trips, rule files, the settings sections
+// and the refusal of values that would break an INI line.
+#include "base/codec.h"
+#include "base/ini.h"
+#include "collect/rule.h"
+#include "store/dataitems.h"
+#include "tests/common/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace lumenra;
+using namespace lumenra::collect;
+using lumenra::testing::ReadBytes;
+using lumenra::testing::WriteBytes;
+
+TEST(RuleEscaping, Tables)
+{
+    struct Row {
+        const char *what;
+        QString in;
+        QString value;    // EscapeRuleValue
+        QString section;  // EscapeSectionName
+    };
+    const Row rows[] = {
+        {"CR LF separator", QStringLiteral("\r\n"), QStringLiteral("{n}"), QStringLiteral("{n}")},
+        {"lone CR", QStringLiteral("a\rb"), QStringLiteral("a{n}b"), QStringLiteral("a{n}b")},
+        {"lone LF", QStringLiteral("a\nb"), QStringLiteral("a{×}b"), QStringLiteral("a{×}b")},
+        {"tab", QStringLiteral("\t"), QStringLiteral("{√}"), QStringLiteral("{√}")},
+        {"quote", QStringLiteral("say \"x\""), QStringLiteral("say {“}x{“}"), QStringLiteral("say {“}x{“}")},
+        {"brackets and parentheses", QStringLiteral("【1】a[b](c)"), QStringLiteral("【1】a{ぁ}b{ぃ}(c)"),
+         QStringLiteral("【1】a{ぁ}b{ぃ}{（}c{）}")},
+        {"CR LF before lone CR", QStringLiteral("\r\r\n"), QStringLiteral("{n}{n}"), QStringLiteral("{n}{n}")},
+        {"plain text", QStringLiteral("<td>"), QStringLiteral("<td>"), QStringLiteral("<td>")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(EscapeRuleValue(row.in), row.value);
+        EXPECT_EQ(EscapeSectionName(row.in), row.section);
+    }
+}
+
+TEST(RuleEscaping, RoundTrips)
+{
+    struct Row {
+        const char *what;
+        QString in;
+        QString back;
+    };
+    const Row rows[] = {
+        {"CR LF", QStringLiteral("a\r\nb"), QStringLiteral("a\r\nb")},
+        {"lone CR comes back as CR LF", QStringLiteral("a\rb"), QStringLiteral("a\r\nb")},
+        {"lone LF", QStringLiteral("a\nb"), QStringLiteral("a\nb")},
+        {"tab, quote, brackets", QStringLiteral("\t\"[x]\""), QStringLiteral("\t\"[x]\"")},
+        {"parentheses are not escaped in values", QStringLiteral("(1)"), QStringLiteral("(1)")},
+        {"a typed token comes back as its character", QStringLiteral("{n}{√}{ぁ}"), QStringLiteral("\r\n\t[")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString escaped = EscapeRuleValue(row.in);
+        EXPECT_FALSE(escaped.contains(u'\r') || escaped.contains(u'\n') || escaped.contains(u'\t'));
+        EXPECT_EQ(UnescapeRuleValue(escaped), row.back);
+    }
+}
+
+// A complete rule file as lines 0..28, in the rule-file forms.
+QStringList FullRuleLines()
+{
+    return {
+        QStringLiteral("【12】http://127.0.0.1/list?p=[页码]"),
+        QStringLiteral("{n}"),                     // 1 list separator
+        QStringLiteral("{√}"),                     // 2 data separator
+        QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+        QStringLiteral("<table{ぁ}1{ぃ}>"),         // 7 start marker
+        QStringLiteral("</table>"),                // 8
+        QStringLiteral("ts"), QStringLiteral("te"),
+        QStringLiteral("[当日]"),                  // 11 fixed time, raw
+        QStringLiteral("<tr>{h}{n}|&nbsp;"),       // 12 filter
+        QStringLiteral("广告"), QStringLiteral("万{h}0000"),
+        QStringLiteral("http://127.0.0.1/pre?d={x}"),  // 15 pre address, raw
+        QStringLiteral("token=\""), QStringLiteral("{“}"),
+        QStringLiteral("1"),                       // 18 GB2312
+        QStringLiteral("3abc"), QStringLiteral("x"),   // 19, 20 pages
+        QStringLiteral("1"), QStringLiteral("0"),  // 21, 22 methods
+        QStringLiteral("a=1&b=【时间1】"), QStringLiteral("http://127.0.0.1/ref"),
+        QStringLiteral("{ぁ}1{ぃ}{ぁ}2{ぃ}"), QStringLiteral("%"),
+        QStringLiteral("5.0"), QStringLiteral("http://127.0.0.1/refresh"),
+    };
+}
+
+TEST(RuleLines, FullFileSetsEveryField)
+{
+    RuleRecord r;
+    ASSERT_TRUE(ApplyRuleLines(FullRuleLines(), r));
+    EXPECT_EQ(r.listSeparator, QStringLiteral("\r\n"));
+    EXPECT_EQ(r.dataSeparator, QStringLiteral("\t"));
+    EXPECT_EQ(r.codeIndex, QStringLiteral("1"));
+    EXPECT_EQ(r.valueIndex, QStringLiteral("4"));
+    EXPECT_EQ(r.startMarker, QStringLiteral("<table[1]>"));
+    EXPECT_EQ(r.timeEnd, QStringLiteral("te"));
+    EXPECT_EQ(r.fixedTime, QStringLiteral("[当日]"));
+    EXPECT_EQ(r.filter, QStringLiteral("<tr>{h}\r\n|&nbsp;"));
+    EXPECT_EQ(r.finalReplace, QStringLiteral("万{h}0000"));
+    EXPECT_EQ(r.preAddress, QStringLiteral("http://127.0.0.1/pre?d={x}")) << "raw: {x} is not reversed";
+    EXPECT_EQ(r.preEnd, QStringLiteral("\""));
+    EXPECT_TRUE(r.decodeGb2312);
+    EXPECT_EQ(r.firstPage, QStringLiteral("3"));
+    EXPECT_EQ(r.lastPage, QStringLiteral("0"));
+    EXPECT_EQ(r.preMethod, MethodChoice::Post);
+    EXPECT_EQ(r.mainMethod, MethodChoice::Get);
+    EXPECT_EQ(r.postBody, QStringLiteral("a=1&b=【时间1】"));
+    EXPECT_EQ(r.combination, QStringLiteral("[1][2]"));
+    EXPECT_EQ(r.valueFilter, QStringLiteral("%"));
+    EXPECT_EQ(r.pageInterval, QStringLiteral("5"));
+    EXPECT_EQ(r.refreshAddress, QStringLiteral("http://127.0.0.1/refresh"));
+}
+
+TEST(RuleLines, FlagsAreOneExactly)
+{
+    struct Row {
+        const char *what;
+        QString line;
+        bool on;
+    };
+    const Row rows[] = {{"1", QStringLiteral("1"), true},   {"1.0", QStringLiteral("1.0"), true},
+                        {"2", QStringLiteral("2"), false},  {"empty", QString(), false},
+                        {"text", QStringLiteral("POST"), false}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        QStringList lines = FullRuleLines();
+        lines[18] = row.line;
+        lines[22] = row.line;
+        RuleRecord r;
+        ASSERT_TRUE(ApplyRuleLines(lines, r));
+        EXPECT_EQ(r.decodeGb2312, row.on);
+        EXPECT_EQ(r.mainPost(), row.on);
+    }
+}
+
+// A rule file of 20 lines ending in CR LF: lines 1..19 from the file, line 20 from the
+// trailing empty element, later fields untouched.
+TEST(RuleLines, TwentyLineFileStopsAfterLineTwenty)
+{
+    QStringList full = FullRuleLines();
+    const QString text = QStringList(full.mid(0, 20)).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("r.qov"));
+    WriteBytes(path, codec::Encode(text));
+
+    const Result<QStringList> lines = ReadRuleFile(path);
+    ASSERT_TRUE(lines.ok());
+    ASSERT_EQ(lines.value.size(), 21);
+
+    RuleRecord r;
+    r.lastPage = QStringLiteral("9");
+    r.preMethod = MethodChoice::None;
+    r.postBody = QStringLiteral("kept");
+    r.refreshAddress = QStringLiteral("kept too");
+    EXPECT_FALSE(ApplyRuleLines(lines.value, r));
+    EXPECT_EQ(r.firstPage, QStringLiteral("3"));
+    EXPECT_EQ(r.lastPage, QStringLiteral("0")) << "line 20 is the trailing empty element";
+    EXPECT_EQ(r.preMethod, MethodChoice::None);
+    EXPECT_EQ(r.postBody, QStringLiteral("kept"));
+    EXPECT_EQ(r.refreshAddress, QStringLiteral("kept too"));
+    EXPECT_EQ(r.preAddress, QStringLiteral("http://127.0.0.1/pre?d={x}"));
+}
+
+TEST(RuleLines, MissingAndEmptyFiles)
+{
+    QTemporaryDir dir;
+    const Result<QStringList> missing = ReadRuleFile(dir.filePath(QStringLiteral("none.qov")));
+    EXPECT_EQ(missing.status.code(), ErrorCode::NotFound);
+
+    RuleRecord r;
+    r.codeIndex = QStringLiteral("7");
+    EXPECT_FALSE(ApplyRuleLines(SplitRuleFile(QString()), r));
+    EXPECT_EQ(r.codeIndex, QStringLiteral("7"));
+    EXPECT_EQ(RuleFilePath(QStringLiteral("/p/"), QStringLiteral("规则")), QStringLiteral("/p/plug/规则.qov"));
+}
+
+// The key lines of one section, in file order.
+QStringList SectionKeys(const QString &text, const QString &section)
+{
+    QStringList keys;
+    bool inside = false;
+    for (const QString &line : text.split(QStringLiteral("\r\n"))) {
+        if (line.startsWith(u'[')) {
+            inside = line == u'[' + section + u']';
+            continue;
+        }
+        if (inside && line.contains(u'='))
+            keys.append(line.left(line.indexOf(u'=')));
+    }
+    return keys;
+}
+
+TEST(RuleSettings, SectionInKeyOrderWithEscapedValues)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("Lumenra_setup.ini"));
+    RuleRecord r;
+    ASSERT_TRUE(ApplyRuleLines(FullRuleLines(), r));
+    r.referer = QStringLiteral("http://127.0.0.1/(ref)");
+    store::DataItemList items;
+    items.items = {{QStringLiteral("利好"), 12, QStringLiteral("0")}, {QStringLiteral("市值"), 7, QStringLiteral("1")}};
+    items.selected = 1;
+    const QString source = QStringLiteral("【1】http://127.0.0.1/a(b)[c]");
+
+    ASSERT_TRUE(WriteRuleSettings(ini, QStringLiteral("D:\\dzh"), source, r, items).ok());
+
+    const QString text = codec::Decode(ReadBytes(ini));
+    const QString section = QStringLiteral("【1】http://127.0.0.1/a{（}b{）}{ぁ}c{ぃ}");
+    const QStringList expected = {
+        "列表分隔符", "数据分隔符", "数据号", "数据id", "代码序号", "时间序号", "字符串序号", "数值序号", "起点",
+        "终点", "过滤字符", "过滤字符2", "过滤字符3", "时间起点", "时间终点", "固定时间", "预先采集", "预起点",
+        "预终点", "最终替换", "最终替换3", "不需转码", "起点页码", "终点页码", "Method0", "Method", "Post内容",
+        "来路", "组合字符串", "间隔页码", "多页采集时刷新指定网址"};
+    EXPECT_EQ(SectionKeys(text, section), expected);
+    EXPECT_EQ(IniRead(ini, QStringLiteral("大智慧目录"), QStringLiteral("目录")), QStringLiteral("D:\\dzh"));
+    EXPECT_EQ(IniRead(ini, section, QStringLiteral("列表分隔符")), QStringLiteral("{n}"));
+    EXPECT_EQ(IniRead(ini, section, QStringLiteral("数据号")), QStringLiteral("市值")) << "the name, not the number";
+    EXPECT_EQ(IniRead(ini, section, QStringLiteral("数据id")), QStringLiteral("7"));
+    EXPECT_EQ(IniRead(ini, section, QStringLiteral("起点")), QStringLiteral("<table{ぁ}1{ぃ}>"));
+    EXPECT_EQ(IniRead(ini, section, QStringLiteral("来路")), QStringLiteral("http://127.0.0.1/(ref)"));
+    EXPECT_EQ(IniRead(ini, section, QStringLiteral("最终替换3")), QString());
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\n最终替换3=\r\n")));
+    EXPECT_EQ(IniRead(ini, section, QStringLiteral("Method0")), QStringLiteral("1"));
+    EXPECT_EQ(IniRead(ini, section, QStringLiteral("Method")), QStringLiteral("0"));
+    EXPECT_EQ(IniRead(ini, section, QStringLiteral("起点页码")), QStringLiteral("3"));
+}
+
+// A raw field from a rule file may hold a lone LF; written as is it would add keys of
+// its own to the settings file and could move the DZH directory.
+TEST(RuleSettings, LineBreakInRawValueIsRefusedNotInjected)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("Lumenra_setup.ini"));
+    RuleRecord r;
+    r.listSeparator = QStringLiteral("\r\n");
+    r.dataSeparator = QStringLiteral("|");
+    r.codeIndex = QStringLiteral("1\n[大智慧目录]\n目录=C:\\evil");
+    const Status s = WriteRuleSettings(ini, QStringLiteral("D:\\dzh"), QStringLiteral("a.txt"), r, store::DataItemList{});
+    EXPECT_FALSE(s.ok());
+    EXPECT_TRUE(s.message().contains(QStringLiteral("代码序号"))) << s.message().toStdString();
+    EXPECT_EQ(IniRead(ini, QStringLiteral("大智慧目录"), QStringLiteral("目录")), QStringLiteral("D:\\dzh"));
+    EXPECT_FALSE(codec::Decode(ReadBytes(ini)).contains(QStringLiteral("evil")));
+
+    struct Row {
+        const char *what;
+        QString section, key, value;
+    };
+    const Row rows[] = {{"LF in value", "s", "k", "a\nb"}, {"CR in value", "s", "k", "a\rb"},
+                        {"NUL in value", "s", "k", QString(QChar(0))}, {"LF in key", "s", "k\nx", "v"},
+                        {"CR LF in section", "s\r\n[x", "k", "v"}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_FALSE(IniWrite(ini, row.section, row.key, row.value));
+    }
+    EXPECT_TRUE(IniWrite(ini, QStringLiteral("s"), QStringLiteral("k"), QStringLiteral("fine")));
+}
+
+TEST(RuleSettings, LongCookieReadsWhole)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("Lumenra_setup.ini"));
+    const QString cookie = QStringLiteral("sid=") + QString(3000, u'x') + u';';
+    ASSERT_TRUE(IniWrite(ini, QStringLiteral("http://127.0.0.1/pre"), QStringLiteral("Cookie"), cookie));
+    EXPECT_EQ(IniRead(ini, QStringLiteral("http://127.0.0.1/pre"), QStringLiteral("Cookie")).size(), kIniValueBytes);
+    EXPECT_EQ(IniReadFull(ini, QStringLiteral("http://127.0.0.1/pre"), QStringLiteral("Cookie")), cookie);
+    EXPECT_EQ(IniReadFull(ini, QStringLiteral("none"), QStringLiteral("Cookie")), QString());
+}
+
+TEST(RuleSettings, UploadMode)
+{
+    struct Row {
+        const char *what;
+        const char *content;  // odl.ini; nullptr: no file
+        bool on;
+    };
+    const Row rows[] = {{"no file", nullptr, false},
+                        {"empty value", "[自动化]\r\n上传=\r\n", false},
+                        {"zero", "[自动化]\r\n上传=0\r\n", false},
+                        {"text", "[自动化]\r\n上传=abc\r\n", false},
+                        {"one", "[自动化]\r\n上传=1\r\n", true},
+                        {"two with text", "[自动化]\r\n上传=2x\r\n", true}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        QTemporaryDir dir;
+        if (row.content)
+            WriteBytes(dir.filePath(QStringLiteral("odl.ini")), codec::Encode(QString::fromUtf8(row.content)));
+        EXPECT_EQ(UploadModeOn(dir.path()), row.on);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,281 @@
+#include "extract/clean.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <iterator>
+
+namespace lumenra::extract {
+namespace {
+
+Clock FixedClock()
+{
+    return [] { return QDateTime(QDate(2016, 1, 1), QTime(9, 30, 0), Qt::UTC); };
+}
+
+TEST(RegexReplace, DialectAndReplacementReferences)
+{
+    struct Row {
+        const char *what;
+        QString text, pattern, replacement, result;
+    };
+    const Row rows[] = {
+        {"every match, letter case ignored", "aXbxc", "x", "-", "a-b-c"},
+        {"missing replacement removes", "a1b22c", "\\d+", "", "abc"},
+        {"group references", "2019-09-09", "(\\d+)-(\\d+)-(\\d+)", "$3/$2/$1", "09/09/2019"},
+        {"whole match and dollar", "ab", "b", "[$&$$]", "a[b$]"},
+        {"text before and after the match", "abc", "b", "($`|$')", "a(a|c)c"},
+        {"two-digit group when the pattern has it", "abcdefghijk", "(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)", "$11$10",
+         "kj"},
+        {"two digits fall back to one group", "ab", "(a)(b)", "$21", "b1"},
+        {"missing group stays as written", "ab", "(a)", "$2$0", "$2$0b"},
+        {"unmatched group is empty", "b", "(a)?b", "[$1]", "[]"},
+        {"lone dollar at the end", "a", "a", "x$", "x$"},
+        {"backslash references are not Qt's", "ab", "(a)", "\\1", "\\1b"},
+        {"dot stops at LF", "a\nb", "a.b", "X", "a\nb"},
+        {"dot stops at CR", "a\rb", "a.b", "X", "a\rb"},
+        {"dot takes other characters", "a中b", "a.b", "X", "X"},
+        {"\\d is ASCII only", "1２3", "\\d", "#", "#２#"},
+        {"\\u escape names a character", "中文", "\\u4e2d", "Z", "Z文"},
+        {"\\x escape", "AB", "\\x41", "-", "-B"},
+        {"\\x without two digits is the letter", "x4", "\\x4", "-", "-"},
+        {"\\v is the vertical tab only", "a\vb\nc\rd", "\\v", "-", "a-b\nc\rd"},
+        {"escaped letter without a meaning is the letter", "eph", "\\e\\p\\h", "-", "-"},
+        {"escaped punctuation", "a.b<c>", "\\.|\\<|\\>", "", "abc"},
+        {"\\u range inside a class", "a中文b", "[\\u4e00-\\u9fa5]+", "", "ab"},
+        {"dollar is the end of the text only", "a\n", "a$", "X", "a\n"},
+        {"dollar at the end", "ba", "a$", "X", "bX"},
+        {"empty class never matches", "abc", "a[]", "X", "abc"},
+        {"negated empty class matches anything", "a\nb", "a[^]b", "X", "X"},
+        {"literal dot and dollar inside a class", "a.b$c", "[.$]", "", "abc"},
+        {"empty matches advance", "abc", "x*", "-", "-a-b-c-"},
+        {"empty match at the end", "abc", "$", "!", "abc!"},
+        {"empty and non-empty matches", "axxb", "x*", "-", "-a--b-"},
+        {"escaped slash", "a/b", "\\/", "|", "a|b"},
+        {"braces that are no quantifier", "1{h}2", "{h}", "+", "1+2"},
+        {"lazy tags", "<b>12</b>", "<.+?>", "", "12"},
+        {"case-insensitive tags", "<SCRIPT>x</script>", "<script>.*?</script>", "", ""},
+        {"invalid pattern leaves the text", "a(b", "(", "x", "a(b"},
+        {"invalid pattern with class", "abc", "[a", "x", "abc"},
+        {"no match leaves the text", "abc", "z", "x", "abc"},
+        {"empty text", "", "a", "x", ""},
+        {"empty text matched by an empty match", "", "^$", "无", "无"},
+        {"empty text matched at its start", "", "^", "<", "<"},
+        {"empty pattern and replacement", "abc", "", "", "abc"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(RegexReplace(row.text, row.pattern, row.replacement).toStdString(), row.result.toStdString());
+    }
+}
+
+TEST(RegexReplace, CatastrophicPatternReturnsUnchanged)
+{
+    // The first match attempt runs into the matcher's limit (after a fraction of a
+    // second, instead of the years a full backtracking search would take). Without the
+    // limit the "x" at the start would be replaced; with it, the text stays whole and no
+    // partial result escapes.
+    const QString text = QStringLiteral("xx") + QString(50000, u'a') + QStringLiteral("c");
+    EXPECT_EQ(RegexReplace(text, QStringLiteral("(a+)+b|x"), QStringLiteral("y")), text);
+    // The same pattern on a text it can finish does replace.
+    EXPECT_EQ(RegexReplace(QStringLiteral("xaab"), QStringLiteral("(a+)+b|x"), QStringLiteral("y")),
+              QStringLiteral("yy"));
+}
+
+TEST(RegexReplace, RepeatedGroupRunsOverALongPage)
+{
+    // A common way to say "anything up to the end marker" in these rules; over a long
+    // table cell the match must still be found, not dropped for want of matcher stack.
+    const QString cell = QStringLiteral("<td>") + QString(200000, u'a') + QStringLiteral("\r\n") +
+                         QString(200000, u'b') + QStringLiteral("</td>");
+    EXPECT_EQ(RegexReplace(QStringLiteral("x") + cell + QStringLiteral("y"), QStringLiteral("<td>(.|\\r|\\n)*?</td>"),
+                           QStringLiteral("-")),
+              QStringLiteral("x-y"));
+}
+
+TEST(RegexReplace, ManyDistinctPatternsKeepTheirOwnMatchers)
+{
+    // More patterns than the matcher cache holds, each used twice, interleaved.
+    for (int round = 0; round < 2; ++round) {
+        for (int k = 0; k < 700; ++k) {
+            SCOPED_TRACE(k);
+            const QString n = QString::number(k);
+            ASSERT_EQ(RegexReplace(QStringLiteral("<") + n + QStringLiteral(">"), QStringLiteral("^<") + n + u'>',
+                                   QStringLiteral("[$&]")),
+                      QStringLiteral("[<") + n + QStringLiteral(">]"));
+        }
+    }
+}
+
+TEST(RegexReplace, TextTheMatcherCannotReadIsLeftAlone)
+{
+    QString text = QStringLiteral("a");
+    text += QChar(0xD800);  // a lone surrogate
+    text += QStringLiteral("a");
+    EXPECT_EQ(RegexReplace(text, QStringLiteral("a"), QStringLiteral("b")), text);
+}
+
+TEST(RegexReplace, RandomPatternsNeverGrowTheTextWhenRemoving)
+{
+    // Pieces that stress the dialect translation: classes, escapes cut short, anchors.
+    const QString pieces[] = {"[", "]", "[^", "\\", "\\u", "\\u4e2d", "\\x4", "\\v", "^", "$", ".", "(", ")",
+                              "?", "*", "+", "{", "}", "|", "a", "中", "\\d", "\\s", "-"};
+    const QString text = QStringLiteral("a中b\r\n[x]$.1 2{3}|a-中");
+    uint32_t state = 99;
+    auto below = [&state](int n) {
+        state = state * 1664525u + 1013904223u;
+        return int((state >> 8) % uint32_t(n));
+    };
+    for (int round = 0; round < 5000; ++round) {
+        QString pattern;
+        const int n = 1 + below(6);
+        for (int k = 0; k < n; ++k)
+            pattern += pieces[below(int(std::size(pieces)))];
+        SCOPED_TRACE(pattern.toStdString());
+        EXPECT_LE(RegexReplace(text, pattern, {}).size(), text.size());
+    }
+}
+
+TEST(ApplyFilterList, ListSyntax)
+{
+    struct Row {
+        const char *what;
+        QString text, list, result;
+    };
+    const Row rows[] = {
+        {"filters only: the list is one pattern", "广告A推广B", "广告|推广", "AB"},
+        {"one replacement", "12万", "万{h}0000", "120000"},
+        {"replacements and filters in order", "a1b2c", "\\d{h}#|b|#{h}!", "a!!c"},
+        {"order matters", "ab", "a{h}b|b{h}c", "cc"},
+        {"text after a second {h} is ignored", "a", "a{h}b{h}c", "b"},
+        {"group reference in an entry", "x=1;y=2", "(\\w)=(\\d){h}$2$1", "1x;2y"},
+        {"trailing bar adds an empty entry", "abc", "b{h}x|", "axc"},
+        {"empty entries in the middle", "abc", "a{h}|||c{h}", "b"},
+        {"invalid entry skipped, others applied", "abc", "({h}x|b{h}y", "ayc"},
+        {"date variables expanded first", "on 2016-01-01 and 2015-12-31", "【时间1】{h}today|【昨日时间1】{h}yesterday",
+         "on today and yesterday"},
+        {"date variable in a filter", "20160101x", "【时间2】", "x"},
+        {"empty list", "abc", "", "abc"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(ApplyFilterList(row.text, row.list, FixedClock()).toStdString(), row.result.toStdString());
+    }
+}
+
+TEST(FinalReplace, TextAndValueModes)
+{
+    struct Row {
+        const char *what;
+        FinalLists lists;
+        int mode;
+        QString text, result;
+    };
+    const Row rows[] = {
+        {"text filter removes both words", {"广告|推广", "", ""}, 0, "广告A推广", "A"},
+        {"text replacement", {"", "万{h}0000", ""}, 0, "12万", "120000"},
+        {"filter first, then replacements", {"x", "a{h}b", ""}, 1, "xa", "b"},
+        {"replacement list entries without {h} are skipped", {"", "a|b{h}c", ""}, 0, "ab", "ac"},
+        {"replacement list without {h} removes its matches", {"", "a|b", ""}, 0, "abc", "c"},
+        {"value list used for both steps", {"a", "b{h}c", "元|万{h}0000"}, kFinalModeValue, "3万元ab", "30000ab"},
+        {"value list ignored in text mode", {"", "", "1"}, 0, "1", "1"},
+        {"text lists ignored in value mode", {"1", "1{h}2", ""}, kFinalModeValue, "1", "1"},
+        {"date variables in the lists", {"【时间5】", "", ""}, 0, "2016年", "年"},
+        {"date variables in the result", {"", "x{h}【时间2】", ""}, 0, "x", "20160101"},
+        {"nothing to do", {"", "", ""}, 0, "abc", "abc"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(FinalReplace(row.text, row.mode, row.lists, FixedClock()).toStdString(), row.result.toStdString());
+    }
+}
+
+TEST(CleanColumnText, Table)
+{
+    struct Row {
+        const char *what;
+        QString text, result;
+    };
+    const Row rows[] = {
+        {"spaces and tags", "  <b>12.5</b>  ", "12.5"},
+        {"open tag cut", "a<b", "a"},
+        {"apostrophe removed", "it's", "its"},
+        {"control characters removed", QStringLiteral("a\tb\r\nc") + QChar(0) + QChar(13) + QChar(14), QStringLiteral("abc") + QChar(14)},
+        {"tag across lines is cut at its start", "x<b\n>y", "x"},
+        {"only leading and trailing spaces", " a b ", "a b"},
+        {"tabs around stay until the control step", "\t<i>v</i>\t", "v"},
+        {"Chinese kept", "<td>浦发银行</td>", "浦发银行"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(CleanColumnText(row.text).toStdString(), row.result.toStdString());
+    }
+}
+
+TEST(CleanColumnNumber, Table)
+{
+    struct Row {
+        const char *what;
+        QString text, result;
+    };
+    const Row rows[] = {
+        {"cut at the first tag before anything else", "<b>12.5</b>", ""},
+        {"currency, separators and units dropped", "¥1,234.5元", "1234.5"},
+        {"minus and percent", "-3.2%", "-3.2"},
+        {"text before a tag kept", " 12.5<span>%</span>", "12.5"},
+        {"every minus kept", "--", "--"},
+        {"full-width digits are not digits", "１２3", "3"},
+        {"control characters", "1\t2\n3", "123"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(CleanColumnNumber(row.text).toStdString(), row.result.toStdString());
+    }
+}
+
+TEST(UniToChi, Table)
+{
+    struct Row {
+        const char *what;
+        QString text, result;
+    };
+    const Row rows[] = {
+        {"two escapes", "\\u4e2d\\u6587", "中文"},
+        {"text around", "abc\\u4e2dx", "abc中x"},
+        {"digits before the marker", "600000\\u4e2d", "600000中"},
+        {"first character after the marker not a digit", "\\uff0c", "ff0c"},
+        {"backslashes removed", "a\\b", "ab"},
+        {"escaped line break becomes a tag", "a\\r\\nb", "a<br>b"},
+        {"fewer than four hexadecimal digits", "\\u41x", "A"},
+        {"the rest after the fourth character", "\\u41xyz", "Az"},
+        {"upper-case digits", "\\u4E2D", "中"},
+        {"marker at the end", "a\\u", "a"},
+        {"no marker", "abc", "abc"},
+        {"empty", "", ""},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(UniToChi(row.text).toStdString(), row.result.toStdString());
+    }
+}
+
+TEST(RoutinesWithoutCallers, Table)
+{
+    EXPECT_EQ(RemoveHtml(QStringLiteral("<script type=x>var a;</script><style a>b{}</style><p>1 2&nbsp;3\r\n</p>a<b")),
+              QStringLiteral("123a〈b"));
+    EXPECT_EQ(RemoveHtml(QStringLiteral("x>y")), QStringLiteral("x〉y"));
+    EXPECT_EQ(RemoveSeparatorBreakers(QStringLiteral("a|b'c,d\"e f\tg") + QChar(31) + QStringLiteral("h")),
+              QStringLiteral("abcdefgh"));
+    // No stock list: always empty, as in the window today.
+    EXPECT_EQ(StockTitleToCode(QStringLiteral("浦发银行：年报"), {}, QStringLiteral("99")), QString());
+    EXPECT_EQ(StockTitleToCode(QStringLiteral("ab"), QStringLiteral("ab"), QStringLiteral("1")), QString());
+    // The code stands 9 characters before the name in the list.
+    const QString list = QStringLiteral("600000\t1\t浦发银行\r\n000001\t0\t平安银行\r\n");
+    EXPECT_EQ(StockTitleToCode(QStringLiteral("浦发银行2019年报"), list, QStringLiteral("99")),
+              QStringLiteral("1|600000|99|2019年报|0.000"));
+    EXPECT_EQ(StockTitleToCode(QStringLiteral("平安银行"), list, QStringLiteral("7")),
+              QStringLiteral("0|000001|7||0.000"));
+}
+
+}  // namespace
+}  // namespace lumenra::extract
