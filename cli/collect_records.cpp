@@ -1,0 +1,176 @@
+#include "cli/collect_records.h"
+
+#include "base/atomicfile.h"
+#include "base/codec.h"
+#include "base/cutbetween.h"
+#include "base/ini.h"
+#include "base/numtext.h"
+#include "base/platform.h"
+#include "cli/console.h"
+#include "collect/rule.h"
+#include "collect/run.h"
+#include "extract/extraction.h"
+#include "base/textrules.h"
+
+#include <cstdio>
+
+namespace lumenra::cli {
+
+namespace {
+
+const QString kSeries = QStringLiteral("序列");
+const QString kString = QStringLiteral("字符串");
+
+class CliTestImportHost : public extract::TestImportHost {
+public:
+    void showMessage(const QString &text) override
+    {
+        WriteLine(stderr, text);
+        lastMessage = text;
+    }
+    void logFailureLine(const QString &line) override { WriteLine(stderr, line); }
+    QString lastMessage;
+};
+
+// The data number the window's data-number box would hold for this rule: the number
+// in the data source's "【N】" when it has one, else [设置] 数据号 of the settings, else 99.
+QString DefaultDataNumber(collect::CollectEngine &engine)
+{
+    const QString &source = engine.state().dataSource;
+    const double fromTask = LeadingNumber(QStringView(CutBetween(source, QStringLiteral("【"), QStringLiteral("】"), false, false)));
+    if (fromTask > 0)
+        return ShortestNumberText(fromTask);
+    const double fromSettings =
+        LeadingNumber(QStringView(IniRead(engine.environment().settingsFile, QStringLiteral("设置"), QStringLiteral("数据号"))));
+    return fromSettings > 0 ? ShortestNumberText(fromSettings) : QStringLiteral("99");
+}
+
+// The data name and number of the string lines: the options, else the data item the
+// settings file's section of this data source names (keys 数据号 and 数据id), which
+// "保存设置" writes.
+void ChooseDataItem(collect::CollectEngine &engine, const RecordOptions &options)
+{
+    store::DataItemList &items = engine.dataItems();
+    const bool stringData = !engine.state().isSeries();
+    const QString flag = stringData ? QStringLiteral("0") : QStringLiteral("1");
+    const collect::CollectEnvironment &env = engine.environment();
+    const QString section = collect::EscapeSectionName(engine.state().dataSource);
+    const QString storedName = IniRead(env.settingsFile, section, QStringLiteral("数据号"));
+    const QString storedId = IniRead(env.settingsFile, section, QStringLiteral("数据id"));
+
+    items.dataNumber = options.dataNumber ? *options.dataNumber
+                       : !storedId.isEmpty() ? storedId
+                                             : DefaultDataNumber(engine);
+    const int number = static_cast<int>(BankersRound(LeadingNumber(QStringView(items.dataNumber))));
+    const QString name = options.dataName ? *options.dataName : storedName;
+    // Only a data name makes an entry of the data-name list; a number alone does not, so
+    // string data without a name gives no lines, as in the window.
+    if (options.dataName || !storedName.isEmpty()) {
+        items.items = {{name, number, flag}};
+        items.selected = 0;
+    }
+}
+
+}  // namespace
+
+bool IsRecordOption(const QString &name)
+{
+    return name == u"--kind" || name == u"--data-number" || name == u"--data-name" || name == u"--out";
+}
+
+QString SetRecordOption(const QString &name, const QString &value, RecordOptions &options)
+{
+    if (name == u"--out") {
+        options.outFile = value;
+        return value.isEmpty() ? QStringLiteral("--out needs a file name") : QString();
+    }
+    if (name == u"--kind") {
+        if (value != kSeries && value != kString)
+            return QStringLiteral("--kind is 序列 or 字符串, not ") + value;
+        options.kind = value;
+    } else if (name == u"--data-number") {
+        if (!IsNumeric(value))
+            return QStringLiteral("--data-number needs a number, not ") + value;
+        options.dataNumber = value;
+    } else if (name == u"--data-name") {
+        options.dataName = value;
+    }
+    return {};
+}
+
+QString RecordOptionsUsage()
+{
+    return QStringLiteral(
+        "  --kind KIND        序列 (series lines, the default) or 字符串 (string lines)\n"
+        "  --data-number N    data number of string lines (default: the settings' 数据id of the data\n"
+        "                     source, else the N of \"【N】\" in the data source, else [设置] 数据号, else 99)\n"
+        "  --data-name NAME   data name of string lines (default: the settings' 数据号 of the data\n"
+        "                     source; string lines need one)\n"
+        "  --out FILE         write the record lines to FILE (code page 936, CR LF) instead");
+}
+
+int PrintRecordLines(collect::CollectEngine &engine, const RecordOptions &options)
+{
+    collect::CollectionState &state = engine.state();
+    if (options.kind)
+        state.dataKind = *options.kind;
+    else if (state.dataKind.isEmpty())
+        state.dataKind = kSeries;
+    ChooseDataItem(engine, options);
+
+    extract::ExtractContext context;
+    context.programDir = engine.environment().programDir;
+    context.clock = engine.environment().clock;
+    extract::ExtractionDisplay display;
+    CliTestImportHost host;
+    const extract::TestImportResult result =
+        extract::TestImport(engine.rule(), state, engine.dataItems(), context, display, host);
+
+    if (!options.outFile.isEmpty()) {
+        QString text;
+        for (const QString &line : display.records)
+            text += line + QStringLiteral("\r\n");
+        const Status written = ReplaceFileAtomically(options.outFile, codec::Encode(text));
+        if (!written.ok()) {
+            WriteLine(stderr, QStringLiteral("lumenra-cli collect: ") + written.message());
+            return 1;
+        }
+    } else {
+        // UTF-8 on every system, as the source text of --source; --out gives code page 936.
+        platform::SetStdoutBinary();
+        QByteArray out;
+        for (const QString &line : display.records) {
+            out += line.toUtf8();
+            out += '\n';
+        }
+        WriteRaw(stdout, out);
+        std::fflush(stdout);
+    }
+
+    if (!display.records.isEmpty())
+        return 0;
+    QString reason;
+    switch (result) {
+    case extract::TestImportResult::NoTask:
+        reason = QStringLiteral("the rule has no data source");
+        break;
+    case extract::TestImportResult::Refused:
+        reason = host.lastMessage;
+        break;
+    case extract::TestImportResult::Stopped:
+    case extract::TestImportResult::Finished:
+        if (state.currentSource.isEmpty())
+            reason = QStringLiteral("the source text is empty");
+        else if (!state.currentSource.contains(engine.rule().listSeparator))
+            reason = QStringLiteral("the list separator does not occur in the source");
+        else if (!state.isSeries() && engine.dataItems().items.empty())
+            reason = QStringLiteral("string data needs a data name (--data-name)");
+        else
+            reason = QStringLiteral("no list item gave a six-digit code and a usable time or string");
+        break;
+    }
+    WriteLine(stderr, QStringLiteral("lumenra-cli collect: no record lines: ") + reason);
+    return 1;
+}
+
+}  // namespace lumenra::cli

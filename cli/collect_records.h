@@ -1,0 +1,36 @@
+#pragma once
+// The record lines of "lumenra-cli collect": the test import over the source that the
+// collection run left, printed one per line or written to a file.
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace lumenra::collect {
+class CollectEngine;
+}
+
+namespace lumenra::cli {
+
+struct RecordOptions {
+    std::optional<QString> kind;        // --kind 序列|字符串: the data kind (Label5)
+    std::optional<QString> dataNumber;  // --data-number N
+    std::optional<QString> dataName;    // --data-name NAME
+    QString outFile;                    // --out FILE: code page 936, CR LF; empty: standard output
+};
+
+// True for --kind, --data-number, --data-name and --out.
+bool IsRecordOption(const QString &name);
+// Sets one record option; the error text, or empty when the value is good.
+QString SetRecordOption(const QString &name, const QString &value, RecordOptions &options);
+
+// Usage lines of the record options.
+QString RecordOptionsUsage();
+
+// Runs the test import over the engine's current source with the data kind and data
+// items the options and the program directory's settings give, and prints the record
+// lines (or writes them to the file). Message texts and failure lines go to standard
+// error. Exit status: 0 when at least one record line was built, 1 when none.
+int PrintRecordLines(collect::CollectEngine &engine, const RecordOptions &options);
+
+}  // namespace lumenra::cli
