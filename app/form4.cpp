@@ -1,0 +1,78 @@
+#include "app/form4.h"
+
+#include "ui_form4.h"
+
+#include "base/ini.h"
+#include "base/textrules.h"
+#include "store/tdx_files.h"
+
+namespace lumenra::app {
+
+using namespace lumenra::store::tdx;
+
+namespace {
+const QString kProgramTitle = QStringLiteral("Lumenra");
+}
+
+Form4::Form4(const QString &programDir, MessageBoxes &messages, QWidget *parent)
+    : QWidget(parent, Qt::Window), ui_(std::make_unique<Ui::Form4>()), programDir_(programDir), messages_(messages)
+{
+    ui_->setupUi(this);
+    setFixedSize(size());
+    ui_->List2->hide();
+    connect(ui_->List1, &QListWidget::currentRowChanged, this, &Form4::onBlockChosen);
+    connect(ui_->Check1, &QCheckBox::clicked, this, &Form4::onCheck1Clicked);
+    // Nothing ever fills the list of new stocks, so its button and double-click have
+    // nothing to act on.
+
+    ui_->Check1->setChecked(LeadingNumber(IniRead(setupFile(), QStringLiteral("设置"), QStringLiteral("板块刷新"))) == 1);
+    loadBlocks();
+}
+
+Form4::~Form4() = default;
+
+QString Form4::setupFile() const { return programDir_ + QStringLiteral("lhb_setup.ini"); }
+
+void Form4::loadBlocks()
+{
+    ui_->List1->clear();
+    ui_->List2->clear();
+    blocks_ = {{kOwnBlockName, QString()}};
+    ui_->List1->addItem(kOwnBlockName);
+    ui_->List2->addItem(QString());
+    if (!FolderExists(BlockFolder(programDir_))) {
+        messages_.show(MessageIcon::None, kProgramTitle, QStringLiteral("程序未放在通达信根目录，将无法写入板块中"));
+        return;
+    }
+    const auto config = ReadBlockConfig(programDir_);
+    if (!config.ok()) {
+        if (config.status.code() == ErrorCode::NotFound)
+            messages_.show(MessageIcon::None, kProgramTitle, QStringLiteral("通达信未创建用户板块，当前仅能添加进自选股"));
+        return;
+    }
+    for (const BlockRecord &b : config.value) {
+        blocks_.push_back(b);
+        ui_->List1->addItem(b.name);
+        ui_->List2->addItem(b.fileName);
+    }
+}
+
+void Form4::onBlockChosen(int row)
+{
+    if (ui_->List1->count() == 0 || row < 0 || row >= ui_->List2->count())
+        return;
+    ui_->List3->clear();
+    // A missing block file, or a name that leaves the block folder, shows no codes.
+    const auto codes = ReadBlockCodes(programDir_, ui_->List2->item(row)->text());
+    if (codes.ok())
+        ui_->List3->addItems(codes.value);
+}
+
+void Form4::onCheck1Clicked(bool checked)
+{
+    // Nothing else reads the setting; a failed write leaves the box as the user set it.
+    (void)IniWrite(setupFile(), QStringLiteral("设置"), QStringLiteral("板块刷新"),
+                   checked ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+}  // namespace lumenra::app

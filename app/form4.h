@@ -1,0 +1,44 @@
+#pragma once
+// Form4: the user blocks of the TDX installation the program sits in, and the codes of
+// the block picked.
+#include "base/messages.h"
+#include "store/tdx_blocks.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+namespace Ui {
+class Form4;
+}
+
+namespace lumenra::app {
+
+class Form4 : public QWidget {
+    Q_OBJECT
+
+public:
+    // programDir: the TDX root; messages: where the two hints go.
+    Form4(const QString &programDir, MessageBoxes &messages, QWidget *parent = nullptr);
+    ~Form4() override;
+
+    // The blocks as listed: 自选股 first, then those of blocknew.cfg.
+    const std::vector<store::tdx::BlockRecord> &blocks() const { return blocks_; }
+
+private slots:
+    void onBlockChosen(int row);
+    void onCheck1Clicked(bool checked);
+
+private:
+    void loadBlocks();
+    QString setupFile() const;
+
+    std::unique_ptr<Ui::Form4> ui_;
+    QString programDir_;
+    MessageBoxes &messages_;
+    std::vector<store::tdx::BlockRecord> blocks_;
+};
+
+}  // namespace lumenra::app

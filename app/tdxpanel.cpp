@@ -1,0 +1,423 @@
+#include "app/tdxpanel.h"
+
+#include <QComboBox>
+#include <QLabel>
+
+#include "ui_tdxpanel.h"
+
+#include "app/advancedmode.h"
+#include "app/form4.h"
+#include "app/form6.h"
+#include "app/formulatext.h"
+#include "base/logtime.h"
+#include "base/textfile.h"
+#include "base/wait.h"
+#include "store/tdx_datacfg.h"
+#include "store/tdx_files.h"
+#include "store/tdx_signals.h"
+#include "store/tdx_text.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+
+namespace lumenra::app {
+
+using namespace lumenra::store::tdx;
+
+namespace {
+
+const QString kProgramTitle = QStringLiteral("Lumenra");
+const QString kPrompt = QStringLiteral("提示");
+constexpr int kTwipsPerPixel = 15;
+constexpr qsizetype kBytesBetweenEvents = 1 << 16;
+
+// The data name of a list entry "【name】...": from the second character to the one
+// before the first "】"; empty when there is none.
+QString MenuDataName(const QString &entry)
+{
+    const qsizetype close = entry.indexOf(QStringLiteral("】"));
+    return close < 0 ? QString() : entry.mid(1, close - 1);
+}
+
+void SetPlain(QPlainTextEdit *box, const QString &text)
+{
+    if (box->toPlainText() != text)
+        box->setPlainText(text);
+}
+
+void SetLine(QLineEdit *box, const QString &text)
+{
+    if (box->text() != text)
+        box->setText(text);
+}
+
+}  // namespace
+
+TdxPanel::TdxPanel(QWidget *window, const QString &programDir, MessageBoxes &messages, store::DataItemList *items)
+    : QWidget(window), ui_(std::make_unique<Ui::TdxPanel>()), window_(window), programDir_(programDir),
+      messages_(messages), ownDialogs_(window), dialogs_(&ownDialogs_), items_(items ? items : &ownItems_)
+{
+    ui_->setupUi(this);
+    setObjectName(QStringLiteral("TdxPanel"));
+    hide();
+
+    // The data-item controls are the window's (the collection panels show them); a window
+    // without them gets hidden ones of the panel's own.
+    names_ = window->findChild<QComboBox *>(QStringLiteral("数据名"));
+    kinds_ = window->findChild<QComboBox *>(QStringLiteral("字符序列"));
+    kindLabel_ = window->findChild<QLabel *>(QStringLiteral("Label5"));
+    if (names_ == nullptr || kinds_ == nullptr || kindLabel_ == nullptr) {
+        names_ = new QComboBox(this);
+        names_->setObjectName(QStringLiteral("数据名"));
+        kinds_ = new QComboBox(this);
+        kinds_->setObjectName(QStringLiteral("字符序列"));
+        kindLabel_ = new QLabel(this);
+        kindLabel_->setObjectName(QStringLiteral("Label5"));
+        for (QWidget *w : std::initializer_list<QWidget *>{names_, kinds_, kindLabel_})
+            w->hide();
+        ownNames_ = true;
+    }
+
+    rootBox_ = window->findChild<QLineEdit *>(QStringLiteral("大智慧目录"));
+    numberBox_ = window->findChild<QLineEdit *>(QStringLiteral("数据号"));
+    seriesList_ = window->findChild<QListWidget *>(QStringLiteral("文件列表"));
+    menu_ = window->findChild<QMenu *>(QStringLiteral("菜单"));
+    if (menu_ == nullptr) {
+        menu_ = new QMenu(window);
+        menu_->setObjectName(QStringLiteral("菜单"));
+    }
+
+    // The identifiers are crossed: 创建数据号 creates string data, 创建字符数据号 series data.
+    createString_ = menu_->addAction(QStringLiteral("创建字符数据号"));
+    createString_->setObjectName(QStringLiteral("创建数据号"));
+    createSeries_ = menu_->addAction(QStringLiteral("创建序列数据号"));
+    createSeries_->setObjectName(QStringLiteral("创建字符数据号"));
+    connect(createString_, &QAction::triggered, this, [this] { createDataNumber(kTypeString); });
+    connect(createSeries_, &QAction::triggered, this, [this] { createDataNumber(kTypeSeries); });
+
+    if (numberBox_ != nullptr) {
+        items_->dataNumber = numberBox_->text();
+        connect(numberBox_, &QLineEdit::textChanged, this, [this](const QString &text) {
+            items_->dataNumber = text;
+            SetLine(ui_->数据号框, text);
+        });
+    }
+    connect(ui_->数据号框, &QLineEdit::textEdited, this, [this](const QString &text) {
+        items_->dataNumber = text;
+        if (numberBox_ != nullptr)
+            numberBox_->setText(text);
+    });
+
+    // The boxes edit the state; the commands change the state and show it again.
+    connect(ui_->Text41, &QLineEdit::textChanged, this, [this](const QString &t) { state_.code = t; });
+    connect(ui_->Text31, &QLineEdit::textChanged, this, [this](const QString &t) { state_.entry = t; });
+    connect(ui_->RichTextBox1, &QPlainTextEdit::textChanged, this, [this] {
+        if (!refreshing_)
+            state_.fileHex = ui_->RichTextBox1->toPlainText();
+    });
+    connect(ui_->Text21, &QPlainTextEdit::textChanged, this, [this] {
+        if (!refreshing_)
+            state_.list = ui_->Text21->toPlainText();
+    });
+    connect(ui_->Text11, &QPlainTextEdit::textChanged, this, [this] {
+        if (!refreshing_)
+            state_.writeHex = ui_->Text11->toPlainText();
+    });
+
+    connect(ui_->读取序列, &QPushButton::clicked, this, &TdxPanel::readSeries);
+    connect(ui_->Command6, &QPushButton::clicked, this, &TdxPanel::rebuildList);
+    connect(ui_->增加序列, &QPushButton::clicked, this, &TdxPanel::addEntry);
+    connect(ui_->还原16, &QPushButton::clicked, this, &TdxPanel::restoreHex);
+    connect(ui_->写入16, &QPushButton::clicked, this, &TdxPanel::writeHex);
+    connect(ui_->读取数据名, &QPushButton::clicked, this, &TdxPanel::readDataItems);
+    // The window's 数据名 has its handler on the collection side (number, kind, test import).
+    if (ownNames_)
+        connect(names_, &QComboBox::activated, this, &TdxPanel::chooseDataItem);
+    else
+        connect(names_, &QComboBox::activated, this, [this] { refresh(); });
+
+    if (auto *b = window->findChild<QPushButton *>(QStringLiteral("Command11")))
+        connect(b, &QPushButton::clicked, this, &TdxPanel::showBlocks);
+    if (auto *b = window->findChild<QPushButton *>(QStringLiteral("Command19")))
+        connect(b, &QPushButton::clicked, this, &TdxPanel::showFormulaText);
+    connect(ui_->打开板块, &QPushButton::clicked, this, &TdxPanel::showBlocks);
+    connect(ui_->打开公式调用, &QPushButton::clicked, this, &TdxPanel::showFormulaText);
+
+    refresh();
+    if (AdvancedModeOn(programDir_ + QStringLiteral("Lumenra_setup.ini")))
+        wireAdvancedMode();
+}
+
+TdxPanel::~TdxPanel() = default;
+
+Form4 *TdxPanel::form4() const { return form4_.data(); }
+Form6 *TdxPanel::form6() const { return form6_.data(); }
+
+void TdxPanel::setDialogs(TdxDialogs *dialogs) { dialogs_ = dialogs ? dialogs : &ownDialogs_; }
+
+QString TdxPanel::root() const { return rootBox_ ? rootBox_->text() : programDir_; }
+QString TdxPanel::dataNumber() const { return items_->dataNumber; }
+
+void TdxPanel::letEventsThrough() { QCoreApplication::processEvents(); }
+
+void TdxPanel::refresh()
+{
+    refreshing_ = true;
+    SetLine(ui_->Text41, state_.code);
+    SetLine(ui_->Text31, state_.entry);
+    SetPlain(ui_->RichTextBox1, state_.fileHex);
+    SetPlain(ui_->Text21, state_.list);
+    SetPlain(ui_->Text11, state_.writeHex);
+    ui_->序列提示->setText(state_.note);
+    SetLine(ui_->数据号框, items_->dataNumber);
+    const store::DataItem *chosen = items_->selectedItem();
+    ui_->选中数据名->setText(chosen ? chosen->name + QLatin1Char(' ') + kindLabel_->text() : QString());
+    refreshing_ = false;
+}
+
+// ---- advanced mode ----
+
+void TdxPanel::wireAdvancedMode()
+{
+    advanced_ = true;
+    setParent(window_, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("通达信工具"));
+    window_->installEventFilter(this);
+    if (seriesList_ != nullptr) {
+        seriesList_->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(seriesList_, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+            QListWidgetItem *current = seriesList_->currentItem();
+            const bool named = current != nullptr && !MenuDataName(current->text()).isEmpty();
+            createString_->setEnabled(named);
+            createSeries_->setEnabled(named);
+            menu_->popup(seriesList_->viewport()->mapToGlobal(at));
+        });
+    }
+}
+
+bool TdxPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (advanced_ && watched == window_ && event->type() == QEvent::Show && !placed_) {
+        placed_ = true;
+        const QRect frame = window_->frameGeometry();
+        move(frame.right() + 8, frame.top());
+        show();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- known data items ----
+
+void TdxPanel::fillDataItemBoxes()
+{
+    names_->clear();
+    kinds_->clear();
+    for (const store::DataItem &item : items_->items) {
+        names_->addItem(item.name, item.number);
+        kinds_->addItem(item.kindFlag);
+    }
+    names_->setCurrentIndex(items_->selected);
+}
+
+void TdxPanel::chooseDataItem(int index)
+{
+    items_->selected = index;
+    const store::DataItem *item = items_->selectedItem();
+    if (item == nullptr)
+        return;
+    if (numberBox_ != nullptr)
+        numberBox_->setText(QString::number(item->number));
+    items_->dataNumber = QString::number(item->number);
+    kindLabel_->setText(item->kindFlag == u"0" ? QStringLiteral("字符串") : QStringLiteral("序列"));
+    refresh();
+}
+
+void TdxPanel::readDataItems()
+{
+    // A trace line that cannot be written changes nothing for the user.
+    (void)AppendLine(programDir_ + QStringLiteral("run.log"), DateTimeStamp() + QStringLiteral(" 加载自定义文件"));
+    items_->items.clear();
+    items_->selected = -1;
+    const auto records = ReadDataConfig(root());
+    if (records.ok())
+        items_->items = DataItemsOf(records.value);
+    fillDataItemBoxes();
+    if (!records.ok()) {
+        QString text = QStringLiteral("请设置设置正确的大智慧目录，或预先创建好数据号。");
+        if (records.status.code() != ErrorCode::NotFound)
+            text += QStringLiteral("\r\n") + records.status.message();
+        messages_.show(MessageIcon::None, kProgramTitle, text);
+    }
+}
+
+void TdxPanel::createDataNumber(int type)
+{
+    const QString tdxRoot = root();
+    QListWidgetItem *current = seriesList_ ? seriesList_->currentItem() : nullptr;
+    if (current == nullptr || !current->isSelected())
+        return;
+    const QString entry = current->text();
+    if (!entry.contains(QStringLiteral("】")))
+        return;
+    const QString name = MenuDataName(entry);
+
+    int wanted = -1;
+    if (dialogs_->askYesNo(kPrompt, QStringLiteral("是否手动输入一个数据号"))) {
+        const auto answer = dialogs_->input(QStringLiteral("请输入一个数"), QStringLiteral("输入数据号"), QString(),
+                                            QPoint(8000 / kTwipsPerPixel, 5000 / kTwipsPerPixel));
+        const auto number = ParseDataNumber(answer.value_or(QString()));
+        if (!number) {
+            messages_.show(MessageIcon::None, kProgramTitle, QStringLiteral("请输入一个有效的数字"));
+            return;
+        }
+        wanted = *number;
+    }
+
+    CreateRequest request;
+    request.root = tdxRoot;
+    request.programDir = programDir_;
+    request.name = name;
+    request.type = type;
+    request.wanted = wanted;
+    request.pause = [] { (void)WaitMs(1); };  // the check afterwards catches any fault
+    const CreateOutcome outcome = CreateDataNumber(request, items_->items);
+    const QString crlf = QStringLiteral("\r\n");
+    if (outcome.result > 0) {
+        messages_.show(MessageIcon::None, kProgramTitle,
+                       QStringLiteral("创建数据名：") + name + crlf + QStringLiteral("数据号：") +
+                           QString::number(outcome.result) + crlf +
+                           (type == kTypeString ? QStringLiteral("类型：字符串") : QStringLiteral("类型：序列")) + crlf +
+                           QStringLiteral("请重新登录通达信。"));
+        readDataItems();
+    } else if (outcome.result < 0) {
+        messages_.show(MessageIcon::None, kProgramTitle,
+                       QStringLiteral("创建数据名 ") + name + QStringLiteral(" 发生错误，请检查后重新操作。"));
+        readDataItems();
+    } else {
+        messages_.show(MessageIcon::None, kProgramTitle, QStringLiteral("创建失败 ") + name + QStringLiteral(" 数据名存在"));
+    }
+}
+
+// ---- the signal editor ----
+
+void TdxPanel::readSeries()
+{
+    if (busy_)
+        return;
+    busy_ = true;
+    state_.fileHex.clear();
+    state_.list.clear();
+    state_.note.clear();
+    refresh();
+    const QString path = SignalFilePath(root(), dataNumber(), state_.code, false);
+    const auto bytes = ReadSignalBytes(path);
+    if (!bytes.ok())
+        state_.note = bytes.status.code() == ErrorCode::NotFound
+                          ? QStringLiteral("没有这个文件：") + QDir::toNativeSeparators(path)
+                          : QStringLiteral("无法读取：") + bytes.status.message();
+    if (bytes.ok() && !bytes.value.isEmpty()) {
+        QString hex;
+        hex.reserve(bytes.value.size() * 2);
+        for (qsizetype at = 0; at < bytes.value.size(); at += kBytesBetweenEvents) {
+            hex += BytesToHex(QByteArrayView(bytes.value).sliced(at, std::min(kBytesBetweenEvents, bytes.value.size() - at)));
+            letEventsThrough();
+        }
+        state_.fileHex = hex;
+        const ListForm form = ListFromHex(hex, false);
+        letEventsThrough();
+        state_.list = form.list;
+        if (form.tailDigits > 0)
+            state_.note = QStringLiteral("文件末尾%1个字节不足一条记录，已忽略").arg(form.tailDigits / 2);
+    }
+    refresh();
+    (void)WaitMs(1);  // only lets pending events through; a failed wait changes nothing
+    busy_ = false;
+}
+
+void TdxPanel::rebuildList()
+{
+    if (busy_)
+        return;
+    state_.list.clear();
+    const ListForm form = ListFromHex(state_.fileHex, true);
+    for (int i = 0; i < form.badGroups; ++i)
+        dialogs_->error(kProgramTitle, QStringLiteral("输入数字不是有效的十六进制数字"));
+    state_.list = form.list;
+    state_.note = form.tailDigits > 0 ? QStringLiteral("末尾%1位十六进制数字不足一条记录，已忽略").arg(form.tailDigits)
+                                      : QString();
+    refresh();
+}
+
+void TdxPanel::addEntry()
+{
+    if (busy_)
+        return;
+    state_.list = AddEntry(state_.list, state_.entry);
+    refresh();
+}
+
+void TdxPanel::restoreHex()
+{
+    if (busy_)
+        return;
+    const auto hex = HexFromList(state_.list);
+    if (!hex.ok()) {
+        messages_.show(MessageIcon::Warning, kPrompt,
+                       QStringLiteral("无法还原，未做改动：") + hex.status.context() + QStringLiteral(" ") + hex.status.detail());
+        return;
+    }
+    state_.writeHex = hex.value;
+    refresh();
+}
+
+void TdxPanel::writeHex()
+{
+    if (busy_ || state_.fileHex == state_.writeHex)
+        return;
+    busy_ = true;
+    const auto bytes = SignalBytesFromHex(state_.writeHex);
+    if (!bytes.ok()) {
+        messages_.show(MessageIcon::Warning, kPrompt, QStringLiteral("未写入，文件未改动：") + bytes.status.detail());
+        busy_ = false;
+        return;
+    }
+    const QString path = SignalFilePath(root(), dataNumber(), state_.code, true);
+    if (const Status st = WriteSignalBytes(path, bytes.value); !st.ok())
+        messages_.show(MessageIcon::Warning, kPrompt,
+                       QStringLiteral("写入失败，文件未改动：") + QDir::toNativeSeparators(path) + QStringLiteral("\r\n") +
+                           st.message());
+    busy_ = false;
+}
+
+// ---- the two windows ----
+
+void TdxPanel::showBlocks()
+{
+    if (form4_ == nullptr)
+        form4_ = new Form4(programDir_, messages_, window_);
+    form4_->show();
+    form4_->raise();
+}
+
+void TdxPanel::showFormulaText()
+{
+    const QString number = numberBox_ ? numberBox_->text() : items_->dataNumber;
+    const QString name = names_->currentText();
+    const bool stringData = kindLabel_->text() == u"字符串";
+    if (form6_ == nullptr) {
+        form6_ = new Form6(window_);
+        form6_->show();
+        form6_->centreOnScreen();
+    }
+    form6_->show();
+    form6_->raise();
+    form6_->setFormulaText(FormulaCallText(number, name, stringData));
+}
+
+}  // namespace lumenra::app

@@ -1,0 +1,292 @@
+#include "cli/tdx.h"
+
+#include "base/fspath.h"
+#include "base/logtime.h"
+#include "base/textfile.h"
+#include "cli/clihost.h"
+#include "cli/console.h"
+#include "store/tdx_blocks.h"
+#include "store/tdx_datacfg.h"
+#include "store/tdx_files.h"
+#include "store/tdx_import.h"
+#include "store/tdx_text.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <cstdio>
+#include <map>
+
+namespace lumenra::cli {
+
+namespace {
+
+using namespace lumenra::store::tdx;
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+struct TdxArgs {
+    QString command;
+    std::map<QString, QString> values;  // "--root" -> value
+    QStringList files;
+    bool help = false;
+};
+
+int Usage(const QString &error)
+{
+    WriteLine(stderr, QStringLiteral("lumenra-cli tdx: ") + error);
+    WriteLine(stderr, TdxUsageText());
+    return kExitUsage;
+}
+
+void Error(const QString &text) { WriteLine(stderr, QStringLiteral("lumenra-cli tdx: ") + text); }
+
+// Parses "--name value" and "--name=value" for the given option names; other
+// arguments are files.
+bool Parse(const QStringList &args, const QStringList &names, TdxArgs &out, QString &error)
+{
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (a == u"--help" || a == u"-h") {
+            out.help = true;
+            return true;
+        }
+        if (!a.startsWith(u"--")) {
+            out.files.append(a);
+            continue;
+        }
+        QString name = a, value;
+        bool haveValue = false;
+        if (const qsizetype eq = a.indexOf(u'='); eq > 2) {
+            name = a.left(eq);
+            value = a.mid(eq + 1);
+            haveValue = true;
+        }
+        if (!names.contains(name)) {
+            error = QStringLiteral("unknown option: %1").arg(a);
+            return false;
+        }
+        if (!haveValue) {
+            if (i + 1 >= args.size()) {
+                error = QStringLiteral("option %1 needs a value").arg(name);
+                return false;
+            }
+            value = args[++i];
+        }
+        if (value.isEmpty()) {
+            error = QStringLiteral("option %1 needs a non-empty value").arg(name);
+            return false;
+        }
+        out.values[name] = value;
+    }
+    return true;
+}
+
+QString TypeWord(int type) { return type == 0 ? QStringLiteral("string") : QStringLiteral("series"); }
+
+QString ProgramDir() { return QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) + QDir::separator(); }
+
+int List(const TdxArgs &a)
+{
+    const QString root = a.values.at(QStringLiteral("--root"));
+    const auto records = ReadDataConfig(root);
+    if (!records.ok()) {
+        if (records.status.code() == ErrorCode::NotFound)
+            Error(QStringLiteral("no data items: %1 does not exist").arg(QDir::toNativeSeparators(DataConfigPath(root))));
+        else
+            Error(records.status.message());
+        return kExitFailed;
+    }
+    for (const auto &item : DataItemsOf(records.value))
+        WriteLine(stdout, QString::number(item.number) + u'\t' +
+                              TypeWord(item.kindFlag == u"0" ? 0 : 1) + u'\t' + item.name);
+    return kExitOk;
+}
+
+int Create(const TdxArgs &a)
+{
+    CreateRequest request;
+    request.root = a.values.at(QStringLiteral("--root"));
+    request.programDir = ProgramDir();
+    if (!a.values.count(QStringLiteral("--name")))
+        return Usage(QStringLiteral("missing --name NAME"));
+    request.name = a.values.at(QStringLiteral("--name"));
+    const QString type = a.values.count(QStringLiteral("--type")) ? a.values.at(QStringLiteral("--type")) : QString();
+    if (type == u"series")
+        request.type = kTypeSeries;
+    else if (type == u"string")
+        request.type = kTypeString;
+    else
+        return Usage(QStringLiteral("--type must be series or string"));
+    if (a.values.count(QStringLiteral("--number"))) {
+        const auto n = ParseDataNumber(a.values.at(QStringLiteral("--number")));
+        if (!n)
+            return Usage(QStringLiteral("请输入一个有效的数字 (--number takes a whole number 1 to 65535)"));
+        request.wanted = *n;
+    }
+
+    std::vector<store::DataItem> known;
+    const auto records = ReadDataConfig(request.root);
+    if (records.ok()) {
+        known = DataItemsOf(records.value);
+    } else if (records.status.code() != ErrorCode::NotFound) {
+        Error(records.status.message());
+        return kExitFailed;
+    }
+    const CreateOutcome outcome = CreateDataNumber(request, known);
+    if (outcome.result > 0) {
+        WriteLine(stdout, QString::number(outcome.result));
+        WriteLine(stderr, QStringLiteral("创建数据名：") + request.name + QStringLiteral("\n数据号：") +
+                              QString::number(outcome.result) +
+                              (request.type == kTypeString ? QStringLiteral("\n类型：字符串") : QStringLiteral("\n类型：序列")) +
+                              QStringLiteral("\n请重新登录通达信。"));
+        return kExitOk;
+    }
+    if (outcome.result == 0) {
+        QString text = QStringLiteral("创建失败 ") + request.name + QStringLiteral(" 数据名存在");
+        if (request.wanted > 0)
+            text += QStringLiteral("（数据号 %1 已被使用）").arg(request.wanted);
+        WriteLine(stderr, text);
+        return kExitFailed;
+    }
+    WriteLine(stderr, QStringLiteral("创建数据名 ") + request.name + QStringLiteral(" 发生错误，请检查后重新操作。"));
+    Error(outcome.status.message());
+    return kExitFailed;
+}
+
+int Import(const TdxArgs &a)
+{
+    const QString root = a.values.at(QStringLiteral("--root"));
+    if (!a.values.count(QStringLiteral("--number")))
+        return Usage(QStringLiteral("missing --number N"));
+    const auto number = ParseDataNumber(a.values.at(QStringLiteral("--number")));
+    if (!number)
+        return Usage(QStringLiteral("--number takes a whole number 1 to 65535"));
+    if (a.files.isEmpty())
+        return Usage(QStringLiteral("missing FILE"));
+
+    if (const auto records = ReadDataConfig(root); records.ok()) {
+        bool registered = false;
+        for (const auto &r : records.value)
+            registered = registered || r.number == *number;
+        if (!registered)
+            Error(QStringLiteral("warning: data number %1 is not in datacfg.dat; create it with \"lumenra-cli tdx create\"")
+                      .arg(*number));
+    }
+
+    const QString traceLog = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("run.log"));
+    CliHost host(root, traceLog, {});
+    int failed = 0;
+    for (const QString &file : a.files) {
+        if (!FileExists(file)) {
+            host.log(LogLine(QStringLiteral(" 文件不存在 ") + file));
+            ++failed;
+            continue;
+        }
+        const store::ImportOutcome outcome = ImportSignalSeries(root, *number, BaseName(file), file, host);
+        if (outcome.failed())
+            ++failed;
+    }
+    host.log(LogLine(QStringLiteral(" 通达信需重新启动才能读取新数据，请重新登录通达信。")));
+    return failed > 0 ? kExitFailed : kExitOk;
+}
+
+int Blocks(const TdxArgs &a)
+{
+    const QString dir = a.values.at(QStringLiteral("--program-dir"));
+    if (!FolderExists(BlockFolder(dir))) {
+        Error(QStringLiteral("程序未放在通达信根目录，将无法写入板块中 (no %1)").arg(QDir::toNativeSeparators(BlockFolder(dir))));
+        return kExitFailed;
+    }
+    std::vector<BlockRecord> blocks{{kOwnBlockName, QString()}};
+    const auto config = ReadBlockConfig(dir);
+    if (config.ok())
+        blocks.insert(blocks.end(), config.value.begin(), config.value.end());
+    else if (config.status.code() == ErrorCode::NotFound)
+        WriteLine(stderr, QStringLiteral("通达信未创建用户板块，当前仅能添加进自选股"));
+    else
+        Error(config.status.message());
+    int failed = config.ok() || config.status.code() == ErrorCode::NotFound ? 0 : 1;
+    for (const BlockRecord &b : blocks) {
+        const auto codes = ReadBlockCodes(dir, b.fileName);
+        if (!codes.ok()) {
+            Error(b.name + QStringLiteral(": ") + codes.status.message());
+            ++failed;
+        }
+        WriteLine(stdout, b.name + u'\t' + (b.fileName.isEmpty() ? kOwnBlockFile : b.fileName) + u'\t' +
+                              (codes.ok() ? codes.value.join(u' ') : QString()));
+    }
+    return failed > 0 ? kExitFailed : kExitOk;
+}
+
+}  // namespace
+
+QString TdxUsageText()
+{
+    return QStringLiteral(
+        "usage: lumenra-cli tdx list --root DIR\n"
+        "       lumenra-cli tdx create --root DIR --name NAME --type series|string [--number N]\n"
+        "       lumenra-cli tdx import --root DIR --number N FILE...\n"
+        "       lumenra-cli tdx blocks --program-dir DIR\n"
+        "\n"
+        "TDX (通达信) tools. DIR is the TDX installation directory (the one holding T0002).\n"
+        "  list     the data items of T0002\\signals\\datacfg.dat: number TAB type TAB name\n"
+        "  create   registers a new data item (copy of datacfg.dat first, checked afterwards) and\n"
+        "           prints its number; without --number the first free one of 1 to 9999\n"
+        "  import   merges related-series files (code TAB date TAB value) into the signal files\n"
+        "           T0002\\signals\\signals_user_N\\<market>_<code>.dat, one record per date\n"
+        "  blocks   the user blocks of T0002\\blocknew: name TAB file TAB codes\n"
+        "TDX reads new data only after it is restarted.\n"
+        "Exit status: 0 done, 1 failed (a file failed or was missing, a name or number taken), 2 usage error.\n");
+}
+
+int RunTdx(const QStringList &args)
+{
+    if (args.isEmpty())
+        return Usage(QStringLiteral("missing tdx command"));
+    TdxArgs a;
+    a.command = args.first();
+    if (a.command == u"--help" || a.command == u"-h" || a.command == u"help") {
+        WriteRaw(stdout, ConsoleBytes(TdxUsageText()));
+        std::fflush(stdout);
+        return kExitOk;
+    }
+    QStringList names;
+    const QString rootOption = QStringLiteral("--root");
+    if (a.command == u"list")
+        names = {rootOption};
+    else if (a.command == u"create")
+        names = {rootOption, QStringLiteral("--name"), QStringLiteral("--type"), QStringLiteral("--number")};
+    else if (a.command == u"import")
+        names = {rootOption, QStringLiteral("--number")};
+    else if (a.command == u"blocks")
+        names = {QStringLiteral("--program-dir")};
+    else
+        return Usage(QStringLiteral("unknown tdx command: %1").arg(a.command));
+    QString error;
+    if (!Parse(args.mid(1), names, a, error))
+        return Usage(error);
+    if (a.help) {
+        WriteRaw(stdout, ConsoleBytes(TdxUsageText()));
+        std::fflush(stdout);
+        return kExitOk;
+    }
+    if (a.command != u"import" && !a.files.isEmpty())
+        return Usage(QStringLiteral("unexpected argument: %1").arg(a.files.first()));
+    if (a.command == u"blocks") {
+        if (!a.values.count(QStringLiteral("--program-dir")))
+            return Usage(QStringLiteral("missing --program-dir DIR (the TDX directory)"));
+        return Blocks(a);
+    }
+    if (!a.values.count(rootOption))
+        return Usage(QStringLiteral("missing --root DIR (the TDX directory)"));
+    if (a.command == u"list")
+        return List(a);
+    if (a.command == u"create")
+        return Create(a);
+    return Import(a);
+}
+
+}  // namespace lumenra::cli

@@ -1,0 +1,197 @@
+
+#include "store/tdx_datacfg.h"
+
+#include "base/atomicfile.h"
+#include "base/codec.h"
+#include "base/textfile.h"
+#include "store/tdx_files.h"
+#include "store/tdx_recordarray.h"
+
+#include <cstring>
+#include <set>
+
+namespace lumenra::store::tdx {
+
+QByteArray ConfigNameBytes(const QString &name)
+{
+    const QByteArray bytes = codec::Encode(name);
+    qsizetype cut = 0;
+    while (cut < bytes.size()) {
+        const int len = codec::CharLengthAt(bytes, cut);
+        if (cut + len > kCfgNameSize)
+            break;
+        cut += len;
+    }
+    QByteArray out = bytes.left(cut);
+    // A zero byte would end the name early for every reader.
+    if (const qsizetype nul = out.indexOf('\0'); nul >= 0)
+        out.truncate(nul);
+    return out;
+}
+
+QByteArray StampBytes(const QTime &time)
+{
+    return QStringLiteral("%1%2").arg(time.minute(), 2, 10, QLatin1Char('0')).arg(time.second(), 2, 10, QLatin1Char('0')).toLatin1();
+}
+
+void EncodeDataConfig(const DataConfigRecord &r, char *out)
+{
+    std::memset(out, 0, kDataConfigRecordSize);
+    PutLE16(out, r.number);
+    out[kCfgTypeOffset] = char(r.type);
+    std::memcpy(out + kCfgNameOffset, r.name.constData(), size_t(std::min<qsizetype>(r.name.size(), kCfgNameSize)));
+    std::memcpy(out + kCfgStampOffset, r.stamp.constData(), size_t(std::min<qsizetype>(r.stamp.size(), kCfgStampSize)));
+}
+
+DataConfigRecord DecodeDataConfig(const char *in)
+{
+    DataConfigRecord r;
+    r.number = GetLE16(in);
+    r.type = static_cast<uint8_t>(in[kCfgTypeOffset]);
+    const char *name = in + kCfgNameOffset;
+    const auto *end = static_cast<const char *>(std::memchr(name, 0, kCfgNameSize));
+    r.name = QByteArray(name, end ? end - name : kCfgNameSize);
+    r.stamp = QByteArray(in + kCfgStampOffset, kCfgStampSize);
+    return r;
+}
+
+QByteArray EncodeDataConfigFile(const std::vector<DataConfigRecord> &records)
+{
+    return EncodeRecordArray<kDataConfigRecordSize>(records, EncodeDataConfig);
+}
+
+std::vector<DataConfigRecord> DecodeDataConfigFile(QByteArrayView bytes)
+{
+    return DecodeRecordArray<kDataConfigRecordSize>(bytes, DecodeDataConfig);
+}
+
+Result<std::vector<DataConfigRecord>> ReadDataConfig(const QString &root)
+{
+    auto bytes = ReadFileBytes(DataConfigPath(root), true);
+    if (!bytes.ok())
+        return bytes.status;
+    return DecodeDataConfigFile(bytes.value);
+}
+
+std::vector<DataItem> DataItemsOf(const std::vector<DataConfigRecord> &records)
+{
+    std::vector<DataItem> items;
+    items.reserve(records.size());
+    for (const DataConfigRecord &r : records)
+        items.push_back({codec::Decode(r.name), int(r.number), r.type == 0 ? QStringLiteral("0") : QStringLiteral("1")});
+    return items;
+}
+
+namespace {
+
+CreateOutcome Damaged(const Status &status) { return {-1, status}; }
+
+}  // namespace
+
+CreateOutcome CreateDataNumber(const CreateRequest &request, const std::vector<DataItem> &known)
+{
+    const QString context = QStringLiteral("CreateDataNumber");
+    if (request.wanted != -1 && (request.wanted < 1 || request.wanted > kLastNumber))
+        return Damaged(Status::OutOfRange(context, QStringLiteral("data number outside 1 to 65535")));
+    if (request.type != kTypeString && request.type != kTypeSeries)
+        return Damaged(Status::BadFormat(context, QStringLiteral("type is neither 0 nor 1")));
+
+    const QString cfg = DataConfigPath(request.root);
+    const QString backup = DataConfigBackupPath(request.root);
+
+    // The old content: the record goes after it, and its items count as known even
+    // when the caller's list has not been refreshed.
+    QByteArray old;
+    const bool existed = FileExists(cfg);
+    if (existed) {
+        auto bytes = ReadFileBytes(cfg, true);
+        if (!bytes.ok())
+            return Damaged(bytes.status);
+        old = std::move(bytes.value);
+    }
+
+    // A record appended after a partial one would start off the 60-byte grid, and TDX
+    // would misread it and everything after it.
+    if (old.size() % kDataConfigRecordSize != 0)
+        return Damaged(Status::BadFormat(context, cfg + QStringLiteral(": length %1 is not a whole number of "
+                                                                       "60-byte records").arg(old.size())));
+
+    // Taken names and numbers: nothing is touched when the request is refused. A name
+    // counts as taken when it would be stored as a known one (cut to 48 bytes, code
+    // page 936), so TDX never lists two items of one name.
+    std::set<int> used;
+    bool nameTaken = false;
+    const QString storedName = codec::Decode(ConfigNameBytes(request.name));
+    std::vector<DataItem> all = known;
+    for (const DataItem &item : DataItemsOf(DecodeDataConfigFile(old)))
+        all.push_back(item);
+    for (const DataItem &item : all) {
+        used.insert(item.number);
+        nameTaken = nameTaken || item.name == request.name || item.name == storedName;
+    }
+    int number = 0;
+    if (request.wanted == -1) {
+        if (nameTaken)
+            return {0, {}};
+        for (int n = kFirstAutoNumber; n <= kLastAutoNumber && number == 0; ++n)
+            if (!used.count(n))
+                number = n;
+        if (number == 0)
+            return {0, {}};
+    } else {
+        if (used.count(request.wanted))
+            return {0, {}};
+        number = request.wanted;
+    }
+
+    // A copy of the old content beside the file, verified before the file is touched.
+    if (existed) {
+        if (FileExists(backup))
+            (void)MoveAside(backup, request.programDir);  // replaced below in any case
+        if (Status st = ReplaceFileAtomically(backup, old); !st.ok())
+            return Damaged(st);
+        auto copy = ReadFileBytes(backup, true);
+        if (!copy.ok() || copy.value != old)
+            return Damaged(copy.ok() ? Status::IoError(context, backup) : copy.status);
+    }
+
+    // The new record goes to the end of the file as it is.
+    DataConfigRecord record;
+    record.number = uint16_t(number);
+    record.type = uint8_t(request.type);
+    record.name = ConfigNameBytes(request.name);
+    record.stamp = StampBytes(request.now);
+    QByteArray bytes(kDataConfigRecordSize, '\0');
+    EncodeDataConfig(record, bytes.data());
+    const Status written = PutBytesAt(cfg, bytes, old.size() + 1);
+    if (request.pause)
+        request.pause();
+
+    // The file must now be the old bytes followed by the record.
+    const auto now = ReadFileBytes(cfg, true);
+    if (written.ok() && now.ok() && now.value == old + bytes) {
+        if (existed)
+            (void)MoveAside(backup, request.programDir);  // a copy left behind does no harm
+        return {number, {}};
+    }
+    const Status why = !written.ok() ? written
+                       : !now.ok()   ? now.status
+                                     : Status::IoError(context,
+                                                     cfg + QStringLiteral(": the file is not as written"));
+
+    // Otherwise the old content goes back: written beside the file and renamed over it;
+    // the backup copy stays where it is.
+    if (existed) {
+        if (Status st = ReplaceFileAtomically(cfg, old); !st.ok())
+            return Damaged(st);
+    } else if (FileExists(cfg)) {
+        // There was no file before: the unverified new one is set aside so that TDX never
+        // reads it. When even that fails, the report says the file is still there.
+        if (Status st = MoveAside(cfg, request.programDir); !st.ok())
+            return Damaged(Status::Error(why.code(), why.context(),
+                                         why.detail() + QStringLiteral("; left in place: ") + st.message()));
+    }
+    return Damaged(why);
+}
+
+}  // namespace lumenra::store::tdx

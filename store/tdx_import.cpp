@@ -1,0 +1,144 @@
+#include "store/tdx_import.h"
+
+#include "base/atomicfile.h"
+#include "base/textfile.h"
+#include "base/calendar.h"
+#include "base/crlflines.h"
+#include "base/textrules.h"
+#include "store/fastparse.h"
+#include "store/inputtext.h"
+#include "store/logtexts.h"
+#include "store/seriesfile.h"
+#include "store/storepaths.h"
+#include "store/series_common.h"
+#include "store/tdx_files.h"
+#include "store/tdx_signals.h"
+
+#include <QDir>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
+namespace lumenra::store::tdx {
+
+using namespace lumenra::store::detail;
+
+namespace {
+
+struct Line {
+    int32_t code;
+    int32_t date;  // yyyymmdd
+    float value;
+};
+
+int32_t YmdOf(int32_t seconds)
+{
+    const CivilTime t = SecondsToCivil(seconds);
+    return t.year * 10000 + t.month * 100 + t.day;
+}
+
+QString SignalFileName(int32_t code)
+{
+    return QString::number(code > 500000 ? 1 : 0) + QLatin1Char('_') +
+           QStringLiteral("%1").arg(code, 6, 10, QLatin1Char('0')) + QStringLiteral(".dat");
+}
+
+}  // namespace
+
+ImportOutcome ImportSignalSeries(const QString &root, int number, const QString &name, const QString &inputPath,
+                                 ImportSink &sink, const ImportOptions &options)
+{
+    SeriesImport run(QStringLiteral("【通达信序列】"), name, sink);
+    const QString t0002 = JoinPath(root, {QStringLiteral("T0002")});
+    if (!FolderExists(t0002))
+        return run.fail(QStringLiteral("不是通达信目录（没有T0002文件夹）：") + QDir::toNativeSeparators(root));
+    const QString folder = SignalFolder(root, QString::number(number));
+    if (auto done = run.begin(inputPath))
+        return *done;
+    const QByteArrayView text = run.text();
+    const bool utf8 = run.utf8();
+
+    std::vector<Line> lines;
+    lines.reserve(size_t(run.lineCount()));
+    CrLfPieces pieces(text);
+    qsizetype index = 0;
+    for (QByteArrayView piece; pieces.next(piece); ++index) {
+        if (index % 100 == 0) {
+            sink.setBarValue(Bar::File, int(std::min<qsizetype>(index, INT32_MAX)));
+            sink.letEventsThrough();
+        }
+        int32_t code = 0, time = 0;
+        double value = 0;
+        qsizetype valueChars = 0;
+        if (FastSeriesLine(piece, code, time, value, valueChars)) {
+            if (code != 0)
+                lines.push_back({code, YmdOf(time), ToSingle(value)});
+        } else if (const qsizetype tab1 = FindTab(piece); tab1 >= 0) {
+            const qsizetype tab2 = FindTab(piece, tab1 + 1);
+            if (tab2 < 0)
+                return run.fail(LineDetail(index + 1, QStringLiteral("少于三个字段（代码、日期、数值）")));
+            const QByteArrayView codeField = piece.first(tab1);
+            const QByteArrayView dateField = piece.sliced(tab1 + 1, tab2 - tab1 - 1);
+            const std::optional<int32_t> number = CodeNumberOf(codeField, utf8);
+            if (!number)
+                return run.fail(LineDetail(index + 1, QStringLiteral("代码超出范围：") + QuotedField(codeField, utf8)));
+            if (*number == 0)
+                continue;  // a heading or a line without a code: nothing to store, no date to check
+            const auto t = run.time(dateField, index + 1);
+            if (!t)
+                return run.failure();
+            const QByteArrayView valueField = FieldAt(piece, tab2 + 1);
+            if (!FastDecimal(valueField, value))
+                value = LeadingNumber(valueField);
+            lines.push_back({*number, YmdOf(*t), ToSingle(value)});
+        }
+    }
+    run.releaseInput();
+
+    // By stock, each stock's lines in input order.
+    std::stable_sort(lines.begin(), lines.end(), [](const Line &a, const Line &b) { return a.code < b.code; });
+    if (!lines.empty()) {
+        if (Status st = MakeFolderPath(folder); !st.ok())
+            return run.fail(QStringLiteral("无法创建文件夹：") + st.detail());
+    }
+    sink.setBarMax(Bar::File, int(std::min<size_t>(lines.size(), INT32_MAX)));
+    sink.setBarText(Bar::File, QStringLiteral("更新数据。。。"));
+
+    qsizetype filesWritten = 0;
+    for (size_t from = 0; from < lines.size();) {
+        size_t to = from;
+        while (to < lines.size() && lines[to].code == lines[from].code)
+            ++to;
+        const QString path = folder + QDir::separator() + SignalFileName(lines[from].code);
+        auto stored = ReadFileBytes(path);
+        if (!stored.ok())
+            return run.fail(QStringLiteral("无法读取文件：") + stored.status.detail());
+        qsizetype tail = 0;
+        const std::vector<SignalRecord> old = DecodeSignalFile(stored.value, &tail);
+        if (tail != 0)
+            return run.fail(QStringLiteral("文件长度不是8的倍数，未改动：") + QDir::toNativeSeparators(path));
+        // Stored values keep their bits; of several stored records of one date the first
+        // stays; new values replace them, a later line over an earlier one.
+        std::map<int32_t, float> merged;
+        for (const SignalRecord &r : old)
+            merged.emplace(r.date, r.value);
+        for (size_t i = from; i < to; ++i)
+            merged[lines[i].date] = lines[i].value;
+        std::vector<SignalRecord> out;
+        out.reserve(merged.size());
+        for (const auto &[date, value] : merged)
+            out.push_back({date, value});
+        if (const Status st = ReplaceFileAtomically(path, EncodeSignalFile(out), options.sync); !st.ok())
+            return run.fail(QStringLiteral("无法写入文件：") + st.detail());
+        if (++filesWritten % 500 == 0) {
+            sink.setBarValue(Bar::File, int(std::min<size_t>(to, INT32_MAX)));
+            sink.letEventsThrough();
+        }
+        from = to;
+    }
+    return run.finish();
+}
+
+}  // namespace lumenra::store::tdx

@@ -1,0 +1,238 @@
+// lumenra-cli tdx run as a child process on a scratch TDX tree. The files it writes are
+// read back here with QDataStream, independently of the program's own record code.
+#include "base/codec.h"
+#include "../common/clirun.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    QString out, err;
+    QStringList lines() const
+    {
+        QStringList l = out.split(u'\n', Qt::SkipEmptyParts);
+        for (QString &s : l)
+            if (s.endsWith(u'\r'))
+                s.chop(1);
+        return l;
+    }
+};
+
+CliRun Cli(const QStringList &args)
+{
+    using lumenra::testing::FromConsole;
+    const lumenra::testing::CliOutput o = lumenra::testing::RunCliToEnd(QStringList{QStringLiteral("tdx")} + args);
+    return {o.exitCode, FromConsole(o.out), FromConsole(o.err)};
+}
+
+struct CfgItem {
+    quint16 number;
+    quint8 type;
+    QString name;
+    QByteArray stamp;
+};
+
+// datacfg.dat as a reader that knows only the byte layout sees it.
+std::vector<CfgItem> ReadCfg(const QString &path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    const QByteArray all = f.readAll();
+    EXPECT_EQ(all.size() % 60, 0);
+    std::vector<CfgItem> items;
+    QDataStream in(all);
+    in.setByteOrder(QDataStream::LittleEndian);
+    while (!in.atEnd()) {
+        CfgItem item;
+        quint16 reserved1;
+        quint8 reserved2[3];
+        char name[48], stamp[4];
+        in >> item.number >> reserved1 >> item.type;
+        in.readRawData(reinterpret_cast<char *>(reserved2), 3);
+        in.readRawData(name, 48);
+        in.readRawData(stamp, 4);
+        EXPECT_EQ(reserved1, 0);
+        item.name = lumenra::codec::Decode(QByteArray(name, 48).split('\0').first());
+        item.stamp = QByteArray(stamp, 4);
+        items.push_back(item);
+    }
+    return items;
+}
+
+std::vector<std::pair<qint32, float>> ReadSignals(const QString &path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    QDataStream in(&f);
+    in.setByteOrder(QDataStream::LittleEndian);
+    in.setFloatingPointPrecision(QDataStream::SinglePrecision);
+    std::vector<std::pair<qint32, float>> out;
+    while (!in.atEnd()) {
+        qint32 date;
+        float value;
+        in >> date >> value;
+        out.emplace_back(date, value);
+    }
+    return out;
+}
+
+class CliTdxTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        root_ = dir_.filePath(QStringLiteral("tdx"));
+        ASSERT_TRUE(QDir().mkpath(root_ + QStringLiteral("/T0002/signals")));
+    }
+    QString write(const QString &rel, const QByteArray &bytes) const
+    {
+        const QString p = dir_.filePath(rel);
+        QDir().mkpath(QFileInfo(p).absolutePath());
+        QFile f(p);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return p;
+    }
+    QString cfg() const { return root_ + QStringLiteral("/T0002/signals/datacfg.dat"); }
+    QString signal(int number, const QString &file) const
+    {
+        return root_ + QStringLiteral("/T0002/signals/signals_user_%1/").arg(number) + file;
+    }
+
+    QTemporaryDir dir_;
+    QString root_;
+};
+
+const QRegularExpression kTime(QStringLiteral("^\\d{1,2}:\\d{2}:\\d{2} "));
+
+TEST_F(CliTdxTest, CreateListImportTwiceAndMerge)
+{
+    CliRun r = Cli({QStringLiteral("create"), QStringLiteral("--root"), root_, QStringLiteral("--name"),
+                    QStringLiteral("北向资金"), QStringLiteral("--type"), QStringLiteral("series")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.lines(), QStringList{QStringLiteral("1")});
+    EXPECT_TRUE(r.err.contains(QStringLiteral("请重新登录通达信。")));
+
+    r = Cli({QStringLiteral("create"), QStringLiteral("--root"), root_, QStringLiteral("--name"), QStringLiteral("简称"),
+             QStringLiteral("--type"), QStringLiteral("string"), QStringLiteral("--number"), QStringLiteral("256")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.lines(), QStringList{QStringLiteral("256")});
+
+    // Taken name; taken number; a number that is no whole number 1 to 65535.
+    r = Cli({QStringLiteral("create"), QStringLiteral("--root"), root_, QStringLiteral("--name"),
+             QStringLiteral("北向资金"), QStringLiteral("--type"), QStringLiteral("series")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("创建失败 北向资金 数据名存在")));
+    r = Cli({QStringLiteral("create"), QStringLiteral("--root"), root_, QStringLiteral("--name"), QStringLiteral("新"),
+             QStringLiteral("--type"), QStringLiteral("series"), QStringLiteral("--number=256")});
+    EXPECT_EQ(r.exitCode, 1);
+    r = Cli({QStringLiteral("create"), QStringLiteral("--root"), root_, QStringLiteral("--name"), QStringLiteral("新"),
+             QStringLiteral("--type"), QStringLiteral("series"), QStringLiteral("--number"), QStringLiteral("65536")});
+    EXPECT_EQ(r.exitCode, 2);
+
+    const auto items = ReadCfg(cfg());
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].number, 1);
+    EXPECT_EQ(items[0].type, 1);
+    EXPECT_EQ(items[0].name, QStringLiteral("北向资金"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-5]\\d[0-5]\\d$")).match(QString::fromLatin1(items[0].stamp)).hasMatch());
+    EXPECT_EQ(items[1].number, 256);
+    EXPECT_EQ(items[1].type, 0);
+    EXPECT_FALSE(QFileInfo::exists(root_ + QStringLiteral("/T0002/signals/datacfg_tmp.dat")));
+
+    r = Cli({QStringLiteral("list"), QStringLiteral("--root"), root_});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.lines(), (QStringList{QStringLiteral("1\tseries\t北向资金"), QStringLiteral("256\tstring\t简称")}));
+
+    const QString first = write(QStringLiteral("in/北向.txt"),
+                                lumenra::codec::Encode(QStringLiteral("代码\t日期\t数值\r\nSH600000\t2019-09-10\t2.5\r\n"
+                                                                      "SZ000001\t2019-09-09 15:00:00\t7\r\n"
+                                                                      "SH600000\t2019-09-09\t1\r\n")));
+    r = Cli({QStringLiteral("import"), QStringLiteral("--root"), root_, QStringLiteral("--number"), QStringLiteral("1"), first});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QStringList lines = r.lines();
+    ASSERT_EQ(lines.size(), 3);
+    for (const QString &l : lines)
+        EXPECT_TRUE(kTime.match(l).hasMatch()) << l.toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral(" 开始导入【通达信序列】数据名：北向\t条数：4")));
+    EXPECT_TRUE(lines[1].contains(QStringLiteral(" 导入成功【通达信序列】数据名：北向")));
+    EXPECT_TRUE(lines[2].contains(QStringLiteral("重新登录通达信")));
+
+    const QString second = write(QStringLiteral("in/北向2.txt"),
+                                 lumenra::codec::Encode(QStringLiteral("SH600000\t2019-09-11\t3\r\n"
+                                                                       "SH600000\t2019-09-10\t4\r\n"
+                                                                       "SH600000\t2019-09-10\t5\r\n")));
+    r = Cli({QStringLiteral("import"), QStringLiteral("--root"), root_, QStringLiteral("--number"), QStringLiteral("1"), second});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(ReadSignals(signal(1, QStringLiteral("1_600000.dat"))),
+              (std::vector<std::pair<qint32, float>>{{20190909, 1.0f}, {20190910, 5.0f}, {20190911, 3.0f}}));
+    EXPECT_EQ(ReadSignals(signal(1, QStringLiteral("0_000001.dat"))),
+              (std::vector<std::pair<qint32, float>>{{20190909, 7.0f}}));
+
+    // A missing input file fails the run but not the others.
+    r = Cli({QStringLiteral("import"), QStringLiteral("--root"), root_, QStringLiteral("--number"), QStringLiteral("1"),
+             dir_.filePath(QStringLiteral("none.txt"))});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.out.contains(QStringLiteral(" 文件不存在 ")));
+}
+
+TEST_F(CliTdxTest, BlocksAreListedWithTheirCodes)
+{
+    QByteArray cfg(240, '\0');
+    const QByteArray name = lumenra::codec::Encode(QStringLiteral("我的板块"));
+    cfg.replace(0, name.size(), name);
+    cfg.replace(50, 4, "WDBK");
+    const QByteArray name2 = lumenra::codec::Encode(QStringLiteral("越界"));
+    cfg.replace(120, name2.size(), name2);
+    cfg.replace(170, 5, "..\\zz");
+    write(QStringLiteral("tdx/T0002/blocknew/blocknew.cfg"), cfg);
+    write(QStringLiteral("tdx/T0002/blocknew/ZXG.blk"), "1600000\r\n");
+    write(QStringLiteral("tdx/T0002/blocknew/WDBK.blk"), "0000001\r\n1600036\r\n");
+
+    CliRun r = Cli({QStringLiteral("blocks"), QStringLiteral("--program-dir"), root_});
+    EXPECT_EQ(r.exitCode, 1);  // the unsafe file name is refused
+    EXPECT_EQ(r.lines(), (QStringList{QStringLiteral("自选股\tZXG\t600000"), QStringLiteral("我的板块\tWDBK\t000001 600036"),
+                                      QStringLiteral("越界\t..\\zz\t")}));
+
+    r = Cli({QStringLiteral("blocks"), QStringLiteral("--program-dir"), dir_.filePath(QStringLiteral("nowhere"))});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("程序未放在通达信根目录")));
+}
+
+TEST_F(CliTdxTest, UsageErrors)
+{
+    struct Row {
+        const char *what;
+        QStringList args;
+    } rows[] = {
+        {"no command", {}},
+        {"unknown command", {QStringLiteral("frob")}},
+        {"list without root", {QStringLiteral("list")}},
+        {"create without type", {QStringLiteral("create"), QStringLiteral("--root"), QStringLiteral("x"), QStringLiteral("--name"), QStringLiteral("a")}},
+        {"import without files", {QStringLiteral("import"), QStringLiteral("--root"), QStringLiteral("x"), QStringLiteral("--number"), QStringLiteral("1")}},
+        {"import number zero", {QStringLiteral("import"), QStringLiteral("--root"), QStringLiteral("x"), QStringLiteral("--number"), QStringLiteral("0"), QStringLiteral("f")}},
+        {"unknown option", {QStringLiteral("list"), QStringLiteral("--root"), QStringLiteral("x"), QStringLiteral("--frob")}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(Cli(row.args).exitCode, 2);
+    }
+    EXPECT_EQ(Cli({QStringLiteral("--help")}).exitCode, 0);
+    // A missing configuration file is a failure, not a usage error.
+    EXPECT_EQ(Cli({QStringLiteral("list"), QStringLiteral("--root"), root_}).exitCode, 1);
+}
+
+}  // namespace
