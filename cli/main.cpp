@@ -1,11 +1,16 @@
-// lumenra-cli: imports text files into DZH's custom-data store, or prints a store file.
+// lumenra-cli: imports text files into DZH's custom-data store, prints a store file, or
+// runs a collection rule.
 // Never reads standard input, so scheduled tasks cannot hang on it.
 #include "base/fspath.h"
+#include "base/platform.h"
 #include "cli/clihost.h"
+#include "cli/collect.h"
 #include "cli/console.h"
 #include "cli/dump.h"
 #include "cli/options.h"
+#include "cli/tdx.h"
 #include "store/importrun.h"
+#include "store/listentry.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,12 +32,13 @@ int UsageError(const QString &error, const QString &topic)
     return kExitUsage;
 }
 
-QStringList Entries(const QStringList &paths)
+// Paths go to the run as they are: "|" is legal in file names outside Windows.
+QList<store::ListEntry> Entries(const QStringList &paths)
 {
-    QStringList entries;
+    QList<store::ListEntry> entries;
     entries.reserve(paths.size());
     for (const QString &p : paths)
-        entries.append(BaseName(p) + u'|' + p);
+        entries.append(store::ListEntry::ForFile(p));
     return entries;
 }
 
@@ -45,6 +51,7 @@ int RunImportCommand(const cli::Options &o)
 
     store::ImportOptions importOptions;
     importOptions.sync = o.sync ? SyncMode::Flush : SyncMode::None;
+    importOptions.workers = o.workers;
     const QString traceLog = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("run.log"));
     cli::CliHost host(o.root, traceLog, importOptions);
     cli::CliHost::InstallStopHandlers();
@@ -69,7 +76,7 @@ int RunDumpCommand(const cli::Options &o)
 {
     const Result<QByteArray> dump = cli::DumpStoreFile(o.dumpFile);
     if (!dump.ok()) {
-        cli::WriteLine(stderr, QStringLiteral("lumenra-cli dump: ") + dump.status.message());
+        cli::WriteLine(stderr, QStringLiteral("lumenra-cli ") + dump.status.message());
         return kExitUsage;
     }
     cli::WriteRaw(stdout, dump.value);
@@ -81,21 +88,29 @@ int RunDumpCommand(const cli::Options &o)
 
 int main(int argc, char *argv[])
 {
+    cli::UseBinaryOutput();
+    // A file-size limit makes a write fail with its error instead of ending the program.
+    platform::IgnoreFileSizeLimitSignal();
     QCoreApplication app(argc, argv);
-    const cli::ParseResult parsed = cli::ParseArguments(QCoreApplication::arguments().mid(1));
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    if (!args.isEmpty() && args.first() == u"tdx")
+        return cli::RunTdx(args.mid(1));
+    const cli::ParseResult parsed = cli::ParseArguments(args);
     if (!parsed.ok())
         return UsageError(parsed.error, parsed.usageTopic);
 
     const cli::Options &o = parsed.options;
     switch (o.command) {
     case cli::Command::Help:
-        cli::WriteRaw(stdout, cli::ConsoleBytes(cli::UsageText(o.helpTopic)));
+        cli::WriteRaw(stdout, cli::ConsoleLines(cli::UsageText(o.helpTopic)));
         std::fflush(stdout);
         return kExitOk;
     case cli::Command::Import:
         return RunImportCommand(o);
     case cli::Command::Dump:
         return RunDumpCommand(o);
+    case cli::Command::Collect:
+        return cli::RunCollectCommand(o);
     }
     return kExitUsage;
 }

@@ -1,9 +1,14 @@
 // lumenra-cli run as a child process: exit status, the operation log on standard output,
 // message texts on standard error, and the dump of store files.
 #include "base/codec.h"
+#include "base/fspath.h"
 #include "store/records.h"
 
+#include "../common/storebytes.h"
+#include "../common/testsupport.h"
+
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -12,25 +17,41 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
+
+#ifndef Q_OS_WIN
+#include <sys/resource.h>
+#endif
 
 namespace {
 
 using lumenra::store::SeriesRecord;
+using lumenra::testing::SeriesBytes;
+
+// What ends every line the program prints: CR LF on Windows (standard output is in
+// binary mode there, so nothing else is added or changed), LF elsewhere.
+#ifdef Q_OS_WIN
+const QString kEol = QStringLiteral("\r\n");
+#else
+const QString kEol = QStringLiteral("\n");
+#endif
+
+// The expected output written with "\n" between lines, in the platform's line ends.
+QString Eol(QString text) { return text.replace(u'\n', kEol); }
 
 struct CliRun {
     int exitCode = -1;
     QString out;
     QString err;
-    // Standard output split into lines, without the final empty piece.
+    QByteArray rawOut, rawErr;
+    // Standard output split into lines at the platform's line end, without the final
+    // empty piece.
     QStringList lines() const
     {
-        QStringList l = out.split(u'\n');
+        QStringList l = out.split(kEol);
         if (!l.isEmpty() && l.last().isEmpty())
             l.removeLast();
-        for (QString &s : l)
-            if (s.endsWith(u'\r'))
-                s.chop(1);
         return l;
     }
 };
@@ -64,13 +85,11 @@ protected:
 
     QString path(const QString &rel) const { return dir_.filePath(rel); }
 
+    // Writes the file (its folder made as needed) and returns its path.
     QString writeBytes(const QString &rel, const QByteArray &bytes) const
     {
         const QString p = path(rel);
-        QDir().mkpath(QFileInfo(p).absolutePath());
-        QFile f(p);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly)) << p.toStdString();
-        f.write(bytes);
+        lumenra::testing::WriteBytes(p, bytes);
         return p;
     }
 
@@ -83,26 +102,23 @@ protected:
         return writeBytes(rel, lumenra::codec::Encode(text));
     }
 
-    static QByteArray SeriesBytes(const std::vector<SeriesRecord> &records)
-    {
-        QByteArray b(qsizetype(records.size()) * lumenra::store::kSeriesRecordSize, '\0');
-        for (size_t i = 0; i < records.size(); ++i)
-            lumenra::store::EncodeSeries(records[i], b.data() + i * lumenra::store::kSeriesRecordSize);
-        return b;
-    }
-
     static QByteArray StringRecordBytes(const QString &code, const QString &text)
     {
-        QByteArray b(lumenra::store::kStringRecordSize, '\0');
-        lumenra::store::EncodeString(lumenra::codec::Encode(code), lumenra::codec::Encode(text), b.data());
-        return b;
+        return lumenra::testing::StringRecordBytes(lumenra::codec::Encode(code), lumenra::codec::Encode(text));
     }
 
-    static CliRun Cli(const QStringList &args)
+    // childSetup runs in the child before the program starts (POSIX only).
+    static CliRun Cli(const QStringList &args, const std::function<void()> &childSetup = {})
     {
         QProcess p;
         p.setProgram(QStringLiteral(LUMENRA_CLI_PATH));
         p.setArguments(args);
+#ifndef Q_OS_WIN
+        if (childSetup)
+            p.setChildProcessModifier(childSetup);
+#else
+        (void)childSetup;
+#endif
         p.start();
         CliRun r;
         if (!p.waitForStarted(10000)) {
@@ -118,8 +134,10 @@ protected:
         }
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         r.exitCode = p.exitCode();
-        r.out = FromConsole(p.readAllStandardOutput());
-        r.err = FromConsole(p.readAllStandardError());
+        r.rawOut = p.readAllStandardOutput();
+        r.rawErr = p.readAllStandardError();
+        r.out = FromConsole(r.rawOut);
+        r.err = FromConsole(r.rawErr);
         return r;
     }
 
@@ -173,16 +191,16 @@ TEST_F(CliTest, ImportRunsPassesInFixedOrderAndWritesTheStore)
     // What was written, read back through the dump command.
     const CliRun sh = Cli({QStringLiteral("dump"), selfData_ + QStringLiteral("/市盈率/SH600000.Dat")});
     EXPECT_EQ(sh.exitCode, 0) << sh.err.toStdString();
-    EXPECT_EQ(sh.out, QStringLiteral("1567900800\t2019-09-08 00:00:00\t1\n"
-                                     "1567987200\t2019-09-09 00:00:00\t5.5\n"
-                                     "1568073600\t2019-09-10 00:00:00\t5.6\n"));
+    EXPECT_EQ(sh.out, Eol(QStringLiteral("1567900800\t2019-09-08 00:00:00\t1\n"
+                                         "1567987200\t2019-09-09 00:00:00\t5.5\n"
+                                         "1568073600\t2019-09-10 00:00:00\t5.6\n")));
     const CliRun sz = Cli({QStringLiteral("dump"), selfData_ + QStringLiteral("/市盈率/SZ000001.Dat")});
-    EXPECT_EQ(sz.out, QStringLiteral("1567987200\t2019-09-09 00:00:00\t7\n"));
+    EXPECT_EQ(sz.out, Eol(QStringLiteral("1567987200\t2019-09-09 00:00:00\t7\n")));
     const CliRun str = Cli({QStringLiteral("dump"), selfData_ + QStringLiteral("/公司简称.str")});
-    EXPECT_EQ(str.out, QStringLiteral("SH600000\t浦发银行\nSZ000001\t平安银行\n"));
+    EXPECT_EQ(str.out, Eol(QStringLiteral("SH600000\t浦发银行\nSZ000001\t平安银行\n")));
     const CliRun oth = Cli({QStringLiteral("dump"), selfData_ + QStringLiteral("/市场情绪.oth")});
-    EXPECT_EQ(oth.out, QStringLiteral("1568073600\t2019-09-10 00:00:00\t1.6\n"
-                                      "1567987200\t2019-09-09 00:00:00\t1.5\n"));
+    EXPECT_EQ(oth.out, Eol(QStringLiteral("1568073600\t2019-09-10 00:00:00\t1.6\n"
+                                          "1567987200\t2019-09-09 00:00:00\t1.5\n")));
 }
 
 TEST_F(CliTest, FilesOfOnePassKeepTheirOrderAcrossInterleavedOptions)
@@ -214,7 +232,7 @@ TEST_F(CliTest, MissingSeriesFileIsReportedAndExitsOne)
     EXPECT_EQ(r.exitCode, 1);
     const QStringList lines = r.lines();
     ASSERT_FALSE(lines.isEmpty());
-    EXPECT_EQ(LogText(lines.first()), QStringLiteral(" 文件不存在 ") + missing);
+    EXPECT_EQ(LogText(lines.first()), QStringLiteral(" 文件不存在 ") + lumenra::DisplayPath(missing));
     // The next file is still imported.
     EXPECT_TRUE(r.out.contains(QStringLiteral(" 导入成功【序列】数据名：市盈率")));
     EXPECT_TRUE(QFile::exists(selfData_ + QStringLiteral("/市盈率/SH600000.Dat")));
@@ -267,14 +285,68 @@ TEST_F(CliTest, StringStoreErrorGoesToStandardErrorAndTraceLog)
     EXPECT_TRUE(trace.contains(QStringLiteral(" 写入字符串(") + name + QStringLiteral(")数据错误76")));
 }
 
-TEST_F(CliTest, SyncOptionWritesTheSameStore)
+TEST_F(CliTest, SyncAndWorkerOptionsWriteTheSameStore)
 {
     writeSamples();
-    const CliRun r = Cli({QStringLiteral("import"), QStringLiteral("--sync"), QStringLiteral("--root"), root_,
-                       QStringLiteral("--series"), series_});
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    const CliRun sh = Cli({QStringLiteral("dump"), selfData_ + QStringLiteral("/市盈率/SH600000.Dat")});
-    EXPECT_EQ(sh.out, QStringLiteral("1567987200\t2019-09-09 00:00:00\t5.5\n1568073600\t2019-09-10 00:00:00\t5.6\n"));
+    const std::vector<std::pair<const char *, QStringList>> cases = {
+        {"--sync", {QStringLiteral("--sync")}},
+        {"one worker", {QStringLiteral("--workers"), QStringLiteral("1")}},
+        {"two workers", {QStringLiteral("--workers=2")}},
+    };
+    for (const auto &[what, extra] : cases) {
+        SCOPED_TRACE(what);
+        QDir(root_).removeRecursively();
+        const CliRun r = Cli(QStringList{QStringLiteral("import"), QStringLiteral("--root"), root_, QStringLiteral("--series"),
+                                         series_} + extra);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const CliRun sh = Cli({QStringLiteral("dump"), selfData_ + QStringLiteral("/市盈率/SH600000.Dat")});
+        EXPECT_EQ(sh.out, Eol(QStringLiteral("1567987200\t2019-09-09 00:00:00\t5.5\n1568073600\t2019-09-10 00:00:00\t5.6\n")));
+    }
+}
+
+TEST_F(CliTest, PathsWithABarInTheFileNameAreImported)
+{
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "\"|\" cannot be part of a file name on Windows";
+#else
+    // "|" is an ordinary character in file names here; the path goes to the run as given.
+    const QString series = writeText(QStringLiteral("in/a|b.txt"), {QStringLiteral("SH600000\t2019-09-09\t1")});
+    const QString strings = writeText(QStringLiteral("in/c|d.txt"), {QStringLiteral("SH600000\t浦发")});
+    const CliRun r = Cli({QStringLiteral("import"), QStringLiteral("--root"), root_, QStringLiteral("--series"), series,
+                          QStringLiteral("--string"), strings});
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
+    EXPECT_TRUE(QFile::exists(selfData_ + QStringLiteral("/a|b/SH600000.Dat")));
+    EXPECT_TRUE(QFile::exists(selfData_ + QStringLiteral("/c|d.str")));
+    EXPECT_FALSE(r.out.contains(QStringLiteral("文件不存在"))) << r.out.toStdString();
+#endif
+}
+
+TEST_F(CliTest, FileSizeLimitIsAFailureLineNotTheEndOfTheProgram)
+{
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "makes the write fail with a per-process file-size limit (RLIMIT_FSIZE), which Windows does not have";
+#else
+    // 600 dates of one stock make a 4800-byte store file, beyond a 4096-byte limit.
+    QStringList lines;
+    for (int d = 0; d < 600; ++d)
+        lines << QStringLiteral("SH600000\t%1\t%2")
+                     .arg(QDate(2010, 1, 1).addDays(d).toString(QStringLiteral("yyyy-MM-dd")))
+                     .arg(d);
+    const QString big = writeText(QStringLiteral("in/大.txt"), lines);
+    const QString small = writeText(QStringLiteral("in/小.txt"), {QStringLiteral("SH600000\t2019-09-09\t1")});
+    const CliRun r = Cli({QStringLiteral("import"), QStringLiteral("--root"), root_, QStringLiteral("--series"), big,
+                          QStringLiteral("--series"), small},
+                         [] {
+                             struct rlimit limit{4096, 4096};
+                             ::setrlimit(RLIMIT_FSIZE, &limit);
+                         });
+    EXPECT_EQ(r.exitCode, 1) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral(" 导入失败【序列】数据名：大"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral(" 导入成功【序列】数据名：小"))) << r.out.toStdString();
+    ASSERT_FALSE(r.lines().isEmpty());
+    EXPECT_TRUE(LogText(r.lines().last()).startsWith(QStringLiteral(" 所有文件导入完成，导入2个文件"))) << r.out.toStdString();
+    EXPECT_EQ(QDir(selfData_ + QStringLiteral("/大")).entryList(QDir::Files), QStringList());
+#endif
 }
 
 TEST_F(CliTest, UsageErrorsExitTwo)
@@ -294,6 +366,10 @@ TEST_F(CliTest, UsageErrorsExitTwo)
         {"unknown option",
          {QStringLiteral("import"), QStringLiteral("--root"), root_, QStringLiteral("--serie"), input}},
         {"stray argument", {QStringLiteral("import"), QStringLiteral("--root"), root_, input}},
+        {"no worker", {QStringLiteral("import"), QStringLiteral("--root"), root_, QStringLiteral("--workers"),
+                       QStringLiteral("0"), QStringLiteral("--series"), input}},
+        {"workers not a number", {QStringLiteral("import"), QStringLiteral("--root"), root_,
+                                  QStringLiteral("--workers=two"), QStringLiteral("--series"), input}},
         {"dump without file", {QStringLiteral("dump")}},
         {"dump with two files", {QStringLiteral("dump"), QStringLiteral("a.Dat"), QStringLiteral("b.Dat")}},
         {"dump unknown option", {QStringLiteral("dump"), QStringLiteral("--all"), QStringLiteral("a.Dat")}},
@@ -344,10 +420,10 @@ TEST_F(CliTest, DumpSeriesFile)
     // a value that needs all its float digits.
     QByteArray bytes = QByteArray::fromHex("0096755d00006040");
     bytes += SeriesBytes({{1567998645, -0.25f}, {1568073600, 12345679.0f}, {0, 0.1f}});
-    const QString expected = QStringLiteral("1567987200\t2019-09-09 00:00:00\t3.5\n"
-                                            "1567998645\t2019-09-09 03:10:45\t-0.25\n"
-                                            "1568073600\t2019-09-10 00:00:00\t12345679\n"
-                                            "0\t1970-01-01 00:00:00\t0.1\n");
+    const QString expected = Eol(QStringLiteral("1567987200\t2019-09-09 00:00:00\t3.5\n"
+                                                "1567998645\t2019-09-09 03:10:45\t-0.25\n"
+                                                "1568073600\t2019-09-10 00:00:00\t12345679\n"
+                                                "0\t1970-01-01 00:00:00\t0.1\n"));
     for (const QString &name : {QStringLiteral("SH600000.Dat"), QStringLiteral("x.dat"), QStringLiteral("情绪.OTH")}) {
         SCOPED_TRACE(name.toStdString());
         const CliRun r = Cli({QStringLiteral("dump"), writeBytes(name, bytes)});
@@ -368,8 +444,56 @@ TEST_F(CliTest, DumpStringFile)
         SCOPED_TRACE(name.toStdString());
         const CliRun r = Cli({QStringLiteral("dump"), writeBytes(name, bytes)});
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        EXPECT_EQ(r.out, QStringLiteral("SH600000\t浦发银行\nABCDEFGHIJKL\t\nSZ000001\t平安 A\n"));
+        EXPECT_EQ(r.out, Eol(QStringLiteral("SH600000\t浦发银行\nABCDEFGHIJKL\t\nSZ000001\t平安 A\n")));
     }
+}
+
+// Every line printed ends in exactly the platform's line end, on standard output and
+// standard error alike; a line break stored inside a text is printed as its own byte.
+TEST_F(CliTest, PrintedLinesEndInThePlatformLineEnd)
+{
+    writeSamples();
+    const QByteArray eol = kEol.toLatin1();
+    // A lone LF or CR not followed or preceded by the other half of CR LF.
+    auto strayBreaks = [](const QByteArray &bytes) {
+        int stray = 0;
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+#ifdef Q_OS_WIN
+            if ((bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) ||
+                (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')))
+                ++stray;
+#else
+            if (bytes[i] == '\r')
+                ++stray;
+#endif
+        }
+        return stray;
+    };
+    struct Case {
+        const char *what;
+        QStringList args;
+    };
+    const std::vector<Case> cases = {
+        {"import log", {QStringLiteral("import"), QStringLiteral("--root"), root_, QStringLiteral("--series"), series_}},
+        {"help", {QStringLiteral("--help")}},
+        {"usage error", {QStringLiteral("import"), QStringLiteral("--series")}},
+        {"nothing to update", {QStringLiteral("import"), QStringLiteral("--root"), root_}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const CliRun r = Cli(c.args);
+        const QByteArray printed = r.rawOut.isEmpty() ? r.rawErr : r.rawOut;
+        ASSERT_FALSE(printed.isEmpty());
+        EXPECT_TRUE(printed.endsWith(eol)) << printed.right(8).toHex().toStdString();
+        EXPECT_EQ(strayBreaks(r.rawOut), 0) << r.rawOut.toStdString();
+        EXPECT_EQ(strayBreaks(r.rawErr), 0) << r.rawErr.toStdString();
+    }
+
+    const QByteArray records = StringRecordBytes(QStringLiteral("SH600000"), QStringLiteral("浦发\n银行")) +
+                               StringRecordBytes(QStringLiteral("SZ000001"), QStringLiteral("平安\r银行"));
+    const CliRun dump = Cli({QStringLiteral("dump"), writeBytes(QStringLiteral("换行.str"), records)});
+    EXPECT_EQ(dump.exitCode, 0) << dump.err.toStdString();
+    EXPECT_EQ(dump.out, QStringLiteral("SH600000\t浦发\n银行") + kEol + QStringLiteral("SZ000001\t平安\r银行") + kEol);
 }
 
 TEST_F(CliTest, DumpOfSomethingElseExitsTwo)
