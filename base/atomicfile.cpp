@@ -65,6 +65,13 @@ Status RewriteInPlace(const QString &path, QByteArrayView bytes)
 Result<PreparedReplacement> PrepareReplacement(const QString &path, QByteArrayView bytes, SyncMode sync,
                                                const QString &tempFolder)
 {
+    return PrepareReplacement(
+        path, [bytes](const std::function<bool(QByteArrayView)> &write) { write(bytes); }, sync, tempFolder);
+}
+
+Result<PreparedReplacement> PrepareReplacement(const QString &path, const ContentWriter &produce, SyncMode sync,
+                                               const QString &tempFolder)
+{
     const QString context = QStringLiteral("ReplaceFileAtomically");
     // One lookup tells whether the file is there, a link, or marked read-only.
     platform::FileFacts facts = platform::InspectFile(path);
@@ -91,7 +98,12 @@ Result<PreparedReplacement> PrepareReplacement(const QString &path, QByteArrayVi
     // The replaced file keeps its permissions.
     if (facts.exists)
         (void)file.setModeOf(facts);
-    err = file.write(bytes);
+    // The first failing write's error; nothing is written after it.
+    produce([&](QByteArrayView piece) {
+        if (err == 0)
+            err = file.write(piece);
+        return err == 0;
+    });
     if (err == 0 && sync == SyncMode::Flush)
         err = file.flush();
     const int closeErr = file.close();
@@ -138,6 +150,14 @@ void DiscardReplacement(const PreparedReplacement &p)
 Status ReplaceFileAtomically(const QString &path, QByteArrayView bytes, SyncMode sync)
 {
     Result<PreparedReplacement> prepared = PrepareReplacement(path, bytes, sync);
+    if (!prepared.ok())
+        return prepared.status;
+    return CommitReplacement(prepared.value, sync);
+}
+
+Status ReplaceFileAtomically(const QString &path, const ContentWriter &produce, SyncMode sync)
+{
+    Result<PreparedReplacement> prepared = PrepareReplacement(path, produce, sync);
     if (!prepared.ok())
         return prepared.status;
     return CommitReplacement(prepared.value, sync);

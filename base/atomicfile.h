@@ -10,6 +10,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
+
 namespace lumenra {
 
 enum class SyncMode { None, Flush };  // Flush: force the data to disk before the rename
@@ -19,6 +21,14 @@ enum class SyncMode { None, Flush };  // Flush: force the data to disk before th
 // the in-place fallback itself failed part-way) and no temporary file is left behind.
 // Failures name the file at path and the reason.
 Status ReplaceFileAtomically(const QString &path, QByteArrayView bytes, SyncMode sync = SyncMode::None);
+
+// Produces a file's new contents piece by piece through write, which returns false once
+// a write has failed (the producer may then stop early; the replacement fails anyway).
+using ContentWriter = std::function<void(const std::function<bool(QByteArrayView)> &write)>;
+
+// ReplaceFileAtomically for contents too large to be held whole: the same guarantees,
+// the bytes written to the temporary file as they are produced.
+Status ReplaceFileAtomically(const QString &path, const ContentWriter &produce, SyncMode sync = SyncMode::None);
 
 // The two halves of ReplaceFileAtomically, so that files can be prepared at the same
 // time on several threads and put in place one by one in a chosen order.
@@ -34,6 +44,8 @@ struct PreparedReplacement {
 // own do not wait for one another on the folder (a link's target keeps its temporary
 // file beside it).
 Result<PreparedReplacement> PrepareReplacement(const QString &path, QByteArrayView bytes,
+                                               SyncMode sync = SyncMode::None, const QString &tempFolder = {});
+Result<PreparedReplacement> PrepareReplacement(const QString &path, const ContentWriter &produce,
                                                SyncMode sync = SyncMode::None, const QString &tempFolder = {});
 // Puts the temporary file in the target's place (or, when that is refused because the
 // target is held open, copies it into the target); the temporary file is gone after.

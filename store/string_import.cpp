@@ -6,7 +6,6 @@
 #include "base/platform.h"
 #include "base/textfile.h"
 #include "base/textrules.h"
-#include "base/workpool.h"
 #include "store/importers.h"
 #include "store/inputtext.h"
 #include "store/logtexts.h"
@@ -59,35 +58,40 @@ QString Description(const Status &st)
 
 // Code to slot, in order of first appearance. Codes and texts are views into the store
 // file's bytes and the input; only texts that had to be converted are held here. The
-// lookup from code to slot is an open-addressing table of (hash, slot) pairs, so that a
-// lookup mostly touches one cache line.
+// lookup from code to slot is an open-addressing table whose entries hold the code
+// itself (a code is at most 12 bytes), so that a lookup mostly touches one cache line.
 class SlotTable {
 public:
     void reserve(qsizetype n)
     {
-        codes_.reserve(size_t(n));
-        texts_.reserve(size_t(n));
-        grow(size_t(n));
+        const size_t codes = size_t(std::min<qsizetype>(n, kMaxSlots + 1));
+        codes_.reserve(codes);
+        texts_.reserve(codes);
+        grow(codes);
     }
-    // False when a 100,001st code would be needed.
+    // False when a 100,001st code would be needed. code is at most kStringCodeSize bytes.
     bool put(QByteArrayView code, QByteArrayView text)
     {
-        const uint64_t h = Hash(code);
-        size_t at = h & mask_;
+        Q_ASSERT(code.size() <= kStringCodeSize);
+        Entry key;
+        std::memcpy(key.code, code.data(), size_t(code.size()));
+        key.length = uint8_t(code.size());
+        size_t at = Hash(key) & mask_;
         for (; slots_[at].slot >= 0; at = (at + 1) & mask_) {
             const Entry &e = slots_[at];
-            if (e.hash == h && codes_[size_t(e.slot)] == code) {
+            if (e.length == key.length && std::memcmp(e.code, key.code, sizeof key.code) == 0) {
                 texts_[size_t(e.slot)] = text;
                 return true;
             }
         }
         if (codes_.size() >= size_t(kMaxSlots))
             return false;
-        slots_[at] = {h, int32_t(codes_.size())};
+        key.slot = int32_t(codes_.size());
+        slots_[at] = key;
         codes_.push_back(code);
         texts_.push_back(text);
-        if (codes_.size() * 2 > slots_.size())
-            grow(codes_.size());
+        if (codes_.size() * 10 > slots_.size() * 7)
+            grow(codes_.size() + 1);
         return true;
     }
     // Keeps converted bytes alive for as long as the table.
@@ -99,26 +103,28 @@ public:
 
 private:
     struct Entry {
-        uint64_t hash = 0;
+        char code[kStringCodeSize] = {};  // zero-padded
+        uint8_t length = 0;
         int32_t slot = -1;  // -1: empty
     };
 
-    // 64-bit FNV-1a, finished with a multiply-xorshift to spread the low bits.
-    static uint64_t Hash(QByteArrayView bytes)
+    static uint64_t Hash(const Entry &e)
     {
-        uint64_t h = 14695981039346656037ull;
-        for (const char c : bytes)
-            h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-        h ^= h >> 32;
-        h *= 0xD6E8FEB86659FD93ull;
+        uint64_t a;
+        uint32_t b;
+        std::memcpy(&a, e.code, sizeof a);
+        std::memcpy(&b, e.code + sizeof a, sizeof b);
+        uint64_t h = a * 0x9E3779B97F4A7C15ull ^ ((uint64_t(b) << 8 | e.length) * 0xC2B2AE3D27D4EB4Full);
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ull;
         return h ^ (h >> 32);
     }
 
-    // Room for at least twice n codes (a power of two), the entries placed again.
+    // Room for n codes at a load of at most 0.7 (a power of two), the entries placed again.
     void grow(size_t n)
     {
         size_t capacity = 16;
-        while (capacity < n * 2 + 2)
+        while (capacity * 7 < n * 10)
             capacity *= 2;
         if (capacity <= slots_.size())
             return;
@@ -128,7 +134,7 @@ private:
         for (const Entry &e : old) {
             if (e.slot < 0)
                 continue;
-            size_t at = e.hash & mask_;
+            size_t at = Hash(e) & mask_;
             while (slots_[at].slot >= 0)
                 at = (at + 1) & mask_;
             slots_[at] = e;
@@ -268,23 +274,23 @@ ImportOutcome 字符串导入(const QString &root, const QString &name, const QS
         return failWriting(Status::OutOfRange(kContext, QStringLiteral("没有任何代码可写入")));
     }
 
-    // The records are encoded in blocks on the workers (each into its own place of
-    // the file's bytes); events go through meanwhile.
-    constexpr qsizetype kBlock = 4096;
+    // The records are encoded a block at a time into one buffer and written as they are
+    // ready, so the new file is never held whole; events go through after each block.
+    constexpr qsizetype kBlock = 1024;  // records: 256 KiB
     const qsizetype records = qsizetype(table.size());
-    QByteArray bytes(records * kStringRecordSize, Qt::Uninitialized);
-    RunJobs(
-        (records + kBlock - 1) / kBlock, records > 2 * kBlock ? WorkerCount(options.workers) : 1,
-        [&](qsizetype block) {
-            for (qsizetype i = block * kBlock; i < std::min(records, (block + 1) * kBlock); ++i)
-                EncodeString(table.code(size_t(i)), ByteLeftBytes(table.text(size_t(i)), kStringTextBudget),
-                             bytes.data() + i * kStringRecordSize);
-        },
-        [&] {
+    QByteArray block(std::min(records, kBlock) * kStringRecordSize, Qt::Uninitialized);
+    const ContentWriter produce = [&](const std::function<bool(QByteArrayView)> &write) {
+        for (qsizetype from = 0; from < records; from += kBlock) {
+            const qsizetype n = std::min(kBlock, records - from);
+            for (qsizetype i = 0; i < n; ++i)
+                EncodeString(table.code(size_t(from + i)), ByteLeftBytes(table.text(size_t(from + i)), kStringTextBudget),
+                             block.data() + i * kStringRecordSize);
+            if (!write(QByteArrayView(block.constData(), n * kStringRecordSize)))
+                return;
             sink.letEventsThrough();
-            return true;
-        });
-    if (const Status st = ReplaceFileAtomically(storePath, bytes, options.sync); !st.ok())
+        }
+    };
+    if (const Status st = ReplaceFileAtomically(storePath, produce, options.sync); !st.ok())
         return failWriting(st);
 
     sink.log(LogLine(SuccessText(kWord, name)));

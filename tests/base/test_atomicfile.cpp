@@ -43,6 +43,21 @@ TEST_F(AtomicFileTest, ReplaceLeavesExactlyTheNewBytes)
     }
 }
 
+TEST_F(AtomicFileTest, StreamedReplaceWritesThePiecesInOrder)
+{
+    const QString target = path("b.str");
+    WriteBytes(target, QByteArray(1000, 'o'));
+    // An empty piece among them, and fewer bytes in all than the old file.
+    const QList<QByteArray> pieces{QByteArray("first,"), QByteArray(), QByteArray("\0second,", 8), QByteArray("third")};
+    const Status s = ReplaceFileAtomically(target, [&](const std::function<bool(QByteArrayView)> &write) {
+        for (const QByteArray &p : pieces)
+            ASSERT_TRUE(write(p));
+    });
+    ASSERT_TRUE(s.ok()) << s.message().toStdString();
+    EXPECT_EQ(ReadBytesOrMissing(target), pieces.join());
+    EXPECT_EQ(entries(), QStringList{"b.str"});
+}
+
 TEST_F(AtomicFileTest, ReplaceCreatesAMissingFile)
 {
     ASSERT_TRUE(ReplaceFileAtomically(path("new.dat"), QByteArray("abc")).ok());
@@ -274,6 +289,25 @@ TEST_F(AtomicFileTest, WriteFailingHalfWayLeavesTheOldFileIntact)
     EXPECT_EQ(s.code(), ErrorCode::IoError) << s.message().toStdString();
     EXPECT_EQ(s.context(), QStringLiteral("ReplaceFileAtomically"));
     EXPECT_TRUE(s.detail().contains(QFileInfo(target).fileName())) << s.message().toStdString();
+    EXPECT_EQ(ReadBytesOrMissing(target), old);
+    EXPECT_EQ(entries(), QStringList{"SH600000.Dat"});
+
+    // Streamed: the write that fails tells the producer to stop, nothing is written
+    // after it, and the old file stays.
+    int piecesOffered = 0;
+    {
+        FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.ok());
+        s = ReplaceFileAtomically(target, [&](const std::function<bool(QByteArrayView)> &write) {
+            for (int i = 0; i < 64; ++i) {
+                ++piecesOffered;
+                if (!write(QByteArray(1024, 'p')))
+                    return;
+            }
+        });
+    }
+    EXPECT_EQ(s.code(), ErrorCode::IoError) << s.message().toStdString();
+    EXPECT_LE(piecesOffered, 5);
     EXPECT_EQ(ReadBytesOrMissing(target), old);
     EXPECT_EQ(entries(), QStringList{"SH600000.Dat"});
 

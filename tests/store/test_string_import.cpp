@@ -302,26 +302,20 @@ TEST_F(StringImportTest, AWriteThatFailsHalfWayLeavesTheOldFileIntact)
 #endif
 }
 
-TEST_F(StringImportTest, RecordsEncodedOnWorkersAreTheSameAsOnOne)
+TEST_F(StringImportTest, ManyRecordsWrittenInBlocksEachLandInTheirPlace)
 {
-    QString content;
-    for (int i = 0; i < 20000; ++i)
+    // More records than one block holds, the last block partly filled; a stored code
+    // updated on the way.
+    QString content = QStringLiteral("SZ000002\t万科新\r\n");
+    QByteArray expected = Rec(QStringLiteral("SZ000001"), QStringLiteral("平安")) +
+                          Rec(QStringLiteral("SZ000002"), QStringLiteral("万科新"));
+    for (int i = 0; i < 2500; ++i) {
         content += QStringLiteral("SH%1\t名称%2\r\n").arg(600000 + i).arg(i);
-    const QString path = input(QStringLiteral("多.txt"), content);
-    QByteArray one;
-    for (int workers : {1, 4}) {
-        SCOPED_TRACE(workers);
-        ImportOptions options;
-        options.workers = workers;
-        const QString name = QStringLiteral("多%1").arg(workers);
-        WriteBytes(strPath(name), Rec(QStringLiteral("SZ000001"), QStringLiteral("平安")));
-        EXPECT_EQ(字符串导入(root, name, path, host, options).kind, ImportOutcome::Kind::Imported);
-        const QByteArray bytes = ReadBytes(strPath(name));
-        EXPECT_EQ(bytes.size(), 20001 * kStringRecordSize);
-        EXPECT_EQ(bytes.mid(20000 * kStringRecordSize), Rec(QStringLiteral("SH619999"), QStringLiteral("名称19999")));
-        if (workers == 1)
-            one = bytes;
-        else
-            EXPECT_TRUE(bytes == one);
+        expected += Rec(QStringLiteral("SH%1").arg(600000 + i), QStringLiteral("名称%1").arg(i));
     }
+    const QString path = input(QStringLiteral("多.txt"), content);
+    WriteBytes(strPath(QStringLiteral("多")),
+               Rec(QStringLiteral("SZ000001"), QStringLiteral("平安")) + Rec(QStringLiteral("SZ000002"), QStringLiteral("万科")));
+    EXPECT_EQ(字符串导入(root, QStringLiteral("多"), path, host, {}).kind, ImportOutcome::Kind::Imported);
+    EXPECT_TRUE(ReadBytes(strPath(QStringLiteral("多"))) == expected);
 }
