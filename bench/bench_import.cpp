@@ -307,7 +307,7 @@ struct Summary {
     double wall = 0, floor = 0, cpFloor = 0, peakMb = 0, ratio = 0, cpRatio = 0;
 };
 
-Summary RunWorkload(const std::string &cli, const Workload &w, const Paths &base, int repeat, int workers)
+Summary RunWorkload(const std::string &cli, const Workload &w, const Paths &base, int repeat, int workers, bool keep)
 {
     Paths p = base;
     p.input = base.scratch / (w.name + ".txt");
@@ -344,8 +344,11 @@ Summary RunWorkload(const std::string &cli, const Workload &w, const Paths &base
     s.peakMb = Median(peaks);
     s.ratio = Median(ratios);
     s.cpRatio = Median(cpRatios);
-    fs::remove(p.input);
-    fs::remove_all(p.selfData());
+    // --keep leaves the input and the store of the last run, e.g. for a profiler.
+    if (!keep) {
+        fs::remove(p.input);
+        fs::remove_all(p.selfData());
+    }
     return s;
 }
 
@@ -392,7 +395,7 @@ void Usage(std::FILE *to)
                  "  --workers N       limit lumenra-cli to N worker threads (default: its own choice)\n"
                  "  --cli PATH        the lumenra-cli to run (default: the one beside this program)\n"
                  "  --scratch DIR     parent of the scratch folder (default: the system's temporary folder)\n"
-                 "  --keep            leave the scratch folder in place\n");
+                 "  --keep            leave the scratch folder in place, with each workload's input and store\n");
 }
 
 }  // namespace
@@ -475,7 +478,7 @@ int main(int argc, char **argv)
 
     std::vector<Summary> results;
     for (const Workload &w : chosen)
-        results.push_back(RunWorkload(cli, w, p, repeat, workers));
+        results.push_back(RunWorkload(cli, w, p, repeat, workers, keep));
     if (!keep)
         fs::remove_all(p.scratch);
 
