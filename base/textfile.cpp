@@ -131,6 +131,35 @@ Result<QByteArray> ReadFileBytes(const QString &path, bool reportMissing)
     return bytes;
 }
 
+Status ReadFilePieces(const QString &path, qsizetype pieceBytes, const std::function<bool(QByteArrayView)> &take)
+{
+    const QString context = QStringLiteral("ReadFileBytes");
+    if (!FileExists(path))
+        return Status::Ok();
+    platform::NativeFile file;
+    int err = file.open(path, platform::NativeFile::Mode::Read);
+    if (err != 0) {
+        // Gone between the test and the open: still a missing file.
+        if (platform::IsFileNotFoundError(err) && !FileExists(path))
+            return Status::Ok();
+        return FileError(context, path, err);
+    }
+    QByteArray piece(pieceBytes, Qt::Uninitialized);
+    for (qint64 offset = 0;;) {
+        qint64 got = 0;
+        err = file.readAt(offset, piece.data(), pieceBytes, got);
+        if (err != 0)
+            break;
+        if (got > 0 && !take(QByteArrayView(piece.constData(), qsizetype(got))))
+            break;
+        if (got < pieceBytes)
+            break;
+        offset += got;
+    }
+    file.close();
+    return err == 0 ? Status::Ok() : FileError(context, path, err);
+}
+
 Result<QByteArray> ReadFileBytesOnWorkers(const QString &path, int workers)
 {
     constexpr qint64 kPiece = qint64(4) << 20;

@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace lumenra {
 
 // True only for an existing file that is not a directory; every error means false.
@@ -35,6 +37,11 @@ Result<QByteArray> ReadFileBytes(const QString &path, bool reportMissing = false
 // The same as ReadFileBytes (a missing file reads as empty bytes), a large file read in
 // pieces on up to `workers` threads at once.
 Result<QByteArray> ReadFileBytesOnWorkers(const QString &path, int workers);
+
+// The raw bytes of a file as ReadFileBytes reads them, handed to take a piece of at
+// most pieceBytes at a time, in order, so that a large file is never held whole; take
+// returns false to stop early. A missing file gives no piece and ok.
+Status ReadFilePieces(const QString &path, qsizetype pieceBytes, const std::function<bool(QByteArrayView)> &take);
 
 // Maps an I/O failure of a file to an error code and the system's reason.
 Status FileError(const QString &context, const QString &path, int systemError);

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <vector>
 
 namespace lumenra::store {
@@ -56,8 +57,9 @@ QString Description(const Status &st)
     return NumberOf(st).text + QStringLiteral("：") + st.detail();
 }
 
-// Code to slot, in order of first appearance. Codes and texts are views into the store
-// file's bytes and the input; only texts that had to be converted are held here. The
+// Code to slot, in order of first appearance. Codes and texts are views into the input,
+// into copies of the stored codes and texts (without the records' zero padding) and
+// into texts that had to be converted, both held here. The
 // lookup from code to slot is an open-addressing table whose entries hold the code
 // itself (a code is at most 12 bytes), so that a lookup mostly touches one cache line.
 class SlotTable {
@@ -96,6 +98,23 @@ public:
     }
     // Keeps converted bytes alive for as long as the table.
     QByteArrayView hold(QByteArray bytes) { return held_.emplace_back(std::move(bytes)); }
+    // A copy of bytes that lives as long as the table, in blocks of 1 MiB (a block is
+    // never moved, so earlier copies stay where they are).
+    QByteArrayView keep(QByteArrayView bytes)
+    {
+        constexpr qsizetype kKeptBlock = qsizetype(1) << 20;
+        if (bytes.size() > kKeptBlock)
+            return hold(bytes.toByteArray());
+        if (kept_.empty() || keptUsed_ + bytes.size() > kKeptBlock) {
+            kept_.push_back(std::make_unique_for_overwrite<char[]>(size_t(kKeptBlock)));
+            keptUsed_ = 0;
+        }
+        char *at = kept_.back().get() + keptUsed_;
+        if (!bytes.isEmpty())
+            std::memcpy(at, bytes.data(), size_t(bytes.size()));
+        keptUsed_ += bytes.size();
+        return QByteArrayView(at, bytes.size());
+    }
 
     size_t size() const { return codes_.size(); }
     QByteArrayView code(size_t i) const { return codes_[i]; }
@@ -146,6 +165,8 @@ private:
     std::vector<QByteArrayView> codes_;
     std::vector<QByteArrayView> texts_;
     std::deque<QByteArray> held_;
+    std::vector<std::unique_ptr<char[]>> kept_;
+    qsizetype keptUsed_ = 0;
 };
 
 // The code as its record holds it: at most its first 12 bytes, cut before a
@@ -207,26 +228,38 @@ ImportOutcome 字符串导入(const QString &root, const QString &name, const QS
     // A temporary file that a kill left beside the store file.
     if (FileExists(TempPathFor(storePath)))
         (void)platform::RemoveFile(TempPathFor(storePath));
+    // The stored records, read a block at a time (a trailing part of a record is
+    // ignored).
+    constexpr qsizetype kReadBlock = qsizetype(4096) * kStringRecordSize;
     SlotTable table;
-    auto stored = ReadFileBytes(storePath);
-    if (!stored.ok())
-        return failReading(stored.status);
-    const qsizetype storedCount = stored.value.size() / kStringRecordSize;
+    const qsizetype storedCount = storeInfo.exists() ? storeInfo.size() / kStringRecordSize : 0;
     table.reserve(storedCount);
-    for (qsizetype i = 0; i < storedCount; ++i) {
-        const char *rec = stored.value.constData() + i * kStringRecordSize;
-        // The code is the field without its zero bytes: usually just the bytes before them.
-        QByteArrayView code(rec, kStringCodeSize);
-        if (const auto *nul = static_cast<const char *>(std::memchr(rec, 0, kStringCodeSize))) {
-            const qsizetype n = nul - rec;
-            const bool zeroTail = std::all_of(nul, rec + kStringCodeSize, [](char c) { return c == 0; });
-            code = zeroTail ? QByteArrayView(rec, n) : table.hold(DecodeString(rec).code);
+    bool tooMany = false;
+    const Status readStatus = ReadFilePieces(storePath, kReadBlock, [&](QByteArrayView block) {
+        for (qsizetype at = 0; at + kStringRecordSize <= block.size(); at += kStringRecordSize) {
+            const char *rec = block.data() + at;
+            // The code is the field without its zero bytes: usually just the bytes before them.
+            QByteArrayView code(rec, kStringCodeSize);
+            if (const auto *nul = static_cast<const char *>(std::memchr(rec, 0, kStringCodeSize))) {
+                const qsizetype n = nul - rec;
+                const bool zeroTail = std::all_of(nul, rec + kStringCodeSize, [](char c) { return c == 0; });
+                code = zeroTail ? table.keep(QByteArrayView(rec, n)) : table.hold(DecodeString(rec).code);
+            } else {
+                code = table.keep(code);
+            }
+            const char *text = rec + kStringCodeSize;
+            const auto *nul = static_cast<const char *>(std::memchr(text, 0, kStringTextSize));
+            if (!table.put(code, table.keep(QByteArrayView(text, nul ? nul - text : kStringTextSize)))) {
+                tooMany = true;
+                return false;
+            }
         }
-        const char *text = rec + kStringCodeSize;
-        const auto *nul = static_cast<const char *>(std::memchr(text, 0, kStringTextSize));
-        if (!table.put(code, QByteArrayView(text, nul ? nul - text : kStringTextSize)))
-            return failReading(TooManyCodes());
-    }
+        return true;
+    });
+    if (tooMany)
+        return failReading(TooManyCodes());
+    if (!readStatus.ok())
+        return failReading(readStatus);
 
     auto input = LoadInput(inputPath);
     if (!input.ok())

@@ -223,6 +223,41 @@ TEST_F(TextFileTest, ReadFileBytesReportsMissingFilesOnlyWhenAsked)
     EXPECT_TRUE(noFolder.value.isEmpty());
 }
 
+TEST_F(TextFileTest, ReadFilePiecesHandsOverTheBytesInOrder)
+{
+    // Sizes around the piece size: none, less, exactly one, one and a bit, several.
+    for (qsizetype size : {0, 100, 256, 257, 1000}) {
+        SCOPED_TRACE(size);
+        QByteArray raw(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size; ++i)
+            raw[i] = char(i * 7 + 1);
+        WriteBytes(path("p.bin"), raw);
+        QByteArray joined;
+        int pieces = 0;
+        const Status s = ReadFilePieces(path("p.bin"), 256, [&](QByteArrayView piece) {
+            EXPECT_LE(piece.size(), 256);
+            EXPECT_FALSE(piece.isEmpty());
+            joined += piece;
+            ++pieces;
+            return true;
+        });
+        ASSERT_TRUE(s.ok()) << s.message().toStdString();
+        EXPECT_EQ(joined, raw);
+        EXPECT_EQ(pieces, (size + 255) / 256);
+    }
+
+    // take stops the reading.
+    WriteBytes(path("p.bin"), QByteArray(1000, 'x'));
+    int pieces = 0;
+    EXPECT_TRUE(ReadFilePieces(path("p.bin"), 256, [&](QByteArrayView) { return ++pieces < 2; }).ok());
+    EXPECT_EQ(pieces, 2);
+
+    // A missing file: no piece, as ReadFileBytes reads it as empty.
+    pieces = 0;
+    EXPECT_TRUE(ReadFilePieces(path("missing.bin"), 256, [&](QByteArrayView) { return ++pieces > 0; }).ok());
+    EXPECT_EQ(pieces, 0);
+}
+
 TEST_F(TextFileTest, UnreadableFileIsAnErrorNamingPathAndReason)
 {
 #ifdef Q_OS_WIN
@@ -237,7 +272,8 @@ TEST_F(TextFileTest, UnreadableFileIsAnErrorNamingPathAndReason)
     if (QFile f(p); f.open(QIODevice::ReadOnly))
         GTEST_SKIP() << "file permissions are not enforced here";
 
-    for (const Status &s : {ReadTextFileAsIs(p).status, ReadTextFileCrLf(p).status, ReadFileBytes(p).status}) {
+    const Status pieces = ReadFilePieces(p, 256, [](QByteArrayView) { return true; });
+    for (const Status &s : {ReadTextFileAsIs(p).status, ReadTextFileCrLf(p).status, ReadFileBytes(p).status, pieces}) {
         EXPECT_EQ(s.code(), ErrorCode::AccessDenied) << s.message().toStdString();
         EXPECT_TRUE(s.message().contains(p)) << s.message().toStdString();
         EXPECT_TRUE(s.message().contains(QString::fromLocal8Bit(std::strerror(EACCES)))) << s.message().toStdString();

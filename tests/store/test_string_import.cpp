@@ -302,20 +302,25 @@ TEST_F(StringImportTest, AWriteThatFailsHalfWayLeavesTheOldFileIntact)
 #endif
 }
 
-TEST_F(StringImportTest, ManyRecordsWrittenInBlocksEachLandInTheirPlace)
+TEST_F(StringImportTest, ManyRecordsReadAndWrittenInBlocksEachLandInTheirPlace)
 {
-    // More records than one block holds, the last block partly filled; a stored code
-    // updated on the way.
-    QString content = QStringLiteral("SZ000002\t万科新\r\n");
-    QByteArray expected = Rec(QStringLiteral("SZ000001"), QStringLiteral("平安")) +
-                          Rec(QStringLiteral("SZ000002"), QStringLiteral("万科新"));
+    // More stored records than one read block and more new ones than one write block,
+    // the last blocks partly filled, a stored code updated on the way and a trailing
+    // part of a record (ignored).
+    QByteArray stored;
+    QByteArray expected;
+    for (int i = 0; i < 5000; ++i) {
+        stored += Rec(QStringLiteral("SZ%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("旧%1").arg(i));
+        expected += Rec(QStringLiteral("SZ%1").arg(i, 6, 10, QLatin1Char('0')),
+                        i == 4500 ? QStringLiteral("新名") : QStringLiteral("旧%1").arg(i));
+    }
+    QString content = QStringLiteral("SZ004500\t新名\r\n");
     for (int i = 0; i < 2500; ++i) {
         content += QStringLiteral("SH%1\t名称%2\r\n").arg(600000 + i).arg(i);
         expected += Rec(QStringLiteral("SH%1").arg(600000 + i), QStringLiteral("名称%1").arg(i));
     }
     const QString path = input(QStringLiteral("多.txt"), content);
-    WriteBytes(strPath(QStringLiteral("多")),
-               Rec(QStringLiteral("SZ000001"), QStringLiteral("平安")) + Rec(QStringLiteral("SZ000002"), QStringLiteral("万科")));
+    WriteBytes(strPath(QStringLiteral("多")), stored + QByteArray("SZ999999", 8));
     EXPECT_EQ(字符串导入(root, QStringLiteral("多"), path, host, {}).kind, ImportOutcome::Kind::Imported);
     EXPECT_TRUE(ReadBytes(strPath(QStringLiteral("多"))) == expected);
 }
