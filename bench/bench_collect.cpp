@@ -14,7 +14,7 @@
 #include "base/codec.h"
 #include "base/textfile.h"
 #include "collect/run.h"
-#include "tests/common/testhttpserver.h"
+#include "../tests/common/testhttpserver.h"
 #include "benchsupport.h"
 
 #include <QCoreApplication>

@@ -10,7 +10,7 @@
 #include "app/mainwindow.h"
 #include "base/ini.h"
 #include "collect/run.h"
-#include "tests/common/testhttpserver.h"
+#include "../common/testhttpserver.h"
 
 #include <QCheckBox>
 #include <QComboBox>

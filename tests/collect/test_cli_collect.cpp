@@ -2,9 +2,9 @@
 #include "base/codec.h"
 #include "base/ini.h"
 #include "collect/rule.h"
-#include "tests/common/clirun.h"
-#include "tests/common/testhttpserver.h"
-#include "tests/common/testsupport.h"
+#include "../common/clirun.h"
+#include "../common/testhttpserver.h"
+#include "../common/testsupport.h"
 
 #include <QCoreApplication>
 #include <QDir>

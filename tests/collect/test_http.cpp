@@ -4,8 +4,8 @@
 #include "base/codec.h"
 #include "collect/http.h"
 #include "collect/xmlhttp.h"
-#include "tests/common/testhttpserver.h"
-#include "tests/common/testsupport.h"
+#include "../common/testhttpserver.h"
+#include "../common/testsupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

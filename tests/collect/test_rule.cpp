@@ -4,7 +4,7 @@
 #include "base/ini.h"
 #include "collect/rule.h"
 #include "store/dataitems.h"
-#include "tests/common/testsupport.h"
+#include "../common/testsupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,8 +6,8 @@
 #include "collect/http.h"
 #include "collect/rule.h"
 #include "collect/run.h"
-#include "tests/common/testhttpserver.h"
-#include "tests/common/testsupport.h"
+#include "../common/testhttpserver.h"
+#include "../common/testsupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
