@@ -124,6 +124,12 @@ bool RenameOverOpenFileIsAtomic();
 int RemoveFile(const QString &path);
 
 
+// Asks the system to back a large buffer that is about to be filled with large pages
+// (Linux: transparent huge pages), which saves most of the page faults of its first
+// touch and much of the cost of giving it back. Only a hint: nothing else changes, and
+// where it is not supported nothing happens.
+void PreferLargePages(void *data, qsizetype bytes);
+
 // Standard output without line-break translation (Windows turns LF into CR LF in text
 // mode, which would double the CR of CR LF text). Elsewhere it does nothing.
 void SetStdoutBinary();

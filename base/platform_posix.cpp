@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -392,6 +393,21 @@ MeasuredRun RunMeasured(const QStringList &command, const QString &outputPath)
 }
 
 // Standard output takes bytes as they are here.
+void PreferLargePages(void *data, qsizetype bytes)
+{
+#ifdef MADV_HUGEPAGE
+    // Only the whole 2 MiB pages inside the buffer.
+    constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(data) + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(data) + uintptr_t(bytes)) & ~(kLargePage - 1);
+    if (to > from)
+        (void)::madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);  // a hint: a refusal changes nothing
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
 void SetStdoutBinary() {}
 
 }  // namespace lumenra::platform

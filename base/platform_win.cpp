@@ -246,6 +246,9 @@ int RemoveFile(const QString &path)
 
 const int kFileNotFoundError = ERROR_FILE_NOT_FOUND;
 
+// Large pages need a privilege that users do not hold: nothing to ask for.
+void PreferLargePages(void *, qsizetype) {}
+
 void SetStdoutBinary()
 {
     std::fflush(stdout);

@@ -169,6 +169,7 @@ Result<QByteArray> ReadFileBytesOnWorkers(const QString &path, int workers)
         file.size(size) != 0 || size < 2 * kPiece || size >= (qint64(1) << 31))
         return ReadFileBytes(path);
     QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    platform::PreferLargePages(bytes.data(), bytes.size());
     const qsizetype pieces = qsizetype((size + kPiece - 1) / kPiece);
     std::atomic<bool> whole = true;
     RunJobs(

@@ -307,6 +307,7 @@ ImportOutcome 序列导入(const QString &root, const QString &name, const QStri
         bucketBase[b] += bucketBase[b - 1];
     // Every slot is written below: no zeroing first.
     const auto grouped = std::make_unique_for_overwrite<NewEntry[]>(bucketBase.back());
+    platform::PreferLargePages(grouped.get(), qsizetype(bucketBase.back() * sizeof(NewEntry)));
     std::vector<std::vector<CodeGroups::Stock>> bucketStocks(static_cast<size_t>(bucketCount));
     RunJobs(
         bucketCount, workers,
