@@ -106,6 +106,11 @@ Result<PreparedReplacement> PrepareReplacement(const QString &path, const Conten
     });
     if (err == 0 && sync == SyncMode::Flush)
         err = file.flush();
+    // Renamed over an existing file, the new one would have its blocks allocated and
+    // its writeback started inside the rename (ext4 does so for replaced files): start
+    // that here, on the thread that wrote it, not on the one that commits.
+    if (err == 0 && sync == SyncMode::None && facts.exists)
+        file.startWriteback();
     const int closeErr = file.close();
     if (err == 0)
         err = closeErr;

@@ -90,6 +90,10 @@ public:
     int truncate(qint64 size);
     // Forces written data to the disk.
     int flush();
+    // Starts writing the data written so far to the disk without waiting for it (Linux:
+    // sync_file_range). Only a hint, for a file about to be renamed over another: ext4
+    // does that work inside such a rename otherwise. Nothing happens elsewhere.
+    void startWriteback();
     // Gives the open file the permission bits of another file (POSIX: fchmod; a no-op
     // on Windows). Keeps a replaced file's permissions without a second path lookup.
     int setModeOf(const FileFacts &facts);

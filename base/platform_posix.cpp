@@ -211,6 +211,13 @@ int NativeFile::flush()
     return ::fsync(fd_) < 0 ? errno : 0;
 }
 
+void NativeFile::startWriteback()
+{
+#ifdef SYNC_FILE_RANGE_WRITE
+    (void)::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);  // a hint: a refusal changes nothing
+#endif
+}
+
 int NativeFile::close()
 {
     if (fd_ < 0)

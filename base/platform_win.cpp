@@ -215,6 +215,9 @@ int NativeFile::flush()
     return FlushFileBuffers(handle_) ? 0 : int(GetLastError());
 }
 
+// NTFS does nothing like ext4's allocation inside a rename: nothing to start early.
+void NativeFile::startWriteback() {}
+
 int NativeFile::close()
 {
     if (!handle_)
