@@ -59,14 +59,15 @@ QString Description(const Status &st)
 
 // Code to slot, in order of first appearance. Codes and texts are views into the input,
 // into copies of the stored codes and texts (without the records' zero padding) and
-// into texts that had to be converted, both held here. The
-// lookup from code to slot is an open-addressing table whose entries hold the code
-// itself (a code is at most 12 bytes), so that a lookup mostly touches one cache line.
+// into texts that had to be converted, both held here. The lookup from code to slot is
+// an open-addressing index of 4-byte entries over the codes' keys (a code is at most 12
+// bytes), small enough to stay in the cache for 100,000 codes.
 class SlotTable {
 public:
     void reserve(qsizetype n)
     {
         const size_t codes = size_t(std::min<qsizetype>(n, kMaxSlots + 1));
+        keys_.reserve(codes);
         codes_.reserve(codes);
         texts_.reserve(codes);
         grow(codes);
@@ -75,24 +76,27 @@ public:
     bool put(QByteArrayView code, QByteArrayView text)
     {
         Q_ASSERT(code.size() <= kStringCodeSize);
-        Entry key;
-        std::memcpy(key.code, code.data(), size_t(code.size()));
+        Key key;
+        if (!code.isEmpty())
+            std::memcpy(key.code, code.data(), size_t(code.size()));
         key.length = uint8_t(code.size());
-        size_t at = Hash(key) & mask_;
-        for (; slots_[at].slot >= 0; at = (at + 1) & mask_) {
-            const Entry &e = slots_[at];
-            if (e.length == key.length && std::memcmp(e.code, key.code, sizeof key.code) == 0) {
-                texts_[size_t(e.slot)] = text;
+        const uint64_t h = Hash(key);
+        const uint32_t tag = TagOf(h);
+        size_t at = h & mask_;
+        for (; index_[at] != 0; at = (at + 1) & mask_) {
+            const uint32_t e = index_[at];
+            if ((e & ~kSlotMask) == tag && keys_[(e & kSlotMask) - 1] == key) {
+                texts_[(e & kSlotMask) - 1] = text;
                 return true;
             }
         }
         if (codes_.size() >= size_t(kMaxSlots))
             return false;
-        key.slot = int32_t(codes_.size());
-        slots_[at] = key;
+        index_[at] = tag | uint32_t(codes_.size() + 1);
+        keys_.push_back(key);
         codes_.push_back(code);
         texts_.push_back(text);
-        if (codes_.size() * 10 > slots_.size() * 7)
+        if (codes_.size() * 10 > index_.size() * 7)
             grow(codes_.size() + 1);
         return true;
     }
@@ -121,47 +125,54 @@ public:
     QByteArrayView text(size_t i) const { return texts_[i]; }
 
 private:
-    struct Entry {
-        char code[kStringCodeSize] = {};  // zero-padded
+    // A code as the table compares it: its bytes zero-padded, and its length.
+    struct Key {
+        char code[kStringCodeSize] = {};
         uint8_t length = 0;
-        int32_t slot = -1;  // -1: empty
+        bool operator==(const Key &) const = default;
     };
+    // An index entry is 0 (empty) or the slot + 1 in its low 17 bits (100,000 slots
+    // fit) with 15 more bits of the code's hash above them, so that the index takes 4
+    // bytes a place and stays in the cache, and a code's key is only looked at when
+    // those bits match.
+    static constexpr uint32_t kSlotMask = (uint32_t(1) << 17) - 1;
+    static_assert(kMaxSlots < kSlotMask);
+    static uint32_t TagOf(uint64_t hash) { return uint32_t(hash >> 49) << 17; }
 
-    static uint64_t Hash(const Entry &e)
+    static uint64_t Hash(const Key &k)
     {
         uint64_t a;
         uint32_t b;
-        std::memcpy(&a, e.code, sizeof a);
-        std::memcpy(&b, e.code + sizeof a, sizeof b);
-        uint64_t h = a * 0x9E3779B97F4A7C15ull ^ ((uint64_t(b) << 8 | e.length) * 0xC2B2AE3D27D4EB4Full);
+        std::memcpy(&a, k.code, sizeof a);
+        std::memcpy(&b, k.code + sizeof a, sizeof b);
+        uint64_t h = a * 0x9E3779B97F4A7C15ull ^ ((uint64_t(b) << 8 | k.length) * 0xC2B2AE3D27D4EB4Full);
         h ^= h >> 29;
         h *= 0xBF58476D1CE4E5B9ull;
         return h ^ (h >> 32);
     }
 
-    // Room for n codes at a load of at most 0.7 (a power of two), the entries placed again.
+    // Room for n codes at a load of at most 0.7 (a power of two), the codes placed again.
     void grow(size_t n)
     {
         size_t capacity = 16;
         while (capacity * 7 < n * 10)
             capacity *= 2;
-        if (capacity <= slots_.size())
+        if (capacity <= index_.size())
             return;
-        std::vector<Entry> old = std::move(slots_);
-        slots_.assign(capacity, Entry{});
+        index_.assign(capacity, 0);
         mask_ = capacity - 1;
-        for (const Entry &e : old) {
-            if (e.slot < 0)
-                continue;
-            size_t at = Hash(e) & mask_;
-            while (slots_[at].slot >= 0)
+        for (size_t slot = 0; slot < keys_.size(); ++slot) {
+            const uint64_t h = Hash(keys_[slot]);
+            size_t at = h & mask_;
+            while (index_[at] != 0)
                 at = (at + 1) & mask_;
-            slots_[at] = e;
+            index_[at] = TagOf(h) | uint32_t(slot + 1);
         }
     }
 
-    std::vector<Entry> slots_ = std::vector<Entry>(16);
+    std::vector<uint32_t> index_ = std::vector<uint32_t>(16);
     size_t mask_ = 15;
+    std::vector<Key> keys_;
     std::vector<QByteArrayView> codes_;
     std::vector<QByteArrayView> texts_;
     std::deque<QByteArray> held_;
