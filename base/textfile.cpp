@@ -15,27 +15,37 @@ namespace {
 
 const QByteArray kCrLf("\r\n", 2);
 
-// Reads an existing file whole; a missing one (or a directory) gives empty bytes and
-// sets *missing.
-Result<QByteArray> ReadExisting(const QString &context, const QString &path, bool *missing)
+// Opens an existing file for reading; a missing one (or a directory) leaves file closed,
+// sets *missing and is no error.
+Status OpenExisting(const QString &context, const QString &path, platform::NativeFile &file, bool *missing)
 {
     *missing = false;
     if (!FileExists(path)) {
         *missing = true;
-        return QByteArray();
+        return Status::Ok();
     }
+    const int err = file.open(path, platform::NativeFile::Mode::Read);
+    if (err == 0)
+        return Status::Ok();
+    // Gone between the test and the open: still a missing file.
+    if (platform::IsFileNotFoundError(err) && !FileExists(path)) {
+        *missing = true;
+        return Status::Ok();
+    }
+    return FileError(context, path, err);
+}
+
+// Reads an existing file whole; a missing one (or a directory) gives empty bytes and
+// sets *missing.
+Result<QByteArray> ReadExisting(const QString &context, const QString &path, bool *missing)
+{
     platform::NativeFile file;
-    int err = file.open(path, platform::NativeFile::Mode::Read);
-    if (err != 0) {
-        // Gone between the test and the open: still a missing file.
-        if (platform::IsFileNotFoundError(err) && !FileExists(path)) {
-            *missing = true;
-            return QByteArray();
-        }
-        return FileError(context, path, err);
-    }
+    if (const Status st = OpenExisting(context, path, file, missing); !st.ok())
+        return st;
+    if (*missing)
+        return QByteArray();
     QByteArray bytes;
-    err = file.readAll(bytes);
+    const int err = file.readAll(bytes);
     file.close();
     if (err != 0)
         return FileError(context, path, err);
@@ -134,17 +144,12 @@ Result<QByteArray> ReadFileBytes(const QString &path, bool reportMissing)
 Status ReadFilePieces(const QString &path, qsizetype pieceBytes, const std::function<bool(QByteArrayView)> &take)
 {
     const QString context = QStringLiteral("ReadFileBytes");
-    if (!FileExists(path))
-        return Status::Ok();
     platform::NativeFile file;
-    int err = file.open(path, platform::NativeFile::Mode::Read);
-    if (err != 0) {
-        // Gone between the test and the open: still a missing file.
-        if (platform::IsFileNotFoundError(err) && !FileExists(path))
-            return Status::Ok();
-        return FileError(context, path, err);
-    }
+    bool missing = false;
+    if (const Status st = OpenExisting(context, path, file, &missing); !st.ok() || missing)
+        return st;
     QByteArray piece(pieceBytes, Qt::Uninitialized);
+    int err = 0;
     for (qint64 offset = 0;;) {
         qint64 got = 0;
         err = file.readAt(offset, piece.data(), pieceBytes, got);
