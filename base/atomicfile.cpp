@@ -154,10 +154,8 @@ void DiscardReplacement(const PreparedReplacement &p)
 
 Status ReplaceFileAtomically(const QString &path, QByteArrayView bytes, SyncMode sync)
 {
-    Result<PreparedReplacement> prepared = PrepareReplacement(path, bytes, sync);
-    if (!prepared.ok())
-        return prepared.status;
-    return CommitReplacement(prepared.value, sync);
+    return ReplaceFileAtomically(
+        path, [bytes](const std::function<bool(QByteArrayView)> &write) { write(bytes); }, sync);
 }
 
 Status ReplaceFileAtomically(const QString &path, const ContentWriter &produce, SyncMode sync)
@@ -166,6 +164,11 @@ Status ReplaceFileAtomically(const QString &path, const ContentWriter &produce, 
     if (!prepared.ok())
         return prepared.status;
     return CommitReplacement(prepared.value, sync);
+}
+
+void RemoveLeftoverTemporary(const QString &path)
+{
+    (void)platform::RemoveFile(TempPathFor(path));  // usually there is none to remove
 }
 
 void RemoveLeftoverTemporaries(const QString &folder, const QString &storeNameFilter)

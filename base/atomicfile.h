@@ -68,6 +68,9 @@ QString TempPathFor(const QString &path);
 // True for a name TempPathFor gives.
 bool IsTempPath(const QString &path);
 
+// Removes the temporary file that an interrupted replace of path may have left.
+void RemoveLeftoverTemporary(const QString &path);
+
 // Removes, in folder, the temporary files that an interrupted replace of files whose
 // names match storeNameFilter (a wildcard such as "*.Dat") left behind: a kill between
 // writing a temporary file and its rename leaves one.

@@ -134,9 +134,9 @@ int RemoveFile(const QString &path);
 // where it is not supported nothing happens.
 void PreferLargePages(void *data, qsizetype bytes);
 
-// Standard output without line-break translation (Windows turns LF into CR LF in text
-// mode, which would double the CR of CR LF text). Elsewhere it does nothing.
-void SetStdoutBinary();
+// Standard output and error without line-break translation (Windows turns LF into CR LF
+// in text mode, which would double the CR of CR LF text). Elsewhere it does nothing.
+void SetStandardStreamsBinary();
 
 // Code page 936 conversion of text that is not pure ASCII (codec.h handles the rest):
 // the system's own conversion on Windows, Qt's "GBK" converter elsewhere.

@@ -43,14 +43,22 @@ void IgnoreFileSizeLimitSignal()
 
 bool PathsIgnoreCase() { return false; }
 
+namespace {
+
+// A regular file that may not be written. The owner's write bit counts even for a
+// superuser, who may write anything.
+bool ReadOnlyRegular(const QByteArray &native, const struct stat &st)
+{
+    return S_ISREG(st.st_mode) && ((st.st_mode & S_IWUSR) == 0 || ::access(native.constData(), W_OK) != 0);
+}
+
+}  // namespace
+
 bool IsReadOnlyFile(const QString &path)
 {
     const QByteArray native = Native(path);
     struct stat st{};
-    if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    // The owner's write bit counts even for a superuser, who may write anything.
-    return (st.st_mode & S_IWUSR) == 0 || ::access(native.constData(), W_OK) != 0;
+    return ::stat(native.constData(), &st) == 0 && ReadOnlyRegular(native, st);
 }
 
 int AccessDeniedError() { return EACCES; }
@@ -65,7 +73,7 @@ FileFacts InspectFile(const QString &path)
     f.exists = true;
     f.link = S_ISLNK(st.st_mode);
     f.mode = unsigned(st.st_mode & 07777);
-    f.readOnly = S_ISREG(st.st_mode) && ((st.st_mode & S_IWUSR) == 0 || ::access(native.constData(), W_OK) != 0);
+    f.readOnly = ReadOnlyRegular(native, st);
     return f;
 }
 
@@ -415,6 +423,6 @@ void PreferLargePages(void *data, qsizetype bytes)
 #endif
 }
 
-void SetStdoutBinary() {}
+void SetStandardStreamsBinary() {}
 
 }  // namespace lumenra::platform

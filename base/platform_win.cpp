@@ -49,9 +49,8 @@ bool PathsIgnoreCase() { return true; }
 
 bool IsReadOnlyFile(const QString &path)
 {
-    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-           (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    const FileFacts f = InspectFile(path);
+    return f.exists && f.readOnly;
 }
 
 int AccessDeniedError() { return ERROR_ACCESS_DENIED; }
@@ -252,10 +251,12 @@ const int kFileNotFoundError = ERROR_FILE_NOT_FOUND;
 // Large pages need a privilege that users do not hold: nothing to ask for.
 void PreferLargePages(void *, qsizetype) {}
 
-void SetStdoutBinary()
+void SetStandardStreamsBinary()
 {
     std::fflush(stdout);
+    std::fflush(stderr);
     _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
 }
 
 // The system's own conversion for code page 936.

@@ -168,11 +168,23 @@ Status ReadFilePieces(const QString &path, qsizetype pieceBytes, const std::func
 Result<QByteArray> ReadFileBytesOnWorkers(const QString &path, int workers)
 {
     constexpr qint64 kPiece = qint64(4) << 20;
-    platform::NativeFile file;
-    qint64 size = 0;
-    if (workers <= 1 || !FileExists(path) || file.open(path, platform::NativeFile::Mode::Read) != 0 ||
-        file.size(size) != 0 || size < 2 * kPiece || size >= (qint64(1) << 31))
+    if (workers <= 1)
         return ReadFileBytes(path);
+    const QString context = QStringLiteral("ReadFileBytes");
+    platform::NativeFile file;
+    bool missing = false;
+    if (const Status st = OpenExisting(context, path, file, &missing); !st.ok())
+        return st;
+    if (missing)
+        return QByteArray();
+    qint64 size = 0;
+    if (file.size(size) != 0 || size < 2 * kPiece || size >= (qint64(1) << 31)) {
+        // Not worth the pieces: read whole on the handle already open.
+        QByteArray bytes;
+        if (const int err = file.readAll(bytes); err != 0)
+            return FileError(context, path, err);
+        return bytes;
+    }
     QByteArray bytes(qsizetype(size), Qt::Uninitialized);
     platform::PreferLargePages(bytes.data(), bytes.size());
     const qsizetype pieces = qsizetype((size + kPiece - 1) / kPiece);

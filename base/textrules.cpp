@@ -171,11 +171,6 @@ double LeadingNumber(QByteArrayView bytes)
 bool HasLeadingNumber(QByteArrayView bytes)
 {
     NumberScanner<char> s{bytes.data(), bytes.data() + bytes.size()};
-    auto digit = [](char16_t c, int radix) {
-        if (c >= u'0' && c <= u'9')
-            return c - u'0' < radix;
-        return radix == 16 && ((c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'));
-    };
     char16_t c = s.peek();
     if (c == u'&') {
         s.advance();
@@ -183,7 +178,7 @@ bool HasLeadingNumber(QByteArrayView bytes)
         if (r != u'H' && r != u'h' && r != u'O' && r != u'o')
             return false;
         s.advance();
-        return digit(s.peek(), r == u'H' || r == u'h' ? 16 : 8);
+        return DigitValue(s.peek(), r == u'H' || r == u'h' ? 16 : 8) >= 0;
     }
     if (c == u'+' || c == u'-') {
         s.advance();
@@ -193,7 +188,7 @@ bool HasLeadingNumber(QByteArrayView bytes)
         s.advance();
         c = s.peek();
     }
-    return digit(c, 10);
+    return DigitValue(c, 10) >= 0;
 }
 
 QString ByteLeft(const QString &text, int budget)

@@ -6,7 +6,6 @@
 #include <QWaitCondition>
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -35,10 +34,8 @@ void RunJobs(qsizetype count, int workers, const std::function<void(qsizetype)> 
 
     QAtomicInteger<qint64> next = 0;
     QAtomicInteger<int> stop = 0;
-    // What a job wrote is seen by poll() and after the return through these (release by
-    // the workers, acquire here), in the language's own terms.
-    std::atomic<qint64> finished = 0;
-    std::atomic<qsizetype> exited = 0;
+    // done and ended change under mutex, which also makes what a job wrote visible to
+    // poll() once it has seen the job counted; the final waits do so for the rest.
     QMutex mutex;
     QWaitCondition changed;
     qint64 done = 0;     // jobs finished (under mutex)
@@ -53,12 +50,10 @@ void RunJobs(qsizetype count, int workers, const std::function<void(qsizetype)> 
                 if (i >= count)
                     break;
                 job(qsizetype(i));
-                finished.fetch_add(1, std::memory_order_release);
                 QMutexLocker lock(&mutex);
                 ++done;
                 changed.wakeAll();
             }
-            exited.fetch_add(1, std::memory_order_release);
             QMutexLocker lock(&mutex);
             ++ended;
             changed.wakeAll();
@@ -76,7 +71,6 @@ void RunJobs(qsizetype count, int workers, const std::function<void(qsizetype)> 
             seen = done;
             allEnded = ended == threads;
         }
-        (void)finished.load(std::memory_order_acquire);
         if (!poll())
             stop.storeRelease(1);
         if (allEnded)
@@ -84,7 +78,6 @@ void RunJobs(qsizetype count, int workers, const std::function<void(qsizetype)> 
     }
     for (auto &thread : pool)
         thread->wait();
-    (void)exited.load(std::memory_order_acquire);  // every thread has ended: all its writes are seen
 }
 
 }  // namespace lumenra

@@ -1,7 +1,6 @@
 #include "cli/collect.h"
 
 #include "base/fspath.h"
-#include "base/platform.h"
 #include "cli/clihost.h"
 #include "cli/collect_records.h"
 #include "cli/console.h"
@@ -62,7 +61,6 @@ int RunCollectCommand(const Options &o)
         return PrintRecordLines(engine, o.records);
     }
 
-    platform::SetStdoutBinary();
     WriteRaw(stdout, engine.state().currentSource.toUtf8());
     std::fflush(stdout);
     for (const QString &p : engine.lastProblems())

@@ -5,7 +5,6 @@
 #include "base/cutbetween.h"
 #include "base/ini.h"
 #include "base/numtext.h"
-#include "base/platform.h"
 #include "cli/console.h"
 #include "collect/rule.h"
 #include "collect/run.h"
@@ -137,7 +136,6 @@ int PrintRecordLines(collect::CollectEngine &engine, const RecordOptions &option
         }
     } else {
         // UTF-8 on every system, as the source text of --source; --out gives code page 936.
-        platform::SetStdoutBinary();
         QByteArray out;
         for (const QString &line : display.records) {
             out += line.toUtf8();

@@ -2,20 +2,7 @@
 
 #include "base/codec.h"
 
-#ifdef Q_OS_WIN
-#include <fcntl.h>
-#include <io.h>
-#endif
-
 namespace lumenra::cli {
-
-void UseBinaryOutput()
-{
-#ifdef Q_OS_WIN
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
-#endif
-}
 
 QByteArray ConsoleBytes(const QString &text)
 {

@@ -20,9 +20,6 @@ inline constexpr char kLineEnd[] = "\r\n";
 inline constexpr char kLineEnd[] = "\n";
 #endif
 
-// Windows: standard output and error in binary mode. Elsewhere nothing. Call first.
-void UseBinaryOutput();
-
 // The text in console encoding, unchanged otherwise.
 QByteArray ConsoleBytes(const QString &text);
 

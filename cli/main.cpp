@@ -1,7 +1,6 @@
 // lumenra-cli: imports text files into DZH's custom-data store, prints a store file, or
 // runs a collection rule.
 // Never reads standard input, so scheduled tasks cannot hang on it.
-#include "base/fspath.h"
 #include "base/platform.h"
 #include "cli/clihost.h"
 #include "cli/collect.h"
@@ -88,7 +87,8 @@ int RunDumpCommand(const cli::Options &o)
 
 int main(int argc, char *argv[])
 {
-    cli::UseBinaryOutput();
+    // Line ends are written as they are (CR LF on Windows, see console.h).
+    platform::SetStandardStreamsBinary();
     // A file-size limit makes a write fail with its error instead of ending the program.
     platform::IgnoreFileSizeLimitSignal();
     QCoreApplication app(argc, argv);

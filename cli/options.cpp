@@ -41,7 +41,6 @@ ParseResult ParseImport(const QStringList &args)
 {
     ParseResult r;
     r.options.command = Command::Import;
-    bool haveRoot = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         if (IsHelp(a))
@@ -53,11 +52,12 @@ ParseResult ParseImport(const QStringList &args)
         auto [name, value, haveValue] = SplitNamed(a);
         QString *single = nullptr;
         QStringList *list = nullptr;
-        QString workers;
+        const bool workers = name == u"--workers";
         if (name == u"--root")
             single = &r.options.root;
-        else if (name == u"--workers")
-            single = &workers;
+        else if (workers) {
+            // a number, parsed below
+        }
         else if (name == u"--series")
             list = &r.options.series;
         else if (name == u"--string")
@@ -77,7 +77,7 @@ ParseResult ParseImport(const QStringList &args)
         }
         if (value.isEmpty())
             return Fail(QStringLiteral("import"), QStringLiteral("option %1 needs a non-empty value").arg(name));
-        if (single == &workers) {
+        if (workers) {
             bool ok = false;
             const int n = value.toInt(&ok);
             if (!ok || n < 1)
@@ -86,12 +86,11 @@ ParseResult ParseImport(const QStringList &args)
             r.options.workers = n;
         } else if (single) {
             *single = value;
-            haveRoot = true;
         } else {
             list->append(value);
         }
     }
-    if (!haveRoot)
+    if (r.options.root.isEmpty())
         return Fail(QStringLiteral("import"), QStringLiteral("missing --root DIR (the DZH installation directory)"));
     return r;
 }
@@ -135,8 +134,9 @@ ParseResult ParseCollect(const QStringList &args)
             target = &r.options.ruleFile;
         else if (name == u"--program-dir")
             target = &r.options.programDir;
-        else if (recordOption)
-            target = nullptr;
+        else if (recordOption) {
+            // parsed below
+        }
         else if (a.startsWith(u'-'))
             return Fail(topic, QStringLiteral("unknown option: %1").arg(a));
         else

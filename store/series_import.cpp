@@ -10,7 +10,6 @@
 #include "base/fspath.h"
 #include "base/platform.h"
 #include "base/textfile.h"
-#include "base/textrules.h"
 #include "base/workpool.h"
 #include "store/fastparse.h"
 #include "store/importers.h"
@@ -26,7 +25,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -195,14 +193,8 @@ Result<std::vector<SeriesRecord>> ReadStored(const QString &path, std::unique_pt
     QByteArray bytes;
     if (const int err = file->readAll(bytes); err != 0)
         return FileError(QStringLiteral("ReadFileBytes"), path, err);
-    std::vector<SeriesRecord> records;
-    records.reserve(size_t(bytes.size() / kSeriesRecordSize));
-    QByteArrayView in(bytes);
-    for (SeriesRecord r; DecodeSeriesFrom(in, r);)
-        if (r.time >= 1)
-            records.push_back(r);
     *held = std::move(file);
-    return records;
+    return DecodeStoredSeries(bytes);
 }
 
 // Old files whose handles are to be closed, shared by this thread and the workers.
@@ -349,7 +341,8 @@ ImportOutcome 序列导入(const QString &root, const QString &name, const QStri
     ClosingQueue closing;
     // Only trivially destructible thread_locals on the workers: mingw-w64 runs the
     // destructors of others at thread exit after their storage is gone, corrupting the heap.
-    std::vector<QString> ownFolders(size_t(writers) + 1);
+    // RunJobs runs at most `writers` threads, so the slots stay below that.
+    std::vector<QString> ownFolders(static_cast<size_t>(writers));
     auto tempFolder = [&]() -> QString {
         if (writers <= 1)
             return {};
@@ -358,14 +351,10 @@ ImportOutcome 序列导入(const QString &root, const QString &name, const QStri
         if (id != importId) {
             id = importId;
             slot = nextSlot++;
-            const QString own = TempFolderIn(folder, QStringLiteral("lumenra-") + QString::number(slot));
-            (void)MakeFolderPath(own);  // one that cannot be made shows as the write's failure
-            if (size_t(slot) >= ownFolders.size())
-                return own;
-            ownFolders[size_t(slot)] = own;
+            ownFolders[size_t(slot)] = TempFolderIn(folder, QStringLiteral("lumenra-") + QString::number(slot));
+            (void)MakeFolderPath(ownFolders[size_t(slot)]);  // one that cannot be made shows as the write's failure
         }
-        return size_t(slot) < ownFolders.size() ? ownFolders[size_t(slot)]
-                                                : TempFolderIn(folder, QStringLiteral("lumenra-") + QString::number(slot));
+        return ownFolders[size_t(slot)];
     };
     RunJobs(
         qsizetype(stocks.size()), writers,
@@ -429,7 +418,7 @@ ImportOutcome 序列导入(const QString &root, const QString &name, const QStri
         if (r.prepared)
             DiscardReplacement(*r.prepared);
     for (int slot = 0; slot < nextSlot; ++slot)
-        QDir().rmdir(ToFsPath(TempFolderIn(folder, QStringLiteral("lumenra-") + QString::number(slot))));
+        QDir().rmdir(ToFsPath(ownFolders[size_t(slot)]));
     if (failure)
         return run.fail(*failure);
     return run.finish();

@@ -55,18 +55,22 @@ QString SevenDigitText(float value)
     return QString::fromLatin1(buf, SevenDigitText(value, buf));
 }
 
+std::vector<SeriesRecord> DecodeStoredSeries(QByteArrayView bytes)
+{
+    std::vector<SeriesRecord> records;
+    records.reserve(size_t(bytes.size() / kSeriesRecordSize));
+    for (SeriesRecord r; DecodeSeriesFrom(bytes, r);)
+        if (r.time >= 1)
+            records.push_back(r);
+    return records;
+}
+
 Result<std::vector<SeriesRecord>> ReadSeriesFile(const QString &path)
 {
     auto bytes = ReadFileBytes(path);
     if (!bytes.ok())
         return bytes.status;
-    std::vector<SeriesRecord> records;
-    records.reserve(size_t(bytes.value.size() / kSeriesRecordSize));
-    QByteArrayView in(bytes.value);
-    for (SeriesRecord r; DecodeSeriesFrom(in, r);)
-        if (r.time >= 1)
-            records.push_back(r);
-    return records;
+    return DecodeStoredSeries(bytes.value);
 }
 
 Status WriteSeriesFile(const QString &path, const std::vector<SeriesRecord> &records, SyncMode sync)

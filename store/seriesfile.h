@@ -39,6 +39,8 @@ inline float ToSingle(double d)
 // A missing file reads as no records; records with time below 1 are left out, as are
 // trailing bytes short of a whole record.
 Result<std::vector<SeriesRecord>> ReadSeriesFile(const QString &path);
+// The records of a series file's bytes as ReadSeriesFile gives them.
+std::vector<SeriesRecord> DecodeStoredSeries(QByteArrayView bytes);
 // Replaces the file atomically with the records.
 Status WriteSeriesFile(const QString &path, const std::vector<SeriesRecord> &records,
                        SyncMode sync = SyncMode::None);

@@ -237,8 +237,7 @@ ImportOutcome 字符串导入(const QString &root, const QString &name, const QS
     if (!storeInfo.dir().exists())
         return failReading(Status::PathNotFound(kContext, DisplayPath(storePath) + QStringLiteral(": 所在文件夹不存在")));
     // A temporary file that a kill left beside the store file.
-    if (FileExists(TempPathFor(storePath)))
-        (void)platform::RemoveFile(TempPathFor(storePath));
+    RemoveLeftoverTemporary(storePath);
     // The stored records, read a block at a time (a trailing part of a record is
     // ignored).
     constexpr qsizetype kReadBlock = qsizetype(4096) * kStringRecordSize;
@@ -247,20 +246,11 @@ ImportOutcome 字符串导入(const QString &root, const QString &name, const QS
     table.reserve(storedCount);
     bool tooMany = false;
     const Status readStatus = ReadFilePieces(storePath, kReadBlock, [&](QByteArrayView block) {
-        for (qsizetype at = 0; at + kStringRecordSize <= block.size(); at += kStringRecordSize) {
-            const char *rec = block.data() + at;
+        QByteArrayView in = block;
+        for (StringRecordView v; ViewStringFrom(in, v);) {
             // The code is the field without its zero bytes: usually just the bytes before them.
-            QByteArrayView code(rec, kStringCodeSize);
-            if (const auto *nul = static_cast<const char *>(std::memchr(rec, 0, kStringCodeSize))) {
-                const qsizetype n = nul - rec;
-                const bool zeroTail = std::all_of(nul, rec + kStringCodeSize, [](char c) { return c == 0; });
-                code = zeroTail ? table.keep(QByteArrayView(rec, n)) : table.hold(DecodeString(rec).code);
-            } else {
-                code = table.keep(code);
-            }
-            const char *text = rec + kStringCodeSize;
-            const auto *nul = static_cast<const char *>(std::memchr(text, 0, kStringTextSize));
-            if (!table.put(code, table.keep(QByteArrayView(text, nul ? nul - text : kStringTextSize)))) {
+            const QByteArrayView code = v.codeInPlace ? table.keep(v.code) : table.hold(DecodeString(v.record).code);
+            if (!table.put(code, table.keep(v.text))) {
                 tooMany = true;
                 return false;
             }

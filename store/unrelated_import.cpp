@@ -23,8 +23,7 @@ ImportOutcome 无关序列导入(const QString &root, const QString &name, const
     (void)MakeFolderPath(SelfDataFolder(root));
     const QString path = UnrelatedFilePath(root, name);
     // A temporary file that a kill left beside the store file.
-    if (FileExists(TempPathFor(path)))
-        (void)platform::RemoveFile(TempPathFor(path));
+    RemoveLeftoverTemporary(path);
 
     SeriesImport run(QStringLiteral("【无关序列】"), name, sink);
     if (auto done = run.begin(inputPath))
