@@ -17,8 +17,8 @@ namespace lumenra::cli {
 
 namespace {
 
-const QString kSeries = QStringLiteral("序列");
-const QString kString = QStringLiteral("字符串");
+const QString kSeries = QString::fromUtf16(collect::kDataKindSeries);
+const QString kString = QString::fromUtf16(collect::kDataKindString);
 
 class CliTestImportHost : public extract::TestImportHost {
 public:

@@ -202,10 +202,29 @@ Status WriteRuleSettings(const QString &settingsFile, const QString &dzhDirector
     return Status::Ok();
 }
 
-bool UploadModeOn(const QString &programDir)
+double UploadSetting(const QString &programDir)
 {
     const QString odl = QDir(ToFsPath(programDir)).filePath(QStringLiteral("odl.ini"));
-    return LeadingNumber(QStringView(IniRead(odl, QStringLiteral("自动化"), QStringLiteral("上传")))) != 0.0;
+    return LeadingNumber(QStringView(IniRead(odl, QStringLiteral("自动化"), QStringLiteral("上传"))));
+}
+
+bool UploadModeOn(const QString &programDir)
+{
+    return UploadSetting(programDir) != 0.0;
+}
+
+void CutMarkers(QString &source, const RuleRecord &rule)
+{
+    if (!rule.startMarker.isEmpty()) {
+        const qsizetype at = source.indexOf(rule.startMarker);
+        if (at >= 0)
+            source.remove(0, at + rule.startMarker.size());
+    }
+    if (!rule.endMarker.isEmpty()) {
+        const qsizetype at = source.indexOf(rule.endMarker);
+        if (at >= 0)
+            source.truncate(at);
+    }
 }
 
 }  // namespace lumenra::collect

@@ -91,8 +91,14 @@ QString RuleFilePath(const QString &programDir, const QString &name);
                                        const QString &dataSource, const RuleRecord &rule,
                                        const store::DataItemList &dataItems);
 
-// "odl.ini" [自动化] 上传 of the program directory: true when its leading number is not 0
-// (upload mode on: the code-number check of the save and test import does not apply).
+// "odl.ini" [自动化] 上传 of the program directory: its leading number (0 when absent).
+double UploadSetting(const QString &programDir);
+// True when UploadSetting is not 0 (upload mode on: the code-number check of the save
+// and test import does not apply).
 bool UploadModeOn(const QString &programDir);
+
+// The source text cut to what follows the rule's start marker and precedes its end
+// marker (a marker that is empty or not found cuts nothing).
+void CutMarkers(QString &source, const RuleRecord &rule);
 
 }  // namespace lumenra::collect

@@ -345,17 +345,7 @@ bool CollectEngine::startSourceLoad()
 
 void CollectEngine::cutMarkers()
 {
-    QString &s = state_.currentSource;
-    if (!rule_.startMarker.isEmpty()) {
-        const qsizetype at = s.indexOf(rule_.startMarker);
-        if (at >= 0)
-            s.remove(0, at + rule_.startMarker.size());
-    }
-    if (!rule_.endMarker.isEmpty()) {
-        const qsizetype at = s.indexOf(rule_.endMarker);
-        if (at >= 0)
-            s.truncate(at);
-    }
+    CutMarkers(state_.currentSource, rule_);
 }
 
 // 加载采集源码

@@ -39,7 +39,6 @@ inline constexpr int kFetchTimeoutMs = kRequestDeadlineMs;  // what every 同步
 
 inline constexpr QStringView kWaitingCaption = u"正在采集数据请等待，稍候再操作。。。";  // 采集状态
 inline constexpr QStringView kLengthCaptionPrefix = u"上框为过滤后数据源源码 长度";        // Label1(15)
-inline constexpr QStringView kTestResultInitial = u"序号测试结果";                          // 测试结果
 
 class CollectEngine : public QObject {
     Q_OBJECT

@@ -9,6 +9,7 @@ namespace lumenra::collect {
 
 inline constexpr auto kDataKindSeries = u"序列";   // Label5 for series data
 inline constexpr auto kDataKindString = u"字符串"; // Label5 for string data
+inline constexpr QStringView kTestResultInitial = u"序号测试结果";  // 测试结果 before a sequence test
 
 struct CollectionState {
     QString currentSource;       // 当前源码: input of the extraction steps

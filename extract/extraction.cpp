@@ -26,7 +26,6 @@ using collect::RuleRecord;
 const QString kListOk = QStringLiteral("列表分隔符设置成功");
 const QString kListWrong = QStringLiteral("列表分隔符设置错误");
 const QString kDataOk = QStringLiteral("数据分隔符设置成功");
-const QString kDataWrong = QStringLiteral("数据分隔符设置错误");
 const QString kDataRequest = QStringLiteral("请设置数据分隔符");
 const QString kEmptyEntry = QStringLiteral("为空");
 const QString kUnicodeMarker = QStringLiteral("\\u");
@@ -233,7 +232,7 @@ ItemOneColumns CheckItemOne(const RuleRecord &rule, const QString &source, Extra
     }
     const QStringView one = NthPiece(source, rule.listSeparator, 1).value_or(QStringView());
     if (!Contains(one, rule.dataSeparator)) {
-        display.dataStatus = {kDataWrong, StatusColour::DarkRed};
+        display.dataStatus = {kDataSeparatorFailure, StatusColour::DarkRed};
         return {};
     }
     display.dataStatus = {kDataOk, StatusColour::Black};
@@ -375,12 +374,6 @@ QString StockNameToCode(const QString &programDir, const QString &name)
     return IniRead(QDir(ToFsPath(programDir)).filePath(QStringLiteral("stock.dat")), QStringLiteral("名称"), name);
 }
 
-double UploadSetting(const QString &programDir)
-{
-    const QString odl = QDir(ToFsPath(programDir)).filePath(QStringLiteral("odl.ini"));
-    return Number(IniRead(odl, QStringLiteral("自动化"), QStringLiteral("上传")));
-}
-
 void CheckListSeparator(const RuleRecord &rule, const QString &source, ExtractionDisplay &display)
 {
     if (rule.listSeparator.isEmpty())
@@ -413,7 +406,7 @@ CheckOutcome CheckDataSeparator(const RuleRecord &rule, const QString &source, E
     // The source holds the list separator, so there is a list item 1.
     const QStringView one = NthPiece(source, rule.listSeparator, 1).value_or(QStringView());
     if (!Contains(one, rule.dataSeparator)) {
-        display.dataStatus = {kDataWrong, StatusColour::DarkRed};
+        display.dataStatus = {kDataSeparatorFailure, StatusColour::DarkRed};
         display.maxIndex = Parenthesised(0);
         return CheckOutcome::Done;
     }
@@ -472,14 +465,14 @@ std::optional<PickerWrite> ChoosePickerEntry(const QString &entry, ExtractionDis
         return std::nullopt;
     if (entry == kEmptyEntry)
         return PickerWrite{*field, QString()};
-    return PickerWrite{*field, ShortestNumberText(Number(entry.section(u'|', 0, 0)))};
+    return PickerWrite{*field, collect::RuleNumberText(entry.section(u'|', 0, 0))};
 }
 
 void SequenceTest(int item, const RuleRecord &rule, CollectionState &state, const ExtractContext &context,
                   ExtractionDisplay &display)
 {
     const collect::Clock &clock = context.clock;
-    const bool uploadMode = UploadSetting(context.programDir) == 1;
+    const bool uploadMode = collect::UploadSetting(context.programDir) == 1;
     QString result = kTestResultHeading;
     const QString &source = state.currentSource;
     const auto finish = [&] { state.testResult = result; };
@@ -600,11 +593,10 @@ TestImportResult TestImport(RuleRecord &rule, CollectionState &state, const stor
         return refuse(QStringLiteral("请设置列表分隔符"));
     if (rule.dataSeparator.isEmpty())
         return refuse(kDataRequest);
-    const bool uploadMode = UploadSetting(context.programDir) != 0;
-    if (!uploadMode) {
+    if (!collect::UploadModeOn(context.programDir)) {
         if (rule.codeIndex.isEmpty())
             return refuse(QStringLiteral("请设置代码序号"));
-        rule.codeIndex = ShortestNumberText(Number(rule.codeIndex));
+        rule.codeIndex = collect::RuleNumberText(rule.codeIndex);
     }
 
     display.records.clear();
@@ -617,16 +609,7 @@ TestImportResult TestImport(RuleRecord &rule, CollectionState &state, const stor
     state.preValue = CutBetween(state.preSource, rule.preStart, rule.preEnd, false, false);
 
     QString &source = state.currentSource;
-    if (!rule.startMarker.isEmpty()) {
-        const qsizetype at = source.indexOf(rule.startMarker);
-        if (at >= 0)
-            source.remove(0, at + rule.startMarker.size());
-    }
-    if (!rule.endMarker.isEmpty()) {
-        const qsizetype at = source.indexOf(rule.endMarker);
-        if (at >= 0)
-            source.truncate(at);
-    }
+    collect::CutMarkers(source, rule);
     if (!rule.filter.isEmpty())
         source = ApplyFilterList(source, rule.filter, clock);
     state.sourceView = source;
@@ -637,7 +620,7 @@ TestImportResult TestImport(RuleRecord &rule, CollectionState &state, const stor
     const store::DataItem *selected = dataItems.selectedItem();
     // With entries but none selected the line carries the number of the data-number box.
     const QString dataNumber =
-        selected ? QString::number(selected->number) : ShortestNumberText(Number(dataItems.dataNumber));
+        selected ? QString::number(selected->number) : collect::RuleNumberText(dataItems.dataNumber);
     const auto countCaption = [&] { display.countCaption = QString::number(display.records.size()) + kCountSuffix; };
 
     // One clock reading for the whole import, so that the date variables of the lists

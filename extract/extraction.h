@@ -59,7 +59,7 @@ struct ExtractionDisplay {
     QString countCaption = QStringLiteral("0"); // Label11
 };
 
-inline const QString kTestResultHeading = QStringLiteral("序号测试结果");
+inline const QString kTestResultHeading = collect::kTestResultInitial.toString();  // 测试结果's first line
 inline const QString kCountSuffix = QStringLiteral("共计条数");
 
 // Where the program's own files lie ("stock.dat", "odl.ini"), and the clock of the date
@@ -100,9 +100,6 @@ QString DigitsOnly(const QString &text);
 // Value of key name in section 名称 of "stock.dat" in the program directory; empty when
 // anything is missing.
 QString StockNameToCode(const QString &programDir, const QString &name);
-
-// [自动化] 上传 of "odl.ini": its leading number (0 when missing).
-double UploadSetting(const QString &programDir);
 
 // ---- checks of the extraction panel ----
 

@@ -5,7 +5,6 @@
 #include "app/collectui/recordmodel.h"
 #include "app/inputlists.h"
 #include "app/messageboxes.h"
-#include "base/cutbetween.h"
 #include "base/fspath.h"
 #include "base/ini.h"
 #include "base/numtext.h"
@@ -18,14 +17,11 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QTextBlock>
 #include <QTimer>
 
 #include <functional>
@@ -628,7 +624,7 @@ void CollectUi::testImport()
     // Rewriting the code number raises its check, as typing does, before the import.
     if (!state.dataSource.isEmpty() && !rule.listSeparator.isEmpty() && !rule.dataSeparator.isEmpty() &&
         !rule.codeIndex.isEmpty() && !collect::UploadModeOn(programDir_)) {
-        const QString number = ShortestNumberText(LeadingNumber(QStringView(rule.codeIndex)));
+        const QString number = collect::RuleNumberText(rule.codeIndex);
         if (number != rule.codeIndex)
             setSequenceNumber(SequenceField::Code, number);
     }
@@ -683,7 +679,7 @@ void CollectUi::saveRule()
     if (!collect::UploadModeOn(programDir_)) {
         if (rule.codeIndex.isEmpty())
             return showMessage(QStringLiteral("请设置代码序号"));
-        setSequenceNumber(SequenceField::Code, ShortestNumberText(LeadingNumber(QStringView(rule.codeIndex))));
+        setSequenceNumber(SequenceField::Code, collect::RuleNumberText(rule.codeIndex));
     }
     auto *rootBox = form1_ ? form1_->findChild<QLineEdit *>(QStringLiteral("大智慧目录")) : nullptr;
     const QString root = rootBox ? rootBox->text() : QString();
