@@ -29,6 +29,22 @@ inline int CharLengthAt(QByteArrayView bytes, qsizetype i)
     return 1;
 }
 
+// The longest prefix of whole characters of bytes that takes at most size bytes (a
+// double-byte character is never split).
+inline QByteArrayView WholeCharsWithin(QByteArrayView bytes, qsizetype size)
+{
+    if (bytes.size() <= size)
+        return bytes;
+    qsizetype n = 0;
+    while (n < bytes.size()) {
+        const int len = CharLengthAt(bytes, n);
+        if (n + len > size)
+            break;
+        n += len;
+    }
+    return bytes.first(n);
+}
+
 // UTF-8 byte-order mark, which users' editors often put before UTF-8 text.
 inline bool HasUtf8Bom(QByteArrayView bytes)
 {

@@ -184,16 +184,7 @@ private:
 // double-byte character that would not fit whole.
 QByteArrayView CutCode(QByteArrayView code)
 {
-    if (code.size() <= kStringCodeSize)
-        return code;
-    qsizetype n = 0;
-    while (n < code.size()) {
-        const int len = codec::CharLengthAt(code, n);
-        if (n + len > kStringCodeSize)
-            break;
-        n += len;
-    }
-    return code.first(n);
+    return codec::WholeCharsWithin(code, kStringCodeSize);
 }
 
 Status TooManyCodes()

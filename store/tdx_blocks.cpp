@@ -16,11 +16,7 @@ namespace {
 
 QByteArray CutAtBoundary(const QString &text, int size)
 {
-    const QByteArray bytes = codec::Encode(text);
-    qsizetype cut = 0;
-    while (cut < bytes.size() && cut + codec::CharLengthAt(bytes, cut) <= size)
-        cut += codec::CharLengthAt(bytes, cut);
-    return bytes.left(cut);
+    return codec::WholeCharsWithin(codec::Encode(text), size).toByteArray();
 }
 
 QString Field(const char *in, int size)

@@ -14,15 +14,7 @@ namespace lumenra::store::tdx {
 
 QByteArray ConfigNameBytes(const QString &name)
 {
-    const QByteArray bytes = codec::Encode(name);
-    qsizetype cut = 0;
-    while (cut < bytes.size()) {
-        const int len = codec::CharLengthAt(bytes, cut);
-        if (cut + len > kCfgNameSize)
-            break;
-        cut += len;
-    }
-    QByteArray out = bytes.left(cut);
+    QByteArray out = codec::WholeCharsWithin(codec::Encode(name), kCfgNameSize).toByteArray();
     // A zero byte would end the name early for every reader.
     if (const qsizetype nul = out.indexOf('\0'); nul >= 0)
         out.truncate(nul);

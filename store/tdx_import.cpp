@@ -17,7 +17,6 @@
 #include <QDir>
 
 #include <algorithm>
-#include <cmath>
 #include <map>
 #include <vector>
 

@@ -2,6 +2,7 @@
 #include "store/tdx_signals.h"
 
 #include "base/atomicfile.h"
+#include "base/calendar.h"
 #include "base/textfile.h"
 #include "base/textrules.h"
 #include "store/tdx_text.h"
@@ -30,9 +31,7 @@ bool IsValidYmd(int64_t date)
     const int year = int(date / 10000), month = int(date / 100 % 100), day = int(date % 100);
     if (month < 1 || month > 12 || day < 1)
         return false;
-    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return day <= (month == 2 && leap ? 29 : days[month - 1]);
+    return day <= DaysInMonth(year, month);
 }
 
 QString EntryText(double date, float value)
