@@ -2,6 +2,7 @@
 
 #include "base/atomicfile.h"
 #include "base/codec.h"
+#include "base/textops.h"
 #include "base/textfile.h"
 
 #include <QByteArray>
@@ -221,17 +222,10 @@ QString IniReadFull(const QString &iniPath, const QString &section, const QStrin
     return ReadValue(iniPath, section, key).value_or(QString());
 }
 
-bool IniHoldsLineBreak(const QString &text)
-{
-    for (const QChar c : text)
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c.unicode() == 0)
-            return true;
-    return false;
-}
 
 Status IniWrite(const QString &iniPath, const QString &section, const QString &key, const QString &value)
 {
-    if (IniHoldsLineBreak(section) || IniHoldsLineBreak(key) || IniHoldsLineBreak(value))
+    if (HoldsLineBreak(section) || HoldsLineBreak(key) || HoldsLineBreak(value))
         return Status::BadFormat(QStringLiteral("IniWrite"),
                                  iniPath + QStringLiteral(": line break in a section, key or value"));
     const Result<IniFile> loaded = Load(iniPath);

@@ -18,9 +18,6 @@ QString IniRead(const QString &iniPath, const QString &section, const QString &k
 // The same without the 1439-byte cut, for values known to be long (stored cookies).
 QString IniReadFull(const QString &iniPath, const QString &section, const QString &key);
 
-// True when the text holds CR, LF or NUL, which cannot stand in one INI line.
-bool IniHoldsLineBreak(const QString &text);
-
 // Writes one key, creating file and section as needed. A section, key or value holding
 // CR, LF or NUL is refused (BadFormat, the file untouched): it would end the line and put
 // keys of its own into the file. An existing file that cannot be read is left alone and

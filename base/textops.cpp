@@ -31,4 +31,12 @@ QString Replace(const QString &text, const QString &what, const QString &with)
     return out;
 }
 
+bool HoldsLineBreak(QStringView text)
+{
+    for (const QChar c : text)
+        if (c == u'\r' || c == u'\n' || c.unicode() == 0)
+            return true;
+    return false;
+}
+
 }  // namespace lumenra

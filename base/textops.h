@@ -15,6 +15,10 @@ QStringList Split(const QString &text, const QString &separator);
 // for an empty text, or in an empty text, finds nothing.
 qsizetype InStr(QStringView text, QStringView what, qsizetype from = 0);
 
+// True when the text holds CR, LF or NUL, which would end a line of a settings file or
+// of a request header and start one of its own.
+bool HoldsLineBreak(QStringView text);
+
 // Every occurrence of what replaced, left to right without overlaps. An empty what
 // changes nothing.
 QString Replace(const QString &text, const QString &what, const QString &with);

@@ -1,6 +1,7 @@
 #include "http.h"
 
 #include "base/codec.h"
+#include "base/textops.h"
 
 #include <QEventLoop>
 #include <QHostAddress>
@@ -52,7 +53,7 @@ bool IsUtf8Body(QByteArrayView body)
     if (n < 3)
         return false;
     const auto at = [&](qsizetype i) { return static_cast<unsigned char>(body[i]); };
-    if (at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF)
+    if (codec::HasUtf8Bom(body))
         return true;
     qsizetype ascii = 0;
     qsizetype i = 0;
@@ -144,14 +145,6 @@ bool SameCookieSite(const QString &preHost, const QString &mainHost)
     if (site != RegistrableDomain(b))
         return false;
     return b == site || b.endsWith(u'.' + site);
-}
-
-bool HoldsLineBreak(QStringView text)
-{
-    for (const QChar c : text)
-        if (c == u'\r' || c == u'\n' || c.unicode() == 0)
-            return true;
-    return false;
 }
 
 SendOutcome SendCollectRequest(XmlHttp &control, const QString &address, const QString &method, const QString &body,

@@ -38,9 +38,6 @@ QString CheckedAddress(const QString &address);
 // same site (one a subdomain of the other's registrable domain). IP addresses must match.
 bool SameCookieSite(const QString &preHost, const QString &mainHost);
 
-// True when the text holds CR, LF or NUL, which must never reach a header.
-bool HoldsLineBreak(QStringView text);
-
 enum class SendOutcome {
     Sent,
     RefusedAddress,  // not an http/https address of 10 characters or more

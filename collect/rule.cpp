@@ -1,6 +1,7 @@
 #include "rule.h"
 
 #include "base/codec.h"
+#include "base/textops.h"
 #include "base/fspath.h"
 #include "base/ini.h"
 #include "base/numtext.h"
@@ -183,7 +184,7 @@ Status WriteRuleSettings(const QString &settingsFile, const QString &dzhDirector
     };
 
     const auto write = [&](const QString &section, const QString &key, const QString &value) -> Status {
-        if (IniHoldsLineBreak(section) || IniHoldsLineBreak(value))
+        if (HoldsLineBreak(section) || HoldsLineBreak(value))
             return Status::BadFormat(QStringLiteral("规则保存"),
                                  QStringLiteral("[%1] %2: the value holds a line break or NUL and was not written")
                                      .arg(section, key));

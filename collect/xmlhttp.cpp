@@ -1,6 +1,7 @@
 #include "xmlhttp.h"
 
 #include "base/codec.h"
+#include "base/textops.h"
 #include "collect/http.h"
 
 #include <QCoreApplication>
@@ -33,14 +34,6 @@ bool IsTransportError(QNetworkReply::NetworkError e)
 {
     const bool connection = e > QNetworkReply::NoError && e < QNetworkReply::ProxyConnectionRefusedError;
     return connection || e == QNetworkReply::ProtocolUnknownError || e == QNetworkReply::ProtocolFailure;
-}
-
-bool BadHeaderText(QByteArrayView b)
-{
-    for (const char c : b)
-        if (c == '\r' || c == '\n' || c == '\0')
-            return true;
-    return false;
 }
 
 }  // namespace
@@ -102,12 +95,13 @@ void XmlHttp::open(const QString &method, const QString &url, bool async)
 
 void XmlHttp::setRequestHeader(const QString &name, const QString &value)
 {
-    const QByteArray n = name.toUtf8();
-    const QByteArray v = value.toUtf8();
-    if (n.isEmpty() || BadHeaderText(n) || BadHeaderText(v)) {
+    // UTF-8 bytes hold CR, LF or NUL exactly where the text does.
+    if (name.isEmpty() || HoldsLineBreak(name) || HoldsLineBreak(value)) {
         refused_ = true;
         return;
     }
+    const QByteArray n = name.toUtf8();
+    const QByteArray v = value.toUtf8();
     for (auto &h : requestHeaders_) {
         if (h.first.compare(n, Qt::CaseInsensitive) == 0) {
             h.second = v;

@@ -1,5 +1,6 @@
 #include "extract/clean.h"
 
+#include "base/numtext.h"
 #include "base/textops.h"
 
 #include <QHash>
@@ -28,8 +29,7 @@ const QString kReplaceMark = QStringLiteral("{h}");
 
 bool IsHex(QChar c)
 {
-    const char16_t u = c.unicode();
-    return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+    return DigitValue(c.unicode()) >= 0;
 }
 
 // The pattern in the matcher's own syntax, with the script dialect's meaning: "." stops
@@ -395,10 +395,8 @@ QString UniToChi(const QString &text, const QString &marker)
                 continue;
             }
             unsigned code = 0;
-            for (qsizetype i = 0; i < 4 && i < p.size() && IsHex(p[i]); ++i) {
-                const char16_t u = p[i].unicode();
-                code = code * 16 + unsigned(u <= u'9' ? u - u'0' : (u | 0x20) - u'a' + 10);
-            }
+            for (qsizetype i = 0; i < 4 && i < p.size() && IsHex(p[i]); ++i)
+                code = code * 16 + unsigned(DigitValue(p[i].unicode()));
             out += QChar(char16_t(code));
             out += QStringView(p).mid(4);
         }
