@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -353,6 +354,18 @@ QString FinalReplace(const QString &text, int mode, const FinalLists &lists, con
 
 QString CleanColumnText(const QString &text)
 {
+    // Most columns are left as they are: no tag or "<", no control character up to CR,
+    // no "'", no space at either end. Those are returned without a pass of each step.
+    if (text.isEmpty())
+        return text;
+    if (text.front() != u' ' && text.back() != u' ') {
+        const bool plain = std::none_of(text.begin(), text.end(), [](QChar c) {
+            const char16_t u = c.unicode();
+            return u <= 13 || u == u'<' || u == u'\'';
+        });
+        if (plain)
+            return text;
+    }
     QString s = RegexReplace(TrimSpaces(text), QStringLiteral("<.+?>"), {});
     const qsizetype lt = s.indexOf(u'<');
     if (lt >= 0)

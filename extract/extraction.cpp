@@ -39,26 +39,6 @@ constexpr double kShanghaiFrom = 500000;
 
 double Number(QStringView text) { return LeadingNumber(text); }
 
-// The column cleaning, skipped for a column it would leave as it is: empty, or no tag or
-// "<", no control character up to CR, no "'", no space at either end. Most columns are such.
-QString Cleaned(const QString &column)
-{
-    if (column.isEmpty())
-        return column;
-    if (column.front() != u' ' && column.back() != u' ') {
-        bool plain = true;
-        for (QChar c : column) {
-            const char16_t u = c.unicode();
-            if (u <= 13 || u == u'<' || u == u'\'') {
-                plain = false;
-                break;
-            }
-        }
-        if (plain)
-            return column;
-    }
-    return CleanColumnText(column);
-}
 
 QString Parenthesised(qsizetype n) { return u'(' + QString::number(n) + u')'; }
 
@@ -126,7 +106,7 @@ QString WithoutControlAndTabs(const QString &column)
 // The decoded, cleaned text of a string column.
 QString StringColumn(const QString &column, const RuleRecord &rule, const collect::Clock &clock)
 {
-    return FinalReplace(UniToChi(Cleaned(column), kUnicodeMarker), 0, ListsOf(rule), clock);
+    return FinalReplace(UniToChi(CleanColumnText(column), kUnicodeMarker), 0, ListsOf(rule), clock);
 }
 
 // The string result of the string sequence numbers (one number, or several joined by ",").
@@ -149,7 +129,7 @@ void StringResult(const QString &indexText, const std::vector<QString> &columns,
         const ColumnChoice c = ChooseColumn(entry, highest);
         if (c.kind != ColumnChoice::Column)
             continue;
-        result = FinalReplace(result + UniToChi(Cleaned(columns[static_cast<size_t>(c.column)]), kUnicodeMarker),
+        result = FinalReplace(result + UniToChi(CleanColumnText(columns[static_cast<size_t>(c.column)]), kUnicodeMarker),
                               0, lists, clock);
     }
 }
@@ -168,7 +148,7 @@ QString TrimTrailingSpaces(QString text)
 std::optional<QString> UnixColumnText(const QString &column, int style, const RuleRecord &rule,
                                       const collect::Clock &clock)
 {
-    const QString cleaned = FinalReplace(Cleaned(column), 0, ListsOf(rule), clock);
+    const QString cleaned = FinalReplace(CleanColumnText(column), 0, ListsOf(rule), clock);
     const QString x = ShortestNumberText(Number(cleaned)).left(10);
     if (x.size() != 10)
         return std::nullopt;
@@ -184,12 +164,12 @@ QString CombinationText(const RuleRecord &rule, const std::vector<QString> &colu
     for (size_t k = 0; k < count; ++k) {
         const QString token = u'[' + QString::number(k) + u']';
         if (tmpl.contains(token))
-            c = Replace(c, token, UniToChi(Cleaned(columns[k]), kUnicodeMarker));
+            c = Replace(c, token, UniToChi(CleanColumnText(columns[k]), kUnicodeMarker));
     }
     for (size_t k = 0; k < count; ++k) {
         const QString token = u'(' + QString::number(k) + u')';
         if (tmpl.contains(token))
-            c = Replace(c, token, FormatFixed(Number(Cleaned(columns[k])), 2));
+            c = Replace(c, token, FormatFixed(Number(CleanColumnText(columns[k])), 2));
     }
     for (size_t k = 0; k < count; ++k) {
         const QString token = QStringLiteral("【") + QString::number(k) + QStringLiteral("】");
@@ -343,7 +323,7 @@ QString StripMarketMarks(const QString &text)
 
 QString TimeFromColumn(const QString &column, const RuleRecord &rule, const collect::Clock &clock)
 {
-    QString t = Removed(Cleaned(column), {QChar(u'['), QChar(u']'), QChar(u'"')});
+    QString t = Removed(CleanColumnText(column), {QChar(u'['), QChar(u']'), QChar(u'"')});
     t = FinalReplace(t, 0, ListsOf(rule), clock);
     if (const std::optional<double> v = NumericValue(t)) {
         if (*v > kUnixTimeThreshold)
@@ -498,7 +478,7 @@ void SequenceTest(int item, const RuleRecord &rule, CollectionState &state, cons
         result += u'[' + number + u']' + columns[k] + u' ';
         const QString s = WithoutControlAndTabs(columns[k]);
         display.picker.append(number + u'|' + Removed(s, {QChar(u' ')}));
-        display.picker.append(number + u'|' + FinalReplace(Cleaned(s), 0, lists, clock));
+        display.picker.append(number + u'|' + FinalReplace(CleanColumnText(s), 0, lists, clock));
     }
 
     // Code.
@@ -512,7 +492,7 @@ void SequenceTest(int item, const RuleRecord &rule, CollectionState &state, cons
         if (IsNumeric(r)) {
             display.codeResult = r;
         } else {
-            QString t = UniToChi(Cleaned(column), kUnicodeMarker);
+            QString t = UniToChi(CleanColumnText(column), kUnicodeMarker);
             display.codeResult = t;
             t = FinalReplace(t, 0, lists, clock);
             if (Number(t) > 0)
