@@ -1176,10 +1176,11 @@ void CollectUi::viewerSelectionDone(int c)
     case 3: {
         QListWidget *list = c == 2 ? v.List1 : v.List2;
         list->clear();
-        for (const QString &piece : Split(raw, sel))
+        const QStringList pieces = Split(raw, sel);
+        for (const QString &piece : pieces)
             list->addItem(ForDisplay(piece));
         if (c == 2)
-            list->setProperty("raw", Split(raw, sel));
+            list->setProperty("raw", pieces);
         break;
     }
     default:
