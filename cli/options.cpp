@@ -14,12 +14,7 @@ ParseResult Help(const QString &topic)
     return help;
 }
 
-// "--name value" or "--name=value": the name, and the value when it came in the same word.
-struct NamedArgument {
-    QString name;
-    QString value;
-    bool haveValue = false;
-};
+}  // namespace
 
 NamedArgument SplitNamed(const QString &a)
 {
@@ -28,6 +23,20 @@ NamedArgument SplitNamed(const QString &a)
         return {a.left(eq), a.mid(eq + 1), true};
     return {a, {}, false};
 }
+
+QString TakeValue(const QStringList &args, qsizetype &i, NamedArgument &a)
+{
+    if (!a.haveValue) {
+        if (i + 1 >= args.size())
+            return QStringLiteral("option %1 needs a value").arg(a.name);
+        a.value = args[++i];
+    }
+    if (a.value.isEmpty())
+        return QStringLiteral("option %1 needs a non-empty value").arg(a.name);
+    return {};
+}
+
+namespace {
 
 ParseResult Fail(const QString &topic, const QString &error)
 {
@@ -49,7 +58,8 @@ ParseResult ParseImport(const QStringList &args)
             r.options.sync = true;
             continue;
         }
-        auto [name, value, haveValue] = SplitNamed(a);
+        NamedArgument named = SplitNamed(a);
+        const auto &[name, value, haveValue] = named;
         QString *single = nullptr;
         QStringList *list = nullptr;
         const bool workers = name == u"--workers";
@@ -70,13 +80,8 @@ ParseResult ParseImport(const QStringList &args)
             return Fail(QStringLiteral("import"),
                         QStringLiteral("unexpected argument: %1 (input files go after --series, --string or --unrelated)")
                             .arg(a));
-        if (!haveValue) {
-            if (i + 1 >= args.size())
-                return Fail(QStringLiteral("import"), QStringLiteral("option %1 needs a value").arg(name));
-            value = args[++i];
-        }
-        if (value.isEmpty())
-            return Fail(QStringLiteral("import"), QStringLiteral("option %1 needs a non-empty value").arg(name));
+        if (const QString error = TakeValue(args, i, named); !error.isEmpty())
+            return Fail(QStringLiteral("import"), error);
         if (workers) {
             bool ok = false;
             const int n = value.toInt(&ok);
@@ -127,7 +132,8 @@ ParseResult ParseCollect(const QStringList &args)
             r.options.printSource = true;
             continue;
         }
-        auto [name, value, haveValue] = SplitNamed(a);
+        NamedArgument named = SplitNamed(a);
+        const auto &[name, value, haveValue] = named;
         QString *target = nullptr;
         const bool recordOption = IsRecordOption(name);
         if (name == u"--rule")
@@ -141,13 +147,8 @@ ParseResult ParseCollect(const QStringList &args)
             return Fail(topic, QStringLiteral("unknown option: %1").arg(a));
         else
             return Fail(topic, QStringLiteral("unexpected argument: %1 (the rule file goes after --rule)").arg(a));
-        if (!haveValue) {
-            if (i + 1 >= args.size())
-                return Fail(topic, QStringLiteral("option %1 needs a value").arg(name));
-            value = args[++i];
-        }
-        if (value.isEmpty())
-            return Fail(topic, QStringLiteral("option %1 needs a non-empty value").arg(name));
+        if (const QString error = TakeValue(args, i, named); !error.isEmpty())
+            return Fail(topic, error);
         if (recordOption) {
             if (const QString error = SetRecordOption(name, value, r.options.records); !error.isEmpty())
                 return Fail(topic, error);

@@ -33,6 +33,17 @@ struct ParseResult {
     bool ok() const { return error.isEmpty(); }
 };
 
+// "--name value" or "--name=value": the name, and the value when it came in the same word.
+struct NamedArgument {
+    QString name;
+    QString value;
+    bool haveValue = false;
+};
+NamedArgument SplitNamed(const QString &argument);
+// Completes a's value from the next argument when it did not come with "=" (i moves on
+// to it). An error text when there is none or it is empty, else an empty text.
+QString TakeValue(const QStringList &args, qsizetype &i, NamedArgument &a);
+
 // Parses the arguments after the program name.
 ParseResult ParseArguments(const QStringList &args);
 

@@ -5,6 +5,7 @@
 #include "base/textfile.h"
 #include "cli/clihost.h"
 #include "cli/console.h"
+#include "cli/options.h"
 #include "store/tdx_blocks.h"
 #include "store/tdx_datacfg.h"
 #include "store/tdx_files.h"
@@ -57,29 +58,15 @@ bool Parse(const QStringList &args, const QStringList &names, TdxArgs &out, QStr
             out.files.append(a);
             continue;
         }
-        QString name = a, value;
-        bool haveValue = false;
-        if (const qsizetype eq = a.indexOf(u'='); eq > 2) {
-            name = a.left(eq);
-            value = a.mid(eq + 1);
-            haveValue = true;
-        }
-        if (!names.contains(name)) {
+        NamedArgument named = SplitNamed(a);
+        if (!names.contains(named.name)) {
             error = QStringLiteral("unknown option: %1").arg(a);
             return false;
         }
-        if (!haveValue) {
-            if (i + 1 >= args.size()) {
-                error = QStringLiteral("option %1 needs a value").arg(name);
-                return false;
-            }
-            value = args[++i];
-        }
-        if (value.isEmpty()) {
-            error = QStringLiteral("option %1 needs a non-empty value").arg(name);
+        error = TakeValue(args, i, named);
+        if (!error.isEmpty())
             return false;
-        }
-        out.values[name] = value;
+        out.values[named.name] = named.value;
     }
     return true;
 }
