@@ -13,6 +13,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
+#ifdef __linux__
+#include <sys/ptrace.h>
+#endif
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -363,6 +366,22 @@ QByteArray EncodeCodePage936(QStringView text)
     return out;
 }
 
+#ifdef __linux__
+namespace {
+// The peak resident set of pid's memory as it is now (VmHWM), in KB; 0 when unknown.
+long PeakOfLiveProcess(pid_t pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+}  // namespace
+#endif
+
 MeasuredRun RunMeasured(const QStringList &command, const QString &outputPath)
 {
     MeasuredRun run;
@@ -390,19 +409,44 @@ MeasuredRun RunMeasured(const QStringList &command, const QString &outputPath)
         }
         if (devnull >= 0)
             ::dup2(devnull, 0);
+#ifdef __linux__
+        // The child's ru_maxrss would include this process's own memory, which the
+        // forked copy held until the exec; traced, the child stops at its exit while its
+        // own peak can still be read. Without tracing it simply runs.
+        (void)::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+#endif
         ::execv(argv[0], argv.data());
         _exit(127);
     }
     int status = 0;
     struct rusage ru {};
-    pid_t waited;
-    do
-        waited = ::wait4(pid, &status, 0, &ru);
-    while (waited < 0 && errno == EINTR);
-    if (waited < 0)
-        return run;
+    long tracedPeakKb = 0;
+    bool started = false;  // the traced child's stop after its exec was seen
+    for (;;) {
+        const pid_t waited = ::wait4(pid, &status, 0, &ru);
+        if (waited < 0 && errno == EINTR)
+            continue;
+        if (waited < 0)
+            return run;
+#ifdef __linux__
+        if (WIFSTOPPED(status)) {
+            int pass = 0;  // the signal the child stopped with goes on to it
+            if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8)))
+                tracedPeakKb = PeakOfLiveProcess(pid);
+            else if (WSTOPSIG(status) == SIGTRAP && !started) {
+                // The stop after the exec: from here on only its exit is of interest.
+                started = true;
+                (void)::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL);
+            } else
+                pass = WSTOPSIG(status);
+            (void)::ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void *>(intptr_t(pass)));
+            continue;
+        }
+#endif
+        break;
+    }
     run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    run.peakKb = ru.ru_maxrss;
+    run.peakKb = tracedPeakKb > 0 ? tracedPeakKb : ru.ru_maxrss;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
 }
