@@ -204,6 +204,9 @@ QString ByteLeft(const QString &text, int budget)
 
 QByteArrayView ByteLeftBytes(QByteArrayView gbk, int budget)
 {
+    // Shorter than the budget: nothing is cut (the walk below would end at the end).
+    if (gbk.size() <= budget)
+        return gbk;
     qsizetype i = 0;
     int count = 0;
     while (i < gbk.size()) {

@@ -57,47 +57,50 @@ QString Description(const Status &st)
     return NumberOf(st).text + QStringLiteral("：") + st.detail();
 }
 
-// Code to slot, in order of first appearance. Codes and texts are views into the input,
-// into copies of the stored codes and texts (without the records' zero padding) and
-// into texts that had to be converted, both held here. The lookup from code to slot is
-// an open-addressing index of 4-byte entries over the codes' keys (a code is at most 12
-// bytes), small enough to stay in the cache for 100,000 codes.
+// Code to slot, in order of first appearance. A slot holds its code (at most 12 bytes,
+// zero-padded) and a view of its text, already cut to what its record keeps (at most
+// 243 bytes); a text is a view into the input, into copies of the stored texts or into
+// texts that had to be converted, both held here. The lookup from code to slot is an
+// open-addressing index of 4-byte entries, small enough to stay in the cache for
+// 100,000 codes, over 24-byte slots.
 class SlotTable {
 public:
     void reserve(qsizetype n)
     {
         const size_t codes = size_t(std::min<qsizetype>(n, kMaxSlots + 1));
-        keys_.reserve(codes);
-        codes_.reserve(codes);
-        texts_.reserve(codes);
+        slots_.reserve(codes);
         grow(codes);
     }
-    // False when a 100,001st code would be needed. code is at most kStringCodeSize bytes.
+    // False when a 100,001st code would be needed. code is at most kStringCodeSize
+    // bytes, text at most 255 (see StoredText).
     bool put(QByteArrayView code, QByteArrayView text)
     {
         Q_ASSERT(code.size() <= kStringCodeSize);
-        Key key;
+        Q_ASSERT(text.size() <= 0xFF);
+        Slot key;
         if (!code.isEmpty())
             std::memcpy(key.code, code.data(), size_t(code.size()));
-        key.length = uint8_t(code.size());
+        key.codeLength = uint8_t(code.size());
         const uint64_t h = Hash(key);
         const uint32_t tag = TagOf(h);
         size_t at = h & mask_;
         for (; index_[at] != 0; at = (at + 1) & mask_) {
             const uint32_t e = index_[at];
-            if ((e & ~kSlotMask) == tag && keys_[(e & kSlotMask) - 1] == key) {
-                texts_[(e & kSlotMask) - 1] = text;
+            if ((e & ~kSlotMask) != tag)
+                continue;
+            Slot &slot = slots_[(e & kSlotMask) - 1];
+            if (slot.sameCode(key)) {
+                slot.setText(text);
                 return true;
             }
         }
-        if (codes_.size() >= size_t(kMaxSlots))
+        if (slots_.size() >= size_t(kMaxSlots))
             return false;
-        index_[at] = tag | uint32_t(codes_.size() + 1);
-        keys_.push_back(key);
-        codes_.push_back(code);
-        texts_.push_back(text);
-        if (codes_.size() * 10 > index_.size() * 7)
-            grow(codes_.size() + 1);
+        index_[at] = tag | uint32_t(slots_.size() + 1);
+        key.setText(text);
+        slots_.push_back(key);
+        if (slots_.size() * 10 > index_.size() * 7)
+            grow(slots_.size() + 1);
         return true;
     }
     // Keeps converted bytes alive for as long as the table.
@@ -120,32 +123,44 @@ public:
         return QByteArrayView(at, bytes.size());
     }
 
-    size_t size() const { return codes_.size(); }
-    QByteArrayView code(size_t i) const { return codes_[i]; }
-    QByteArrayView text(size_t i) const { return texts_[i]; }
+    size_t size() const { return slots_.size(); }
+    QByteArrayView code(size_t i) const { return QByteArrayView(slots_[i].code, slots_[i].codeLength); }
+    QByteArrayView text(size_t i) const { return QByteArrayView(slots_[i].text, slots_[i].textLength); }
 
 private:
-    // A code as the table compares it: its bytes zero-padded, and its length.
-    struct Key {
+    // A code with its text: the code's bytes zero-padded and its length, which together
+    // are what codes are compared by.
+    struct Slot {
+        const char *text = nullptr;
         char code[kStringCodeSize] = {};
-        uint8_t length = 0;
-        bool operator==(const Key &) const = default;
+        uint8_t codeLength = 0;
+        uint8_t textLength = 0;
+        bool sameCode(const Slot &o) const
+        {
+            return codeLength == o.codeLength && std::memcmp(code, o.code, sizeof code) == 0;
+        }
+        void setText(QByteArrayView t)
+        {
+            text = t.data();
+            textLength = uint8_t(t.size());
+        }
     };
+    static_assert(sizeof(Slot) == 24);
     // An index entry is 0 (empty) or the slot + 1 in its low 17 bits (100,000 slots
     // fit) with 15 more bits of the code's hash above them, so that the index takes 4
-    // bytes a place and stays in the cache, and a code's key is only looked at when
-    // those bits match.
+    // bytes a place and stays in the cache, and a slot is only looked at when those
+    // bits match.
     static constexpr uint32_t kSlotMask = (uint32_t(1) << 17) - 1;
     static_assert(kMaxSlots < kSlotMask);
     static uint32_t TagOf(uint64_t hash) { return uint32_t(hash >> 49) << 17; }
 
-    static uint64_t Hash(const Key &k)
+    static uint64_t Hash(const Slot &k)
     {
         uint64_t a;
         uint32_t b;
         std::memcpy(&a, k.code, sizeof a);
         std::memcpy(&b, k.code + sizeof a, sizeof b);
-        uint64_t h = a * 0x9E3779B97F4A7C15ull ^ ((uint64_t(b) << 8 | k.length) * 0xC2B2AE3D27D4EB4Full);
+        uint64_t h = a * 0x9E3779B97F4A7C15ull ^ ((uint64_t(b) << 8 | k.codeLength) * 0xC2B2AE3D27D4EB4Full);
         h ^= h >> 29;
         h *= 0xBF58476D1CE4E5B9ull;
         return h ^ (h >> 32);
@@ -161,8 +176,8 @@ private:
             return;
         index_.assign(capacity, 0);
         mask_ = capacity - 1;
-        for (size_t slot = 0; slot < keys_.size(); ++slot) {
-            const uint64_t h = Hash(keys_[slot]);
+        for (size_t slot = 0; slot < slots_.size(); ++slot) {
+            const uint64_t h = Hash(slots_[slot]);
             size_t at = h & mask_;
             while (index_[at] != 0)
                 at = (at + 1) & mask_;
@@ -172,9 +187,7 @@ private:
 
     std::vector<uint32_t> index_ = std::vector<uint32_t>(16);
     size_t mask_ = 15;
-    std::vector<Key> keys_;
-    std::vector<QByteArrayView> codes_;
-    std::vector<QByteArrayView> texts_;
+    std::vector<Slot> slots_;
     std::deque<QByteArray> held_;
     std::vector<std::unique_ptr<char[]>> kept_;
     qsizetype keptUsed_ = 0;
@@ -185,6 +198,12 @@ private:
 QByteArrayView CutCode(QByteArrayView code)
 {
     return codec::WholeCharsWithin(code, kStringCodeSize);
+}
+
+// The text as its record holds it (see EncodeString).
+QByteArrayView StoredText(QByteArrayView text)
+{
+    return ByteLeftBytes(text, kStringTextBudget);
 }
 
 Status TooManyCodes()
@@ -239,9 +258,10 @@ ImportOutcome 字符串导入(const QString &root, const QString &name, const QS
     const Status readStatus = ReadFilePieces(storePath, kReadBlock, [&](QByteArrayView block) {
         QByteArrayView in = block;
         for (StringRecordView v; ViewStringFrom(in, v);) {
-            // The code is the field without its zero bytes: usually just the bytes before them.
-            const QByteArrayView code = v.codeInPlace ? table.keep(v.code) : table.hold(DecodeString(v.record).code);
-            if (!table.put(code, table.keep(v.text))) {
+            // The code is the field without its zero bytes: usually just the bytes before
+            // them. The table copies the code; the text is copied here.
+            const QByteArray spread = v.codeInPlace ? QByteArray() : DecodeString(v.record).code;
+            if (!table.put(v.codeInPlace ? v.code : QByteArrayView(spread), table.keep(StoredText(v.text)))) {
                 tooMany = true;
                 return false;
             }
@@ -284,7 +304,7 @@ ImportOutcome 字符串导入(const QString &root, const QString &name, const QS
                 code = CutCode(code);
                 if (utf8 && !codec::IsAscii(value))
                     value = table.hold(FieldToGbk(value, utf8));
-                if (!table.put(code, value))
+                if (!table.put(code, StoredText(value)))
                     return failWriting(TooManyCodes());
             }
         }
@@ -308,7 +328,7 @@ ImportOutcome 字符串导入(const QString &root, const QString &name, const QS
         for (qsizetype from = 0; from < records; from += kBlock) {
             const qsizetype n = std::min(kBlock, records - from);
             for (qsizetype i = 0; i < n; ++i)
-                EncodeString(table.code(size_t(from + i)), ByteLeftBytes(table.text(size_t(from + i)), kStringTextBudget),
+                EncodeString(table.code(size_t(from + i)), table.text(size_t(from + i)),
                              block.data() + i * kStringRecordSize);
             if (!write(QByteArrayView(block.constData(), n * kStringRecordSize)))
                 return;
