@@ -434,9 +434,13 @@ MeasuredRun RunMeasured(const QStringList &command, const QString &outputPath)
             if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8)))
                 tracedPeakKb = PeakOfLiveProcess(pid);
             else if (WSTOPSIG(status) == SIGTRAP && !started) {
-                // The stop after the exec: from here on only its exit is of interest.
+                // The stop after the exec: from here on only its exit is of interest (a
+                // later exec, say of a wrapper script, stops as an event, not by SIGTRAP).
                 started = true;
-                (void)::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL);
+                (void)::ptrace(PTRACE_SETOPTIONS, pid, nullptr,
+                               PTRACE_O_TRACEEXIT | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL);
+            } else if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXEC << 8))) {
+                // Goes on as it is.
             } else
                 pass = WSTOPSIG(status);
             (void)::ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void *>(intptr_t(pass)));
