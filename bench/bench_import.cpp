@@ -190,6 +190,10 @@ void GenerateStringInput(const Workload &w, const fs::path &path)
 void GenerateStringStore(const Workload &w, const Paths &p)
 {
     fs::create_directories(p.selfData());
+    // A new file, as the series stores are: truncating the one the last import wrote
+    // makes ext4 start writing it out at once, and the next import's rename over it
+    // would then wait for that write, which a store written long before never costs.
+    fs::remove(p.selfData() / (w.name + ".str"));
     QByteArray bytes;
     for (int k = 0; k < w.storedCodes; ++k) {
         const std::string code = StringCode(2 * k);
