@@ -80,4 +80,59 @@ void RunJobs(qsizetype count, int workers, const std::function<void(qsizetype)> 
         thread->wait();
 }
 
+void RunAhead(qsizetype count, int workers, int ahead, const std::function<void(qsizetype, QByteArray &)> &fill,
+              const std::function<bool(const QByteArray &)> &take)
+{
+    if (workers <= 1 || count <= 1 || ahead < 1) {
+        QByteArray buffer;
+        for (qsizetype i = 0; i < count; ++i) {
+            fill(i, buffer);
+            if (!take(buffer))
+                return;
+        }
+        return;
+    }
+
+    // Block i is made into ring[i % ahead]; made and taken change under mutex, which also
+    // makes a block's bytes visible to the other side.
+    std::vector<QByteArray> ring(static_cast<size_t>(ahead));
+    QMutex mutex;
+    QWaitCondition changed;
+    qsizetype made = 0;   // blocks ready (under mutex)
+    qsizetype taken = 0;  // blocks handed to take() (under mutex)
+    bool stop = false;    // take() refused a block (under mutex)
+
+    std::unique_ptr<QThread> helper(QThread::create([&] {
+        for (qsizetype i = 0; i < count; ++i) {
+            {
+                QMutexLocker lock(&mutex);
+                while (!stop && i >= taken + ahead)
+                    changed.wait(&mutex);
+                if (stop)
+                    return;
+            }
+            fill(i, ring[size_t(i % ahead)]);
+            QMutexLocker lock(&mutex);
+            made = i + 1;
+            changed.wakeAll();
+        }
+    }));
+    helper->start();
+    for (qsizetype i = 0; i < count; ++i) {
+        {
+            QMutexLocker lock(&mutex);
+            while (made <= i)
+                changed.wait(&mutex);
+        }
+        const bool go = take(ring[size_t(i % ahead)]);
+        QMutexLocker lock(&mutex);
+        taken = i + 1;
+        stop = !go;
+        changed.wakeAll();
+        if (stop)
+            break;
+    }
+    helper->wait();
+}
+
 }  // namespace lumenra

@@ -6,6 +6,7 @@
 #include "base/platform.h"
 #include "base/textfile.h"
 #include "base/textrules.h"
+#include "base/workpool.h"
 #include "store/importers.h"
 #include "store/inputtext.h"
 #include "store/logtexts.h"
@@ -319,21 +320,29 @@ ImportOutcome 字符串导入(const QString &root, const QString &name, const QS
         return failWriting(Status::OutOfRange(kContext, QStringLiteral("没有任何代码可写入")));
     }
 
-    // The records are encoded a block at a time into one buffer and written as they are
-    // ready, so the new file is never held whole; events go through after each block.
+    // The records are encoded a block at a time and written as they are ready, so the new
+    // file is never held whole; a helper thread encodes the next blocks while one is
+    // written. Events go through after each block.
     constexpr qsizetype kBlock = 1024;  // records: 256 KiB
+    constexpr int kBlocksAhead = 3;
     const qsizetype records = qsizetype(table.size());
-    QByteArray block(std::min(records, kBlock) * kStringRecordSize, Qt::Uninitialized);
     const ContentWriter produce = [&](const std::function<bool(QByteArrayView)> &write) {
-        for (qsizetype from = 0; from < records; from += kBlock) {
-            const qsizetype n = std::min(kBlock, records - from);
-            for (qsizetype i = 0; i < n; ++i)
-                EncodeString(table.code(size_t(from + i)), table.text(size_t(from + i)),
-                             block.data() + i * kStringRecordSize);
-            if (!write(QByteArrayView(block.constData(), n * kStringRecordSize)))
-                return;
-            sink.letEventsThrough();
-        }
+        RunAhead(
+            (records + kBlock - 1) / kBlock, WorkerCount(options.workers), kBlocksAhead,
+            [&](qsizetype b, QByteArray &block) {
+                const qsizetype from = b * kBlock;
+                const qsizetype n = std::min(kBlock, records - from);
+                block.resize(n * kStringRecordSize);
+                for (qsizetype i = 0; i < n; ++i)
+                    EncodeString(table.code(size_t(from + i)), table.text(size_t(from + i)),
+                                 block.data() + i * kStringRecordSize);
+            },
+            [&](const QByteArray &block) {
+                if (!write(block))
+                    return false;
+                sink.letEventsThrough();
+                return true;
+            });
     };
     if (const Status st = ReplaceFileAtomically(storePath, produce, options.sync); !st.ok())
         return failWriting(st);

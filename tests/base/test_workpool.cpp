@@ -93,6 +93,60 @@ TEST(WorkPoolTest, PollReturningFalseStopsClaimingIndices)
     }
 }
 
+// Blocks reach take() whole and in order, on the calling thread, and the helper is never
+// more than `ahead` blocks in front of it (a block it made too early would overwrite one
+// not yet taken).
+TEST(WorkPoolTest, RunAheadHandsOverBlocksInOrderWithinItsLead)
+{
+    for (int workers : {1, 2, 8}) {
+        for (int ahead : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << workers << " workers, " << ahead << " ahead");
+            const qsizetype count = 300;
+            std::atomic<qsizetype> started = 0;
+            std::vector<qsizetype> order;
+            qsizetype furthestLead = 0;
+            bool takenElsewhere = false;
+            QThread *const caller = QThread::currentThread();
+            RunAhead(
+                count, workers, ahead,
+                [&](qsizetype i, QByteArray &buffer) {
+                    ++started;
+                    // Enough bytes to take a while, all naming the block.
+                    buffer = QByteArray::number(i).repeated(int(1 + i % 7) * 1000);
+                },
+                [&](const QByteArray &block) {
+                    takenElsewhere |= QThread::currentThread() != caller;
+                    const qsizetype i = qsizetype(order.size());
+                    furthestLead = std::max(furthestLead, started.load() - i);
+                    EXPECT_EQ(block, QByteArray::number(i).repeated(int(1 + i % 7) * 1000));
+                    order.push_back(i);
+                    return true;
+                });
+            EXPECT_FALSE(takenElsewhere);
+            EXPECT_EQ(order.size(), size_t(count));
+            EXPECT_EQ(started.load(), count);
+            EXPECT_LE(furthestLead, workers > 1 ? ahead : 1);
+        }
+    }
+}
+
+TEST(WorkPoolTest, RunAheadStopsWhenTakeRefuses)
+{
+    for (int workers : {1, 4}) {
+        SCOPED_TRACE(workers);
+        std::atomic<qsizetype> started = 0;
+        int takes = 0;
+        RunAhead(
+            1000, workers, 3, [&](qsizetype, QByteArray &buffer) { ++started, buffer = "x"; },
+            [&](const QByteArray &) { return ++takes < 5; });
+        EXPECT_EQ(takes, 5);
+        EXPECT_LE(started.load(), 5 + 3);
+    }
+    int calls = 0;
+    RunAhead(0, 4, 3, [&](qsizetype, QByteArray &) { ++calls; }, [&](const QByteArray &) { return ++calls > 0; });
+    EXPECT_EQ(calls, 0);
+}
+
 TEST(WorkPoolTest, WorkerCountFollowsTheLimit)
 {
     EXPECT_GE(WorkerCount(0), 1);
