@@ -249,12 +249,19 @@ ImportOutcome 字符串导入(const QString &root, const QString &name, const QS
         return failReading(Status::PathNotFound(kContext, DisplayPath(storePath) + QStringLiteral(": 所在文件夹不存在")));
     // A temporary file that a kill left beside the store file.
     RemoveLeftoverTemporary(storePath);
+    // The input is read first so that the table is sized once for the stored codes and
+    // the lines; a failure to read it is reported after any failure of the store file,
+    // as before.
+    auto input = LoadInput(inputPath);
+    const QByteArrayView text = input.ok() ? input.value.text() : QByteArrayView();
+    const bool utf8 = input.ok() && input.value.utf8();
+    const qsizetype lineCount = CountCrLf(text);
     // The stored records, read a block at a time (a trailing part of a record is
     // ignored).
-    constexpr qsizetype kReadBlock = qsizetype(4096) * kStringRecordSize;
+    constexpr qsizetype kReadBlock = qsizetype(1024) * kStringRecordSize;
     SlotTable table;
     const qsizetype storedCount = storeInfo.exists() ? storeInfo.size() / kStringRecordSize : 0;
-    table.reserve(storedCount);
+    table.reserve(storedCount + lineCount + 1);
     bool tooMany = false;
     const Status readStatus = ReadFilePieces(storePath, kReadBlock, [&](QByteArrayView block) {
         QByteArrayView in = block;
@@ -273,16 +280,11 @@ ImportOutcome 字符串导入(const QString &root, const QString &name, const QS
         return failReading(TooManyCodes());
     if (!readStatus.ok())
         return failReading(readStatus);
-
-    auto input = LoadInput(inputPath);
     if (!input.ok())
         return failWriting(input.status);
-    const QByteArrayView text = input.value.text();
-    const bool utf8 = input.value.utf8();
-    const qsizetype lineCount = CountCrLf(text);
+
     bool headerSkipped = false;
     if (lineCount > 0) {
-        table.reserve(storedCount + lineCount + 1);
         CrLfPieces pieces(text);
         bool first = true;
         for (QByteArrayView piece; pieces.next(piece); first = false) {
