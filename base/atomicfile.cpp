@@ -173,15 +173,20 @@ void RemoveLeftoverTemporary(const QString &path)
 
 void RemoveLeftoverTemporaries(const QString &folder, const QString &storeNameFilter)
 {
+    // One unsorted pass over the folder (which may hold thousands of store files) for
+    // both the files and the workers' folders; both end in the temporary suffix.
     QDir dir(ToFsPath(folder));
-    const QStringList names =
-        dir.entryList({storeNameFilter + kTempSuffix}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString &name : names)
-        platform::RemoveFile(dir.filePath(name));
-    const QStringList folders = dir.entryList({QStringLiteral("*") + kTempSuffix}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QString &name : folders) {
-        RemoveLeftoverTemporaries(dir.filePath(name), storeNameFilter);
-        dir.rmdir(name);  // stays when it holds anything else
+    const QFileInfoList found =
+        dir.entryInfoList({QStringLiteral("*") + kTempSuffix},
+                          QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+    const QString fileFilter = storeNameFilter + kTempSuffix;
+    for (const QFileInfo &entry : found) {
+        if (entry.isDir()) {
+            RemoveLeftoverTemporaries(entry.filePath(), storeNameFilter);
+            dir.rmdir(entry.fileName());  // stays when it holds anything else
+        } else if (QDir::match(fileFilter, entry.fileName())) {
+            platform::RemoveFile(dir.filePath(entry.fileName()));
+        }
     }
 }
 
