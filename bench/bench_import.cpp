@@ -487,12 +487,14 @@ int main(int argc, char **argv)
         fs::remove_all(p.scratch);
 
     std::printf("workers: %s\n", workers > 0 ? std::to_string(workers).c_str() : "default (one per core)");
-    std::printf("%-8s %9s %9s %9s %9s %11s %8s %7s %9s %8s %9s %8s\n", "workload", "lines", "input MB", "store MB",
-                "wall s", "lines/s", "peak MB", "peak/in", "floor s", "wall/flr", "cat+cp s", "wall/cp");
+    const double baseMb = double(baseKb) / 1024.0;
+    std::printf("%-8s %9s %9s %9s %9s %11s %8s %7s %7s %9s %8s %9s %8s\n", "workload", "lines", "input MB", "store MB",
+                "wall s", "lines/s", "peak MB", "peak/in", "grow/in", "floor s", "wall/flr", "cat+cp s", "wall/cp");
     for (const Summary &s : results) {
-        std::printf("%-8s %9lld %9.1f %9.1f %9.3f %11.0f %8.1f %7.2f %9.3f %8.2f %9.3f %8.2f\n", s.w.name.c_str(),
+        const double inMb = double(s.inputBytes) / 1048576.0;
+        std::printf("%-8s %9lld %9.1f %9.1f %9.3f %11.0f %8.1f %7.2f %7.2f %9.3f %8.2f %9.3f %8.2f\n", s.w.name.c_str(),
                     static_cast<long long>(s.w.lines()), double(s.inputBytes) / 1e6, double(s.storeBytes) / 1e6,
-                    s.wall, double(s.w.lines()) / s.wall, s.peakMb, s.peakMb * 1048576.0 / double(s.inputBytes),
+                    s.wall, double(s.w.lines()) / s.wall, s.peakMb, s.peakMb / inMb, (s.peakMb - baseMb) / inMb,
                     s.floor, s.ratio, s.cpFloor, s.cpRatio);
     }
     auto find = [&](const char *name) -> const Summary * {
@@ -507,7 +509,7 @@ int main(int argc, char **argv)
                     double(w4->w.lines()) / double(w1->w.lines()));
     if (const Summary *ws = find("W1sync"); w1 && ws)
         std::printf("sync: W1 with --sync / without = %.2f (%+.3f s)\n", ws->wall / w1->wall, ws->wall - w1->wall);
-    std::printf("baseline: lumenra-cli --help peaks at %.1f MB\n", double(baseKb) / 1024.0);
+    std::printf("baseline: lumenra-cli --help peaks at %.1f MB (grow/in = peak above it / input)\n", baseMb);
     std::printf("(medians of %d runs; floor = reading the input once + copying the store files written;\n"
 #ifdef _WIN32
                 " cat+cp = copy of the input to NUL + xcopy of the store folder written, in a child process)\n",
