@@ -332,7 +332,13 @@ ImportOutcome 序列导入(const QString &root, const QString &name, const QStri
     qsizetype filesWritten = 0;
     std::optional<QString> failure;
     constexpr size_t kStocksPerWorker = 8;  // fewer stocks are not worth the threads
-    const int writers = stocks.size() < kStocksPerWorker * 2 ? 1 : workers;
+    // Files created on more threads than this at once mostly wait for one another in the
+    // file system (1,000 stocks: 0.07-0.10 s with 6 writers, 0.11-0.12 s with 15); with
+    // --sync each writer waits for the disk instead, and more of them in flight help.
+    constexpr int kMaxWriters = 6;
+    const int writers = stocks.size() < kStocksPerWorker * 2 ? 1
+                        : options.sync == SyncMode::None ? std::min(workers, kMaxWriters)
+                                                         : workers;
     // With several writers each one writes its temporary files into a folder of its own
     // inside the data folder: files made in one folder wait for one another.
     std::atomic<int> nextSlot = 0;
