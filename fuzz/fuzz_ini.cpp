@@ -17,7 +17,6 @@
 #include "base/codec.h"
 #include "base/ini.h"
 
-#include <QCoreApplication>
 
 #include <utility>
 
@@ -101,12 +100,6 @@ std::vector<std::pair<QString, QString>> Probes(const QByteArray &bytes)
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    static QCoreApplication app(*argc, *argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

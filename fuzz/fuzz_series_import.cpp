@@ -19,7 +19,6 @@
 
 #include <cstring>
 
-#include <QCoreApplication>
 
 #include <chrono>
 #include <cstdlib>
@@ -208,12 +207,6 @@ void CheckUnrelatedPlainLines(const fs::path &oth, const std::vector<SeriesRecor
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    static QCoreApplication app(*argc, *argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -15,7 +15,6 @@
 //   - no file but store files left in either store.
 #include "fuzz_support.h"
 
-#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include <map>
@@ -68,12 +67,6 @@ void Seed(const fs::path &folder)
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    static QCoreApplication app(*argc, *argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -19,7 +19,6 @@
 
 #include "base/codec.h"
 
-#include <QCoreApplication>
 
 #include <array>
 #include <map>
@@ -88,12 +87,6 @@ bool Same(const SeriesRecord &a, const SeriesRecord &b)
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    static QCoreApplication app(*argc, *argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

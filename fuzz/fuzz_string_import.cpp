@@ -17,7 +17,6 @@
 //   - the outcome agrees with the log.
 #include "fuzz_support.h"
 
-#include <QCoreApplication>
 
 #include <algorithm>
 #include <optional>
@@ -166,12 +165,6 @@ bool HasAsciiDigit(const std::string &s)
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    static QCoreApplication app(*argc, *argv);
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
