@@ -325,7 +325,7 @@ ImportOutcome 字符串导入(const QString &root, const QString &name, const QS
     // The records are encoded a block at a time and written as they are ready, so the new
     // file is never held whole; a helper thread encodes the next blocks while one is
     // written. Events go through after each block.
-    constexpr qsizetype kBlock = 1024;  // records: 256 KiB
+    constexpr qsizetype kBlock = 256;  // records: 64 KiB, so the blocks in flight stay small
     constexpr int kBlocksAhead = 3;
     const qsizetype records = qsizetype(table.size());
     const ContentWriter produce = [&](const std::function<bool(QByteArrayView)> &write) {
