@@ -135,7 +135,8 @@ int NativeFile::readAll(QByteArray &out)
         return EISDIR;
     // Read straight into a buffer of the file's size (no second copy of a large input);
     // a file that grew meanwhile is read on to its end.
-    out.resize(st.st_size > 0 ? qsizetype(st.st_size) : 0);
+    // Sized exactly: resizing an empty array would round its capacity up to a power of two.
+    out = QByteArray(st.st_size > 0 ? qsizetype(st.st_size) : 0, Qt::Uninitialized);
     qsizetype used = 0;
     for (;;) {
         char spill[65536];

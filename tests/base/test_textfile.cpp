@@ -205,7 +205,11 @@ TEST_F(TextFileTest, ReadFileBytesGivesRawBytes)
 
     const QByteArray big(300000, 'q');
     WriteBytes(path("big.bin"), big);
-    EXPECT_EQ(ReadFileBytes(path("big.bin")).value, big);
+    const Result<QByteArray> whole = ReadFileBytes(path("big.bin"));
+    EXPECT_EQ(whole.value, big);
+    // Read into a buffer of the file's size, not one rounded up to the next power of two
+    // (which for a large input read whole would reserve almost twice its size).
+    EXPECT_LT(whole.value.capacity(), big.size() + 4096);
 }
 
 TEST_F(TextFileTest, ReadFileBytesReportsMissingFilesOnlyWhenAsked)
