@@ -20,7 +20,16 @@ Form4::Form4(const QString &programDir, MessageBoxes &messages, QWidget *parent)
     ui_->setupUi(this);
     setFixedSize(size());
     ui_->List2->hide();
+    // A click on a block shows its codes: a click that moves to another block does so
+    // through the change of row (as the arrow keys do), a click on the block already
+    // shown reads its file again.
     connect(ui_->List1, &QListWidget::currentRowChanged, this, &Form4::onBlockChosen);
+    ui_->List1->viewport()->installEventFilter(this);
+    connect(ui_->List1, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        const int row = ui_->List1->row(item);
+        if (row == rowBeforePress_)
+            onBlockChosen(row);
+    });
     connect(ui_->Check1, &QCheckBox::clicked, this, &Form4::onCheck1Clicked);
     // Nothing ever fills the list of new stocks, so its button and double-click have
     // nothing to act on.
@@ -30,6 +39,13 @@ Form4::Form4(const QString &programDir, MessageBoxes &messages, QWidget *parent)
 }
 
 Form4::~Form4() = default;
+
+bool Form4::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui_->List1->viewport() && event->type() == QEvent::MouseButtonPress)
+        rowBeforePress_ = ui_->List1->currentRow();
+    return QWidget::eventFilter(watched, event);
+}
 
 QString Form4::setupFile() const { return programDir_ + QStringLiteral("lhb_setup.ini"); }
 

@@ -27,6 +27,9 @@ public:
     // The blocks as listed: 自选股 first, then those of blocknew.cfg.
     const std::vector<store::tdx::BlockRecord> &blocks() const { return blocks_; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private slots:
     void onBlockChosen(int row);
     void onCheck1Clicked(bool checked);
@@ -39,6 +42,7 @@ private:
     QString programDir_;
     MessageBoxes &messages_;
     std::vector<store::tdx::BlockRecord> blocks_;
+    int rowBeforePress_ = -1;  // List1's current row when a mouse button went down on it
 };
 
 }  // namespace lumenra::app

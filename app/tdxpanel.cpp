@@ -38,11 +38,11 @@ constexpr int kTwipsPerPixel = 15;
 constexpr qsizetype kBytesBetweenEvents = 1 << 16;
 
 // The data name of a list entry "【name】...": from the second character to the one
-// before the first "】"; empty when there is none.
+// before the first "】"; empty when there is none or the entry starts with it.
 QString MenuDataName(const QString &entry)
 {
     const qsizetype close = entry.indexOf(QStringLiteral("】"));
-    return close < 0 ? QString() : entry.mid(1, close - 1);
+    return close < 1 ? QString() : entry.mid(1, close - 1);
 }
 
 void SetPlain(QPlainTextEdit *box, const QString &text)
@@ -265,7 +265,10 @@ void TdxPanel::createDataNumber(int type)
     const QString entry = current->text();
     if (!entry.contains(QStringLiteral("】")))
         return;
+    // An entry with no text before its "】" names nothing to create.
     const QString name = MenuDataName(entry);
+    if (name.isEmpty())
+        return;
 
     int wanted = -1;
     if (dialogs_->askYesNo(kPrompt, QStringLiteral("是否手动输入一个数据号"))) {
@@ -399,6 +402,10 @@ void TdxPanel::writeHex()
 
 void TdxPanel::showBlocks()
 {
+    // A window the user closed is made again, so that opening it reads the setting and
+    // the blocks as they are now; one still open is only brought to the front.
+    if (form4_ != nullptr && !form4_->isVisible())
+        delete form4_.data();
     if (form4_ == nullptr)
         form4_ = new Form4(programDir_, messages_, window_);
     form4_->show();

@@ -124,18 +124,10 @@ bool IsNumericText(QStringView text)
 
 std::optional<int> ParseDataNumber(QStringView text)
 {
-    const QStringView t = text.trimmed();
-    if (t.isEmpty() || t.size() > 5)
+    const std::optional<double> v = NumericValue(text);
+    if (!v || !(*v >= 1 && *v <= 65535) || *v != std::floor(*v))
         return std::nullopt;
-    int v = 0;
-    for (const QChar c : t) {
-        if (c.unicode() < u'0' || c.unicode() > u'9')
-            return std::nullopt;
-        v = v * 10 + (c.unicode() - u'0');
-    }
-    if (v < 1 || v > 65535)
-        return std::nullopt;
-    return v;
+    return int(*v);
 }
 
 QString IntToHexLE(QStringView numberText)

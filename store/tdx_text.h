@@ -38,7 +38,8 @@ QString SingleToHexLE(QStringView numberText);
 // True for a text that is wholly a number: blanks around it, an optional sign, digits
 // with an optional fraction and exponent, or "&H" / "&O" digits.
 bool IsNumericText(QStringView text);
-// A whole number 1 to 65535 typed as decimal digits (blanks around allowed).
+// The number of a numeric text (see NumericValue: "+7", "8.0", "9e0" and "&H10" are
+// numbers too) when it is a whole number 1 to 65535, the numbers a record can hold.
 std::optional<int> ParseDataNumber(QStringView text);
 
 }  // namespace lumenra::store::tdx

@@ -961,7 +961,7 @@ void CollectUi::wizardChooseRule(int index)
     const QString &line0 = lines.at(0);
     const qsizetype close = line0.indexOf(QStringLiteral("】"));
     if (close >= 0) {
-        form3_->ui.备注->setText(line0.mid(1, close - 1));
+        form3_->ui.备注->setText(close > 0 ? line0.mid(1, close - 1) : QString());
         form3_->ui.网址->setText(line0.mid(close + 1));
     } else {
         form3_->ui.备注->clear();

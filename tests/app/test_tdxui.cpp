@@ -300,8 +300,36 @@ TEST_F(Form4Test, BlocksAndTheirCodesAndTheCacheSetting)
               QStringLiteral("1"));
 }
 
-TEST_F(TdxWindowTest, Command11OpensOneBlocksWindow)
+TEST_F(Form4Test, AClickOnTheBlockShownReadsItsFileAgain)
 {
+    QDir().mkpath(blockFolder());
+    WriteBytes(blockFolder() + QStringLiteral("blocknew.cfg"),
+               EncodeBlockConfig({{QStringLiteral("我的板块"), QStringLiteral("WDBK")}}));
+    WriteBytes(blockFolder() + QStringLiteral("ZXG.blk"), "1600000\r\n");
+    WriteBytes(blockFolder() + QStringLiteral("WDBK.blk"), "1600036\r\n");
+    Form4 form(prog(), messages_);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto *list1 = child<QListWidget>(form, QStringLiteral("List1"));
+    auto *list3 = child<QListWidget>(form, QStringLiteral("List3"));
+    const auto clickRow = [&](int row) {
+        QTest::mouseClick(list1->viewport(), Qt::LeftButton, {}, list1->visualItemRect(list1->item(row)).center());
+    };
+    clickRow(0);
+    EXPECT_EQ(items(list3), QStringList{QStringLiteral("600000")});
+    // The block file changes while it is shown: a click on the same block shows it anew.
+    WriteBytes(blockFolder() + QStringLiteral("ZXG.blk"), "1600000\r\n0000001\r\n");
+    clickRow(0);
+    EXPECT_EQ(items(list3), (QStringList{QStringLiteral("600000"), QStringLiteral("000001")}));
+    clickRow(1);
+    EXPECT_EQ(items(list3), QStringList{QStringLiteral("600036")});
+}
+
+TEST_F(Form4Test, Command11OpensOneBlocksWindowAndReadsTheBlocksAgainOnceItWasClosed)
+{
+    QDir().mkpath(blockFolder());
+    WriteBytes(blockFolder() + QStringLiteral("blocknew.cfg"),
+               EncodeBlockConfig({{QStringLiteral("板块一"), QStringLiteral("B1")}}));
     auto w = start();
     click(*w, QStringLiteral("Command11"));
     Form4 *form = w->tdxPanel()->form4();
@@ -310,6 +338,19 @@ TEST_F(TdxWindowTest, Command11OpensOneBlocksWindow)
     EXPECT_FALSE(form->isModal());
     click(*w, QStringLiteral("Command11"));
     EXPECT_EQ(w->tdxPanel()->form4(), form);
+
+    // A block made in TDX after the window was closed is listed when it opens again.
+    form->close();
+    WriteBytes(blockFolder() + QStringLiteral("blocknew.cfg"),
+               EncodeBlockConfig({{QStringLiteral("板块一"), QStringLiteral("B1")},
+                                  {QStringLiteral("板块二"), QStringLiteral("B2")}}));
+    click(*w, QStringLiteral("Command11"));
+    form = w->tdxPanel()->form4();
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(items(child<QListWidget>(*form, QStringLiteral("List1"))),
+              (QStringList{QStringLiteral("自选股"), QStringLiteral("板块一"), QStringLiteral("板块二")}));
+    EXPECT_TRUE(messages_.shown.empty());
 }
 
 // ---- the hidden signal editor ----
@@ -469,6 +510,11 @@ TEST_F(TdxWindowTest, MenuEntriesCreateDataNumbers)
     list->setCurrentRow(0);
     series->trigger();  // an entry without "】": nothing asked, nothing written
     EXPECT_TRUE(dialogs_.asked.isEmpty());
+    list->addItem(QStringLiteral("】D:\\z.txt"));
+    list->setCurrentRow(2);
+    series->trigger();  // nothing before the "】": no name, nothing asked
+    EXPECT_TRUE(dialogs_.asked.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(tdxFile(QStringLiteral("T0002/signals/datacfg.dat"))));
 
     list->setCurrentRow(1);
     dialogs_.answers = {false};
@@ -494,10 +540,10 @@ TEST_F(TdxWindowTest, MenuEntriesCreateDataNumbers)
     EXPECT_EQ(dialogs_.inputs.last(), QStringLiteral("请输入一个数|输入数据号|"));
     EXPECT_EQ(dialogs_.inputAt, QPoint(533, 333));
 
-    // A typed number: 256 is stored as 00 01.
+    // A typed number, in any numeric form: 256 is stored as 00 01.
     list->item(1)->setText(QStringLiteral("【简称】D:\\y.txt"));
     dialogs_.answers = {true};
-    dialogs_.typed = {QStringLiteral("256")};
+    dialogs_.typed = {QStringLiteral(" +2.56E2 ")};
     string->trigger();
     EXPECT_EQ(messages_.shown.back().text,
               QStringLiteral("创建数据名：简称\r\n数据号：256\r\n类型：字符串\r\n请重新登录通达信。"));

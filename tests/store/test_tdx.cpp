@@ -150,6 +150,9 @@ TEST(TdxText, ConversionEdgeCases)
         {"plain", u"300", 300},   {"blanks", u" 12 ", 12},   {"highest", u"65535", 65535},
         {"zero", u"0", 0},        {"too big", u"65536", 0},  {"negative", u"-3", 0},
         {"fraction", u"1.5", 0},  {"empty", u"", 0},         {"letters", u"12a", 0},
+        // Other numeric forms of a whole number are that number.
+        {"sign", u"+7", 7},       {"point", u"8.0", 8},      {"exponent", u"9e0", 9},
+        {"hexadecimal", u"&H10", 16}, {"tiny fraction", u"2.0000001", 0}, {"blank only", u"  ", 0},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
