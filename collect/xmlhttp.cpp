@@ -14,6 +14,8 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
+#include <algorithm>
+
 namespace lumenra::collect {
 
 namespace {
@@ -101,7 +103,11 @@ void XmlHttp::setRequestHeader(const QString &name, const QString &value)
         return;
     }
     const QByteArray n = name.toUtf8();
-    const QByteArray v = value.toUtf8();
+    // Response headers are read as Latin-1, one character a byte, so a text with no
+    // character above U+00FF (a cookie read from a response) goes back byte for byte;
+    // a text with other characters (one the user typed) goes as UTF-8.
+    const bool bytes = std::all_of(value.begin(), value.end(), [](QChar c) { return c.unicode() <= 0xFF; });
+    const QByteArray v = bytes ? value.toLatin1() : value.toUtf8();
     for (auto &h : requestHeaders_) {
         if (h.first.compare(n, Qt::CaseInsensitive) == 0) {
             h.second = v;

@@ -225,6 +225,39 @@ TEST_F(HttpTest, CompletionWithCookiesRaisesArrivalOnce)
     EXPECT_EQ(arrived, 1);
 }
 
+TEST_F(HttpTest, ACookieGoesBackWithTheBytesTheServerSet)
+{
+    struct Row {
+        const char *what;
+        QByteArray setCookie;
+        QByteArray cookie;
+    };
+    const Row rows[] = {
+        {"ASCII", "sid=abc; path=/", "sid=abc;"},
+        {"GBK bytes", "u=\xD6\xD0; path=/", "u=\xD6\xD0;"},
+        {"UTF-8 bytes", "u=\xE4\xB8\xAD; path=/", "u=\xE4\xB8\xAD;"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        CannedReply reply;
+        reply.headers = {{"Set-Cookie", row.setCookie}};
+        server.route("/login", reply);
+        server.route("/data", {});
+        server.clearRequests();
+        SendAndRecord(server.url(QStringLiteral("/login")), QStringLiteral("GET"), QString(), QString(), QString());
+        const QString cookie = control.getCookie();
+        server.clearRequests();
+        const RecordedRequest r =
+            SendAndRecord(server.url(QStringLiteral("/data")), QStringLiteral("POST"), QString(), QString(), cookie);
+        EXPECT_EQ(r.header("Cookie"), row.cookie);
+    }
+    // A typed text with Chinese characters is sent as UTF-8, as before.
+    server.clearRequests();
+    const RecordedRequest typed = SendAndRecord(server.url(QStringLiteral("/data")), QStringLiteral("POST"), QString(),
+                                                QString(), QStringLiteral("u=中;"));
+    EXPECT_EQ(typed.header("Cookie"), QStringLiteral("u=中;").toUtf8());
+}
+
 TEST_F(HttpTest, NotFoundNeverArrivesAndStopsPolling)
 {
     int arrived = 0;
