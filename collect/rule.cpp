@@ -194,13 +194,15 @@ Status WriteRuleSettings(const QString &settingsFile, const QString &dzhDirector
         return Status::Ok();
     };
 
-    if (Status s = write(QStringLiteral("大智慧目录"), QStringLiteral("目录"), dzhDirectory); !s)
-        return s;
+    // A key that cannot be written is skipped and the others are still written, so one
+    // bad value does not leave the rest of the section as it was; the first failure is
+    // the one reported.
+    Status first = write(QStringLiteral("大智慧目录"), QStringLiteral("目录"), dzhDirectory);
     const QString section = EscapeSectionName(dataSource);
     for (const auto &[key, value] : keys)
-        if (Status s = write(section, key, value); !s)
-            return s;
-    return Status::Ok();
+        if (Status s = write(section, key, value); !s && first.ok())
+            first = s;
+    return first;
 }
 
 double UploadSetting(const QString &programDir)

@@ -245,11 +245,22 @@ TEST(RuleSettings, LineBreakInRawValueIsRefusedNotInjected)
     r.listSeparator = QStringLiteral("\r\n");
     r.dataSeparator = QStringLiteral("|");
     r.codeIndex = QStringLiteral("1\n[大智慧目录]\n目录=C:\\evil");
+    r.preAddress = QStringLiteral("http://127.0.0.1/\n");
+    r.preStart = QStringLiteral("预起点值");
+    r.refreshAddress = QStringLiteral("http://127.0.0.1/refresh");
     const Status s = WriteRuleSettings(ini, QStringLiteral("D:\\dzh"), QStringLiteral("a.txt"), r, store::DataItemList{});
     EXPECT_FALSE(s.ok());
+    // The first refused key is the one reported.
     EXPECT_TRUE(s.message().contains(QStringLiteral("代码序号"))) << s.message().toStdString();
     EXPECT_EQ(IniRead(ini, QStringLiteral("大智慧目录"), QStringLiteral("目录")), QStringLiteral("D:\\dzh"));
     EXPECT_FALSE(codec::Decode(ReadBytes(ini)).contains(QStringLiteral("evil")));
+    // The refused keys are left out, every other key is still written.
+    EXPECT_EQ(IniRead(ini, QStringLiteral("a.txt"), QStringLiteral("代码序号")), QString());
+    EXPECT_EQ(IniRead(ini, QStringLiteral("a.txt"), QStringLiteral("预先采集")), QString());
+    EXPECT_EQ(IniRead(ini, QStringLiteral("a.txt"), QStringLiteral("数据分隔符")), QStringLiteral("|"));
+    EXPECT_EQ(IniRead(ini, QStringLiteral("a.txt"), QStringLiteral("预起点")), QStringLiteral("预起点值"));
+    EXPECT_EQ(IniRead(ini, QStringLiteral("a.txt"), QStringLiteral("多页采集时刷新指定网址")),
+              QStringLiteral("http://127.0.0.1/refresh"));
 
     struct Row {
         const char *what;
