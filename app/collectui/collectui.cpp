@@ -1101,6 +1101,9 @@ void CollectUi::openViewer()
         connect(v.Command2_1, &QPushButton::clicked, this, [this] { viewerSkip(1); });
         connect(v.Command12, &QPushButton::clicked, this, &CollectUi::viewerShowFind);
         connect(v.Command3, &QPushButton::clicked, this, &CollectUi::viewerFindNext);
+        // Text2 is also the find box: what is typed there is what a selection is compared
+        // with.
+        connect(v.Text2, &QLineEdit::textChanged, this, [this](const QString &text) { viewerSelection_ = text; });
         connect(v.List1, &QListWidget::itemClicked, this,
                 [this](QListWidgetItem *item) { viewerPickItem(form5_->ui.List1->row(item)); });
         for (int i = 0; i < 4; ++i) {
@@ -1155,11 +1158,12 @@ void CollectUi::viewerSelectionDone(int c)
     const qsizetype to = RawOffset(raw, cursor.selectionEnd());
     const QString sel = raw.mid(from, to - from);
     auto &v = form5_->ui;
-    // Text2 shows the selection; the raw text is kept, since a line edit drops line breaks.
+    // Compared with the text of Text2: its raw form, kept since a line edit drops line
+    // breaks, or what the user typed there.
     if (sel == viewerSelection_)
         return;
-    viewerSelection_ = sel;
     v.Text2->setText(sel);
+    viewerSelection_ = sel;
     form5_->markers[static_cast<size_t>(c)]->setPlainText(ForDisplay(sel));
     switch (c) {
     case 0: {

@@ -181,7 +181,7 @@ private:
     bool fetching_ = false;  // the wizard's "获取源码" is waiting for its page
     QString lastSearch_;    // the main window's last search text
     QString viewerSearch_;  // the viewer's remembered search text
-    QString viewerSelection_;  // the last selection of a wizard step, as Text2 shows it
+    QString viewerSelection_;  // the text of Text2: a wizard step's selection raw, or as typed
     int viewerBox_ = 0;
     std::array<QString, 4> viewerTexts_;
     QElapsedTimer recordsSynced_;  // when the record list last caught up

@@ -660,6 +660,13 @@ TEST_F(CollectUiTest, RuleChooserKeepsRelativePathsAndSkipsLinks)
     // A rule file whose first line has three characters is ignored.
     ui->wizardChooseRule(static_cast<int>(entries.indexOf(QStringLiteral("短"))));
     EXPECT_EQ(f->ui.备注->text(), QStringLiteral("子目录"));
+
+    // A first line that starts with "】" has an empty remark, not the address.
+    lines[0] = QStringLiteral("】http://top.example/a");
+    WriteGbk(plug + QStringLiteral("/规则.qov"), lines.join(CRLF));
+    ui->wizardChooseRule(static_cast<int>(entries.indexOf(QStringLiteral("规则"))));
+    EXPECT_EQ(f->ui.备注->text(), QString());
+    EXPECT_EQ(f->ui.网址->text(), QStringLiteral("http://top.example/a"));
 }
 
 TEST(RuleFiles, DepthIsLimited)
@@ -835,6 +842,17 @@ TEST_F(CollectUiTest, ViewerWizardSteps)
     ui->viewerSelectionDone(3);
     EXPECT_TRUE(v->markers[3]->toPlainText().isEmpty());
     EXPECT_EQ(v->ui.List2->count(), 1);
+
+    // Text2 is the find box too: a selection is compared with what it holds now.
+    select(3, QStringLiteral("|"));
+    QTest::keyClicks(v->ui.Text2, QStringLiteral("d"));  // Text2 reads "|d"
+    v->ui.List2->clear();
+    select(3, QStringLiteral("|"));
+    EXPECT_EQ(v->ui.Text2->text(), QStringLiteral("|"));
+    EXPECT_EQ(v->ui.List2->count(), 2);
+    v->ui.Text2->setText(QStringLiteral("c"));
+    select(3, QStringLiteral("c"));  // what Text2 holds: nothing happens
+    EXPECT_EQ(v->markers[3]->toPlainText(), QStringLiteral("|"));
 
     ui->viewerSkip(0);
     EXPECT_EQ(ui->viewerBoxText(1), ui->viewerBoxText(0));
