@@ -79,6 +79,37 @@ qsizetype RawOffset(const QString &raw, qsizetype shown)
     return i;
 }
 
+// The raw text after the user edited its display: the part of the display that changed
+// is taken as typed (line breaks as CR LF), the rest keeps its raw form, so a lone LF or
+// CR the user did not touch stays as it was.
+QString EditedRaw(const QString &raw, const QString &shown)
+{
+    const QString before = ForDisplay(raw);
+    if (before == shown)
+        return raw;
+    const qsizetype common = std::min(before.size(), shown.size());
+    qsizetype head = 0;
+    while (head < common && before.at(head) == shown.at(head))
+        ++head;
+    qsizetype tail = 0;
+    while (tail < common - head && before.at(before.size() - 1 - tail) == shown.at(shown.size() - 1 - tail))
+        ++tail;
+    const QString out = raw.left(RawOffset(raw, head)) + FromDisplay(shown.mid(head, shown.size() - head - tail)) +
+                        raw.mid(RawOffset(raw, before.size() - tail));
+    // Pieces that join into one CR LF would show one break less: then the display as typed.
+    return ForDisplay(out) == shown ? out : FromDisplay(shown);
+}
+
+// The raw value a text box last showed through SetPlain.
+const char *const kShownValue = "lumenraShownValue";
+
+// The raw text of a box SetPlain fills, with what the user typed into it since.
+QString BoxRaw(const QPlainTextEdit *box, const QString &fallback)
+{
+    const QVariant shown = box->property(kShownValue);
+    return EditedRaw(shown.isValid() ? shown.toString() : fallback, box->toPlainText());
+}
+
 void SetStatus(QLabel *label, const extract::StatusLabel &status)
 {
     label->setText(status.text);
@@ -91,14 +122,13 @@ void SetStatus(QLabel *label, const extract::StatusLabel &status)
 // typed into the box stays until the value itself changes.
 void SetPlain(QPlainTextEdit *box, const QString &raw)
 {
-    static const char *const kShown = "lumenraShownValue";
-    const QVariant last = box->property(kShown);
+    const QVariant last = box->property(kShownValue);
     if (last.isValid()) {
         const QString previous = last.toString();
         if ((previous.constData() == raw.constData() && previous.size() == raw.size()) || previous == raw)
             return;
     }
-    box->setProperty(kShown, raw);
+    box->setProperty(kShownValue, raw);
     const QString shown = ForDisplay(raw);
     if (box->toPlainText() != shown)
         box->setPlainText(shown);
@@ -369,13 +399,13 @@ void CollectUi::connectExtraction()
     connect(e.Text4, &QPlainTextEdit::textChanged, this, [this] {
         if (showing_)
             return;
-        engine_->rule().listSeparator = FromDisplay(extract_->ui.Text4->toPlainText());
+        engine_->rule().listSeparator = BoxRaw(extract_->ui.Text4, engine_->rule().listSeparator);
         afterListSeparatorChange();
     });
     connect(e.Text5, &QPlainTextEdit::textChanged, this, [this] {
         if (showing_)
             return;
-        engine_->rule().dataSeparator = FromDisplay(extract_->ui.Text5->toPlainText());
+        engine_->rule().dataSeparator = BoxRaw(extract_->ui.Text5, engine_->rule().dataSeparator);
         afterDataSeparatorChange();
     });
     for (QWidget *w : std::initializer_list<QWidget *>{e.Text4, e.Text5, e.代码序号, e.时间序号, e.字符串序号, e.数值序号, e.List3})
@@ -636,9 +666,9 @@ void CollectUi::testImport()
     host.log = [&](const QString &line) { logFailureLine(line); };
     host.cut = [&] {
         // Text1 is emptied and shows the cut source, even where the user had typed.
-        records_->ui.Text1->setProperty("lumenraShownValue", QVariant());
-        records_->ui.Text1->clear();
         showing_ = true;
+        records_->ui.Text1->setProperty(kShownValue, QVariant());
+        records_->ui.Text1->clear();
         showState();
         showing_ = false;
     };
@@ -835,11 +865,13 @@ void CollectUi::setAdvancedMode(bool on)
 
 // ---- find in the main window's source box ----
 
-bool CollectUi::findIn(QPlainTextEdit *box, const QString &what)
+bool CollectUi::findIn(QPlainTextEdit *box, const QString &raw)
 {
     QTextCursor cursor = box->textCursor();
     const int from = cursor.selectionEnd();
     const QString text = box->toPlainText();
+    // The box shows each line break as one character: so is the search text.
+    const QString what = ForDisplay(raw);
     const qsizetype at = text.indexOf(what, from, Qt::CaseSensitive);
     if (at < 0)
         return false;
@@ -978,7 +1010,9 @@ void CollectUi::wizardChooseDateVariable(int index)
     const QString entry = form3_->ui.Combo2->itemText(index);
     const qsizetype open = entry.indexOf(QStringLiteral("【"));
     const qsizetype close = entry.indexOf(QStringLiteral("】"), open);
-    if (open < 0 || close < 0 || address->cursorPosition() < 1)
+    // The caret is where a selection starts.
+    const int caret = address->hasSelectedText() ? address->selectionStart() : address->cursorPosition();
+    if (open < 0 || close < 0 || caret < 1)
         return;
     address->insert(entry.mid(open, close - open + 1));
 }
@@ -1130,22 +1164,38 @@ void CollectUi::openViewer()
     form5_->show();
     form5_->raise();
     setViewerBox(0, QString());
-    setViewerBox(0, engine_->state().sourceView);
+    setViewerBox(0, text1Raw());
+}
+
+QString CollectUi::text1Raw() const { return BoxRaw(records_->ui.Text1, engine_->state().sourceView); }
+
+const QString &CollectUi::viewerBoxText(int box)
+{
+    const auto b = static_cast<size_t>(box);
+    QString &raw = viewerTexts_[b];
+    if (form5_ && form5_->boxes[b]->document()->revision() != viewerRevisions_[b]) {
+        raw = EditedRaw(raw, form5_->boxes[b]->toPlainText());
+        viewerRevisions_[b] = form5_->boxes[b]->document()->revision();
+    }
+    return raw;
 }
 
 void CollectUi::setViewerBox(int box, const QString &raw)
 {
-    viewerTexts_[static_cast<size_t>(box)] = raw;
-    if (form5_)
-        form5_->boxes[static_cast<size_t>(box)]->setPlainText(ForDisplay(raw));
+    const auto b = static_cast<size_t>(box);
+    viewerTexts_[b] = raw;
+    if (form5_) {
+        form5_->boxes[b]->setPlainText(ForDisplay(raw));
+        viewerRevisions_[b] = form5_->boxes[b]->document()->revision();
+    }
 }
 
-void CollectUi::viewerReload() { setViewerBox(0, engine_->state().sourceView); }
+void CollectUi::viewerReload() { setViewerBox(0, text1Raw()); }
 
 void CollectUi::viewerSkip(int step)
 {
     if (step == 0 || step == 1)
-        setViewerBox(step + 1, viewerTexts_[static_cast<size_t>(step)]);
+        setViewerBox(step + 1, viewerBoxText(step));
 }
 
 void CollectUi::viewerSelectionDone(int c)
@@ -1153,7 +1203,8 @@ void CollectUi::viewerSelectionDone(int c)
     if (!form5_ || c < 0 || c > 3)
         return;
     const QTextCursor cursor = form5_->boxes[static_cast<size_t>(c)]->textCursor();
-    const QString &raw = viewerTexts_[static_cast<size_t>(c)];
+    // The box's text as it stands, with what the user typed into it.
+    const QString &raw = viewerBoxText(c);
     const qsizetype from = RawOffset(raw, cursor.selectionStart());
     const qsizetype to = RawOffset(raw, cursor.selectionEnd());
     const QString sel = raw.mid(from, to - from);

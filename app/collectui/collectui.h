@@ -124,7 +124,8 @@ public:
     void viewerRepeatFind();               // F3 in a viewer box
     void viewerLayout();                   // window resized
     int viewerCurrentBox() const { return viewerBox_; }
-    const QString &viewerBoxText(int box) const { return viewerTexts_[static_cast<size_t>(box)]; }
+    // The raw text of Text1(box), with what the user typed into the box.
+    const QString &viewerBoxText(int box);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -149,6 +150,7 @@ private:
     QString dataNameText() const;
     void fillDataNames();
     void setViewerBox(int box, const QString &raw);
+    QString text1Raw() const;  // the main window's Text1: its raw text with what the user typed
     void openSafely(const QString &target);
     bool findIn(QPlainTextEdit *box, const QString &what);
 
@@ -184,6 +186,7 @@ private:
     QString viewerSelection_;  // the text of Text2: a wizard step's selection raw, or as typed
     int viewerBox_ = 0;
     std::array<QString, 4> viewerTexts_;
+    std::array<int, 4> viewerRevisions_ = {};  // each box's document revision when its text was set
     QElapsedTimer recordsSynced_;  // when the record list last caught up
     QPoint dragFrom_;            // where the find pop-up was grabbed
 };

@@ -244,6 +244,35 @@ TEST_F(CollectUiTest, EmptiedSeparatorBoxesComeBackAsCrLfAndBar)
     EXPECT_EQ(ex().Label7->text(), QStringLiteral("(0)"));
 }
 
+// A separator may hold a lone LF (a rule file's "{×}"): typing into the box changes what
+// was typed, not the line breaks the user did not touch.
+TEST_F(CollectUiTest, EditingASeparatorBoxKeepsItsOtherLineBreaks)
+{
+    start(true);
+    w->show();
+    struct Row {
+        const char *what;
+        QPlainTextEdit *box;
+        QString collect::RuleRecord::*member;
+    };
+    const Row rows[] = {{"Text4", ex().Text4, &collect::RuleRecord::listSeparator},
+                        {"Text5", ex().Text5, &collect::RuleRecord::dataSeparator}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        collect::RuleRecord &r = ui->engine().rule();
+        r.*row.member = QStringLiteral("</tr>\n<tr>\r\n");
+        ui->refresh();
+        row.box->setFocus();
+        row.box->moveCursor(QTextCursor::End);
+        QTest::keyClicks(row.box, QStringLiteral("x"));
+        EXPECT_EQ(r.*row.member, QStringLiteral("</tr>\n<tr>\r\nx"));
+        // A line break typed in is CR LF.
+        row.box->moveCursor(QTextCursor::Start);
+        QTest::keyClick(row.box, Qt::Key_Return);
+        EXPECT_EQ(r.*row.member, QStringLiteral("\r\n</tr>\n<tr>\r\nx"));
+    }
+}
+
 TEST_F(CollectUiTest, ReloadingATaskRunsTheChecksOnItsSource)
 {
     start();
@@ -609,6 +638,10 @@ TEST_F(CollectUiTest, WizardChoosersAndDateVariableInsertion)
     f->ui.网址->setCursorPosition(0);
     ui->wizardChooseDateVariable(3);
     EXPECT_EQ(f->ui.网址->text(), QStringLiteral("http://h/a?d=【时间2】&x"));
+    // A selection from the first character: the caret is where it starts, so nothing.
+    f->ui.网址->setSelection(0, 7);
+    ui->wizardChooseDateVariable(3);
+    EXPECT_EQ(f->ui.网址->text(), QStringLiteral("http://h/a?d=【时间2】&x"));
 }
 
 TEST_F(CollectUiTest, RuleChooserKeepsRelativePathsAndSkipsLinks)
@@ -856,6 +889,54 @@ TEST_F(CollectUiTest, ViewerWizardSteps)
 
     ui->viewerSkip(0);
     EXPECT_EQ(ui->viewerBoxText(1), ui->viewerBoxText(0));
+}
+
+// The viewer's boxes and the main window's Text1 can be typed into: the viewer works on
+// what they hold, with the raw line breaks of what was not typed.
+TEST_F(CollectUiTest, ViewerWorksOnWhatTheBoxesHold)
+{
+    start();
+    w->show();
+    loadSource(QStringLiteral("<t>a|b\r\nc|d</t>"));
+    SourceBox *text1 = rec().Text1;
+    text1->setFocus();
+    text1->moveCursor(QTextCursor::End);
+    QTest::keyClicks(text1, QStringLiteral("XY"));
+    ui->openViewer();
+    Form5Window *v = ui->form5();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(ui->viewerBoxText(0), QStringLiteral("<t>a|b\r\nc|d</t>XY"));
+    EXPECT_EQ(v->boxes[0]->toPlainText(), QStringLiteral("<t>a|b\nc|d</t>XY"));
+
+    // Typed into box 0 in front: a selection is taken from the box as it stands.
+    SourceBox *b = v->boxes[0];
+    b->setFocus();
+    b->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(b, QStringLiteral("Q"));
+    QTextCursor c = b->textCursor();
+    c.setPosition(1);
+    c.setPosition(4, QTextCursor::KeepAnchor);
+    b->setTextCursor(c);
+    ui->viewerSelectionDone(0);
+    EXPECT_EQ(v->ui.Text2->text(), QStringLiteral("<t>"));
+    EXPECT_EQ(ui->viewerBoxText(1), QStringLiteral("a|b\r\nc|d</t>XY"));
+    ui->viewerReload();
+    EXPECT_EQ(ui->viewerBoxText(0), QStringLiteral("<t>a|b\r\nc|d</t>XY"));
+
+    // A selected line break is found by "下一位置" as the box shows it.
+    c = b->textCursor();
+    c.setPosition(6);
+    c.setPosition(7, QTextCursor::KeepAnchor);
+    b->setTextCursor(c);
+    ui->viewerSelectionDone(0);
+    EXPECT_EQ(v->ui.Text2->text(), CRLF);
+    c.setPosition(0);
+    b->setTextCursor(c);
+    messages.shown.clear();
+    ui->viewerFindNext();
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(b->textCursor().selectionStart(), 6);
+    EXPECT_EQ(b->textCursor().selectionEnd(), 7);
 }
 
 TEST_F(CollectUiTest, FindInTheSourceBoxAndTheViewer)
