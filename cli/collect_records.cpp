@@ -125,7 +125,8 @@ int PrintRecordLines(collect::CollectEngine &engine, const RecordOptions &option
     const extract::TestImportResult result =
         extract::TestImport(engine.rule(), state, engine.dataItems(), context, display, host);
 
-    if (!options.outFile.isEmpty()) {
+    // Without a line an --out file keeps what an earlier run wrote; the reason follows.
+    if (!options.outFile.isEmpty() && !display.records.isEmpty()) {
         QString text;
         for (const QString &line : display.records)
             text += line + QStringLiteral("\r\n");
@@ -134,7 +135,7 @@ int PrintRecordLines(collect::CollectEngine &engine, const RecordOptions &option
             WriteLine(stderr, QStringLiteral("lumenra-cli collect: ") + written.message());
             return 1;
         }
-    } else {
+    } else if (options.outFile.isEmpty()) {
         // UTF-8 on every system, as the source text of --source; --out gives code page 936.
         QByteArray out;
         for (const QString &line : display.records) {

@@ -68,7 +68,9 @@ int RunImportCommand(const cli::Options &o)
     case store::RunResult::Finished:
         break;
     }
-    return state.failed > 0 || state.missing > 0 ? kExitFailed : kExitOk;
+    // A file of which nothing was imported (no CR LF) fails the command too, so that a
+    // scheduled task learns of it, though the run's summary counts it as the window does.
+    return state.failed > 0 || state.missing > 0 || state.empty > 0 ? kExitFailed : kExitOk;
 }
 
 int RunDumpCommand(const cli::Options &o)
@@ -95,6 +97,8 @@ int main(int argc, char *argv[])
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (!args.isEmpty() && args.first() == u"tdx")
         return cli::RunTdx(args.mid(1));
+    if (args.size() >= 2 && args.first() == u"help" && args.at(1) == u"tdx")
+        return cli::RunTdx({QStringLiteral("--help")});
     const cli::ParseResult parsed = cli::ParseArguments(args);
     if (!parsed.ok())
         return UsageError(parsed.error, parsed.usageTopic);

@@ -239,7 +239,7 @@ QString UsageText(const QString &topic)
                           "  import   import text files into the DZH custom-data store\n"
                           "  dump     print the records of a store file (.Dat, .oth, .str)\n"
                           "  tdx      TDX (通达信) data items, signal files and user blocks (lumenra-cli tdx --help)\n"
-                          "  collect  run a collection rule and print the source text\n"
+                          "  collect  run a collection rule and print its record lines (or, with --source, the source text)\n"
                           "  help     show this text (lumenra-cli help import, lumenra-cli help dump)\n"
                           "\n") +
            import + QStringLiteral("\n") + dump + QStringLiteral("\n") + collect;

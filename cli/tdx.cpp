@@ -236,7 +236,7 @@ int RunTdx(const QStringList &args)
     TdxArgs a;
     a.command = args.first();
     if (a.command == u"--help" || a.command == u"-h" || a.command == u"help") {
-        WriteRaw(stdout, ConsoleBytes(TdxUsageText()));
+        WriteRaw(stdout, ConsoleLines(TdxUsageText()));
         std::fflush(stdout);
         return kExitOk;
     }
@@ -256,7 +256,7 @@ int RunTdx(const QStringList &args)
     if (!Parse(args.mid(1), names, a, error))
         return Usage(error);
     if (a.help) {
-        WriteRaw(stdout, ConsoleBytes(TdxUsageText()));
+        WriteRaw(stdout, ConsoleLines(TdxUsageText()));
         std::fflush(stdout);
         return kExitOk;
     }

@@ -25,14 +25,21 @@ bool ReportMissing(const QString &path, RunHost &host, RunState &state)
 using Importer = ImportOutcome (*)(const QString &, const QString &, const QString &, ImportSink &,
                                    const ImportOptions &);
 
+void Count(const ImportOutcome &outcome, RunState &state)
+{
+    if (outcome.failed())
+        ++state.failed;
+    else if (outcome.kind == ImportOutcome::Kind::NothingToImport)
+        ++state.empty;
+}
+
 // The string and unrelated passes: the bar is advanced after each file and shows how many are done.
 // Returns false when the host asked the run to stop.
 bool RunAfterPass(const QList<ListEntry> &entries, qsizetype total, Importer importer, RunHost &host, RunState &state)
 {
     for (const ListEntry &entry : entries) {
         if (!ReportMissing(entry.path, host, state)) {
-            if (importer(host.dzhRoot(), entry.name, entry.path, host, host.importOptions()).failed())
-                ++state.failed;
+            Count(importer(host.dzhRoot(), entry.name, entry.path, host, host.importOptions()), state);
         }
         ++state.counter;
         if (total >= state.counter)
@@ -72,8 +79,7 @@ RunResult RunImport(const RunLists &lists, RunHost &host, RunState &state)
         host.seriesEntryStarting(i, path);
         host.setBarText(Bar::Overall, CountText(i + 1, total));
         if (!ReportMissing(path, host, state)) {
-            if (序列导入(host.dzhRoot(), BaseName(path), path, host, host.importOptions()).failed())
-                ++state.failed;
+            Count(序列导入(host.dzhRoot(), BaseName(path), path, host, host.importOptions()), state);
         }
         host.pause(10);
         ++state.counter;

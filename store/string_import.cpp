@@ -353,8 +353,10 @@ ImportOutcome 字符串导入(const QString &root, const QString &name, const QS
     if (headerSkipped)
         sink.log(LogLine(WarningText(kWord, name, HeaderSkippedDetail())));
     // Nothing of a file without CR LF was imported: say so after the usual lines.
-    if (lineCount == 0)
+    if (lineCount == 0) {
         sink.log(LogLine(WarningText(kWord, name, NoLineBreakDetail(inputPath))));
+        return ImportOutcome{ImportOutcome::Kind::NothingToImport};
+    }
     return {};
 }
 

@@ -268,6 +268,59 @@ TEST_F(CliTest, FailedImportExitsOne)
     }
 }
 
+// A file saved with LF line ends only imports nothing (a warning line says so): for a
+// scheduled task that is no success.
+TEST_F(CliTest, AFileWithoutCrLfExitsOne)
+{
+    // A string store that holds a record already: it is written back unchanged.
+    const QByteArray stored = StringRecordBytes(QStringLiteral("SH600000"), QStringLiteral("浦发"));
+    writeBytes(QStringLiteral("dzh/USERDATA/SelfData/lf.str"), stored);
+    struct Row {
+        const char *option;
+        QByteArray content;
+    };
+    const Row rows[] = {
+        {"--series", "h\nSH600000\t2019-09-09\t1.5\n"},
+        {"--unrelated", "h\n2019-09-09\t1.5\n"},
+        {"--string", "h\nSH600001\tabc\n"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.option);
+        const QString input = writeBytes(QStringLiteral("in/lf.txt"), row.content);
+        const CliRun r = Cli({QStringLiteral("import"), QStringLiteral("--root"), root_, QString::fromLatin1(row.option), input});
+        EXPECT_EQ(r.exitCode, 1) << r.out.toStdString();
+        EXPECT_TRUE(r.out.contains(QStringLiteral("未导入任何数据"))) << r.out.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(selfData_ + QStringLiteral("/lf/SH600000.Dat")));
+    EXPECT_FALSE(QFile::exists(selfData_ + QStringLiteral("/lf.oth")));
+    EXPECT_EQ(lumenra::testing::ReadBytes(selfData_ + QStringLiteral("/lf.str")), stored);
+}
+
+// Every help text ends its lines as every other printed line does.
+TEST_F(CliTest, HelpTextsEndTheirLinesInTheSystemsLineEnd)
+{
+    const QStringList helps[] = {
+        {QStringLiteral("--help")},
+        {QStringLiteral("import"), QStringLiteral("--help")},
+        {QStringLiteral("collect"), QStringLiteral("--help")},
+        {QStringLiteral("tdx"), QStringLiteral("--help")},
+        {QStringLiteral("tdx"), QStringLiteral("list"), QStringLiteral("--help")},
+    };
+    for (const QStringList &args : helps) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        const CliRun r = Cli(args);
+        EXPECT_EQ(r.exitCode, 0);
+        ASSERT_TRUE(r.rawOut.endsWith('\n'));
+        const qsizetype lineEnds = r.rawOut.count('\n');
+        EXPECT_GT(lineEnds, 3);
+#ifdef Q_OS_WIN
+        EXPECT_EQ(r.rawOut.count("\r\n"), lineEnds);
+#else
+        EXPECT_EQ(r.rawOut.count('\r'), 0);
+#endif
+    }
+}
+
 TEST_F(CliTest, StringStoreErrorGoesToStandardErrorAndTraceLog)
 {
     // A data name of its own, so that this run's trace line can be told from others'.

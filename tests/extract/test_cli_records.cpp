@@ -145,6 +145,20 @@ TEST_F(CliRecordsTest, OutFileIsCodePage936WithCrLf)
                                                         "0|000002|99|20190910000002|-1.500\r\n")));
 }
 
+// A run that builds no line leaves the lines an earlier run wrote.
+TEST_F(CliRecordsTest, OutFileIsKeptWhenNoLineIsBuilt)
+{
+    const QString file = rule(QStringLiteral("gone.txt"), kSeriesFields);
+    const QString out = path(QStringLiteral("记录.txt"));
+    const QByteArray earlier = "600000|20190909,12.5|\r\n";
+    lumenra::testing::WriteBytes(out, earlier);
+    const CliRun r = run({QStringLiteral("--rule"), file, QStringLiteral("--out"), out});
+    EXPECT_EQ(r.exitCode, 1);
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), earlier);
+}
+
 TEST_F(CliRecordsTest, FailuresAndUsage)
 {
     WriteGbk(path(QStringLiteral("a.txt")), QStringLiteral("h\r\n600000|20190909|5\r\n"));

@@ -168,7 +168,8 @@ TEST_F(StringImportTest, OneLineWithoutBreakRewritesTheStoreUnchanged)
     const QByteArray before = Rec(QStringLiteral("SH600000"), QStringLiteral("浦发"));
     WriteBytes(strPath(QStringLiteral("o")), before);
     const auto r = run(QStringLiteral("o"), QStringLiteral("SZ000001\t平安"));
-    EXPECT_EQ(r.kind, ImportOutcome::Kind::Imported);
+    // Not a failure, but nothing of the file was imported.
+    EXPECT_EQ(r.kind, ImportOutcome::Kind::NothingToImport);
     EXPECT_EQ(ReadBytes(strPath(QStringLiteral("o"))), before);
     const QStringList t = host.texts();
     ASSERT_EQ(t.size(), 3);
