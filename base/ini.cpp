@@ -211,15 +211,26 @@ std::optional<QString> ReadValue(const QString &iniPath, const QString &section,
 
 }  // namespace
 
+namespace {
+
+// A value as the profile functions hand it over: in a buffer that ends at its first NUL.
+QString UpToNul(const QString &value)
+{
+    const qsizetype nul = value.indexOf(QChar(0));
+    return nul < 0 ? value : value.left(nul);
+}
+
+}  // namespace
+
 QString IniRead(const QString &iniPath, const QString &section, const QString &key)
 {
     const std::optional<QString> value = ReadValue(iniPath, section, key);
-    return value ? CutToValueBytes(*value) : QString();
+    return value ? CutToValueBytes(UpToNul(*value)) : QString();
 }
 
 QString IniReadFull(const QString &iniPath, const QString &section, const QString &key)
 {
-    return ReadValue(iniPath, section, key).value_or(QString());
+    return UpToNul(ReadValue(iniPath, section, key).value_or(QString()));
 }
 
 

@@ -31,6 +31,8 @@ bool IsRenameRefusedByOpenFile(int systemError);
 
 // The system's code for "no such file" (ENOENT, ERROR_FILE_NOT_FOUND).
 extern const int kFileNotFoundError;
+// The system's code for "not enough memory" (ENOMEM, ERROR_NOT_ENOUGH_MEMORY).
+extern const int kOutOfMemoryError;
 
 // The system's own description of an error code.
 QString ErrorText(int systemError);

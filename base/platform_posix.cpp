@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <new>
 #include <vector>
 
 namespace lumenra::platform {
@@ -129,34 +130,41 @@ bool NativeFile::isOpen() const { return fd_ >= 0; }
 
 int NativeFile::readAll(QByteArray &out)
 {
-    out.clear();
-    struct stat st{};
-    if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode))
-        return EISDIR;
-    // Read straight into a buffer of the file's size (no second copy of a large input);
-    // a file that grew meanwhile is read on to its end.
-    // Sized exactly: resizing an empty array would round its capacity up to a power of two.
-    out = QByteArray(st.st_size > 0 ? qsizetype(st.st_size) : 0, Qt::Uninitialized);
-    qsizetype used = 0;
-    for (;;) {
-        char spill[65536];
-        const bool full = used == out.size();
-        const ssize_t got = full ? ::read(fd_, spill, sizeof spill) : ::read(fd_, out.data() + used, size_t(out.size() - used));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            const int err = errno;
-            out.clear();
-            return err;
+    // A file larger than the memory left is an error of this read, not the end of the
+    // program.
+    try {
+        out.clear();
+        struct stat st{};
+        if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode))
+            return EISDIR;
+        // Read straight into a buffer of the file's size (no second copy of a large input);
+        // a file that grew meanwhile is read on to its end.
+        // Sized exactly: resizing an empty array would round its capacity up to a power of two.
+        out = QByteArray(st.st_size > 0 ? qsizetype(st.st_size) : 0, Qt::Uninitialized);
+        qsizetype used = 0;
+        for (;;) {
+            char spill[65536];
+            const bool full = used == out.size();
+            const ssize_t got = full ? ::read(fd_, spill, sizeof spill) : ::read(fd_, out.data() + used, size_t(out.size() - used));
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                const int err = errno;
+                out.clear();
+                return err;
+            }
+            if (got == 0)
+                break;
+            if (full)
+                out.append(spill, qsizetype(got));
+            used += got;
         }
-        if (got == 0)
-            break;
-        if (full)
-            out.append(spill, qsizetype(got));
-        used += got;
+        out.resize(used);
+        return 0;
+    } catch (const std::bad_alloc &) {
+        out = QByteArray();
+        return kOutOfMemoryError;
     }
-    out.resize(used);
-    return 0;
 }
 
 int NativeFile::write(QByteArrayView bytes)
@@ -274,6 +282,7 @@ int RemoveFile(const QString &path)
 
 
 const int kFileNotFoundError = ENOENT;
+const int kOutOfMemoryError = ENOMEM;
 
 // Qt's ICU-based "GBK" converter, which like page 936 maps byte 0x80 to the euro sign,
 // mended where it differs from Windows' own conversion, so that both systems turn the

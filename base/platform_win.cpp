@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <new>
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -131,18 +132,25 @@ bool NativeFile::isOpen() const { return handle_ != nullptr; }
 
 int NativeFile::readAll(QByteArray &out)
 {
-    out.clear();
-    LARGE_INTEGER size{};
-    if (GetFileSizeEx(handle_, &size) && size.QuadPart > 0 && size.QuadPart < (qint64(1) << 31))
-        out.reserve(qsizetype(size.QuadPart));
-    char buf[65536];
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(handle_, buf, sizeof buf, &got, nullptr))
-            return int(GetLastError());
-        if (got == 0)
-            return 0;
-        out.append(buf, qsizetype(got));
+    // A file larger than the memory left is an error of this read, not the end of the
+    // program.
+    try {
+        out.clear();
+        LARGE_INTEGER size{};
+        if (GetFileSizeEx(handle_, &size) && size.QuadPart > 0 && size.QuadPart < (qint64(1) << 31))
+            out.reserve(qsizetype(size.QuadPart));
+        char buf[65536];
+        for (;;) {
+            DWORD got = 0;
+            if (!ReadFile(handle_, buf, sizeof buf, &got, nullptr))
+                return int(GetLastError());
+            if (got == 0)
+                return 0;
+            out.append(buf, qsizetype(got));
+        }
+    } catch (const std::bad_alloc &) {
+        out = QByteArray();
+        return kOutOfMemoryError;
     }
 }
 
@@ -247,6 +255,7 @@ int RemoveFile(const QString &path)
 
 
 const int kFileNotFoundError = ERROR_FILE_NOT_FOUND;
+const int kOutOfMemoryError = ERROR_NOT_ENOUGH_MEMORY;
 
 // Large pages need a privilege that users do not hold: nothing to ask for.
 void PreferLargePages(void *, qsizetype) {}

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <atomic>
+#include <new>
 
 namespace lumenra {
 
@@ -92,13 +93,46 @@ Status AppendLine(const QString &path, const QString &text)
     return WriteBytes(context, path, platform::NativeFile::Mode::Append, codec::Encode(text) + kCrLf);
 }
 
+namespace {
+
+// The text of a file whose lines are found on its bytes: converted whole, a lead byte of
+// code page 936 right before a CR would take the CR as its second byte (as Windows'
+// conversion does) and two lines would become one; such a file is converted a line at a
+// time instead.
+QString DecodeByLines(QByteArrayView bytes)
+{
+    if (codec::HasUtf8Bom(bytes))
+        return codec::DecodeFile(bytes);
+    bool leadBeforeCr = false;
+    for (qsizetype i = 1; i < bytes.size() && !leadBeforeCr; ++i) {
+        const auto before = static_cast<unsigned char>(bytes[i - 1]);
+        leadBeforeCr = bytes[i] == '\r' && before >= 0x81 && before <= 0xFE;
+    }
+    if (!leadBeforeCr)
+        return codec::Decode(bytes);
+    QString text;
+    text.reserve(bytes.size());
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\r')
+            continue;
+        text += codec::Decode(bytes.sliced(start, i - start));
+        text += u'\r';
+        start = i + 1;
+    }
+    text += codec::Decode(bytes.sliced(start));
+    return text;
+}
+
+}  // namespace
+
 Result<QString> ReadTextFileCrLf(const QString &path)
 {
     bool missing = false;
     Result<QByteArray> bytes = ReadExisting(QStringLiteral("ReadTextFileCrLf"), path, &missing);
     if (!bytes.ok())
         return bytes.status;
-    const QString text = codec::DecodeFile(bytes.value);
+    const QString text = DecodeByLines(bytes.value);
     // Lines end at CR LF or at a lone CR; a lone LF stays inside its line. Each line
     // comes back followed by CR LF, the last one too.
     QString out;
@@ -185,7 +219,12 @@ Result<QByteArray> ReadFileBytesOnWorkers(const QString &path, int workers)
             return FileError(context, path, err);
         return bytes;
     }
-    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    QByteArray bytes;
+    try {
+        bytes = QByteArray(qsizetype(size), Qt::Uninitialized);
+    } catch (const std::bad_alloc &) {
+        return FileError(context, path, platform::kOutOfMemoryError);
+    }
     platform::PreferLargePages(bytes.data(), bytes.size());
     const qsizetype pieces = qsizetype((size + kPiece - 1) / kPiece);
     std::atomic<bool> whole = true;

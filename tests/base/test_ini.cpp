@@ -115,6 +115,14 @@ TEST_F(IniTest, ValuesAreCutTo1439BytesOfCodePage936)
     EXPECT_EQ(read("S", "exact"), QString(1439, QLatin1Char('e')));
 }
 
+TEST_F(IniTest, AValueEndsAtItsFirstNul)
+{
+    WriteBytes(ini(), QByteArray("[S]\r\nk=C:\\a.txt\0junk\r\nz=\0\r\n", 27));
+    EXPECT_EQ(read("S", "k"), QStringLiteral("C:\\a.txt"));
+    EXPECT_EQ(read("S", "z"), QString());
+    EXPECT_EQ(IniReadFull(ini(), QStringLiteral("S"), QStringLiteral("k")), QStringLiteral("C:\\a.txt"));
+}
+
 TEST_F(IniTest, CodePage936NamesAndValues)
 {
     // 数据 / 名称 = 数值 in code page 936.

@@ -149,6 +149,10 @@ TEST_F(TextFileTest, ReadTextFileLineBreaks)
         {"CR before CR LF", "\r\r\n", "\r\n\r\n"},
         {"code page 936", kShuJuGbk + "\tx", QStringLiteral("数据\tx\r\n")},
         {"UTF-8 with byte-order mark", "\xEF\xBB\xBF" + QStringLiteral("数据").toUtf8(), QStringLiteral("数据\r\n")},
+        // Lines are found on the bytes: a stray lead byte does not take the CR after it.
+        {"lead byte before CR LF", "a\x81\r\nb\r\n", "a?\r\nb\r\n"},
+        {"lead byte before a lone CR", "a\x81\rb", "a?\r\nb\r\n"},
+        {"cut-off character before CR LF", kShuJuGbk.left(3) + "\r\nx", QStringLiteral("数?\r\nx\r\n")},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);

@@ -402,6 +402,33 @@ TEST_F(CliTest, FileSizeLimitIsAFailureLineNotTheEndOfTheProgram)
 #endif
 }
 
+TEST_F(CliTest, AnInputLargerThanTheMemoryLeftIsAFailureLine)
+{
+#if defined(Q_OS_WIN) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "limits the child's address space (RLIMIT_AS), which Windows does not have and "
+                    "AddressSanitizer's shadow memory does not fit";
+#else
+    // A sparse 3 GB file (no disk space taken) that cannot be read into 1.5 GB.
+    const QString huge = writeBytes(QStringLiteral("in/巨.txt"), QByteArray());
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.resize(qint64(3) << 30));
+    }
+    const QString small = writeText(QStringLiteral("in/小.txt"), {QStringLiteral("SH600000\t2019-09-09\t1")});
+    const CliRun r = Cli({QStringLiteral("import"), QStringLiteral("--root"), root_, QStringLiteral("--series"), huge,
+                          QStringLiteral("--series"), small},
+                         [] {
+                             struct rlimit limit{rlim_t(1536) << 20, rlim_t(1536) << 20};
+                             ::setrlimit(RLIMIT_AS, &limit);
+                         });
+    EXPECT_EQ(r.exitCode, 1) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral(" 导入失败【序列】数据名：巨"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral(" 导入成功【序列】数据名：小"))) << r.out.toStdString();
+    ASSERT_FALSE(r.lines().isEmpty());
+    EXPECT_TRUE(LogText(r.lines().last()).startsWith(QStringLiteral(" 所有文件导入完成，导入2个文件"))) << r.out.toStdString();
+#endif
+}
+
 TEST_F(CliTest, UsageErrorsExitTwo)
 {
     const QString input = writeText(QStringLiteral("in/x.txt"), {QStringLiteral("SH600000\t2019-09-09\t1")});
