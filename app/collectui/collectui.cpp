@@ -79,14 +79,27 @@ qsizetype RawOffset(const QString &raw, qsizetype shown)
     return i;
 }
 
-// The raw text after the user edited its display: the part of the display that changed
-// is taken as typed (line breaks as CR LF), the rest keeps its raw form, so a lone LF or
-// CR the user did not touch stays as it was.
-QString EditedRaw(const QString &raw, const QString &shown)
+// The text a box shows, character for character: toPlainText() would give a no-break
+// space as a blank and a line separator as LF, which the source itself may hold.
+QString Shown(const QPlainTextEdit *box)
 {
-    const QString before = ForDisplay(raw);
+    QString s = box->document()->toRawText();
+    s.replace(QChar(0x2029), u'\n');  // the break between paragraphs
+    return s;
+}
+
+// The raw text after the user edited a box: raw is what was put into the box, before what
+// it showed then, shown what it shows now. The part that changed is taken as typed (line
+// breaks as CR LF); the rest keeps its raw form, so a lone LF or CR the user did not touch
+// stays as it was.
+QString EditedRaw(const QString &raw, const QString &before, const QString &shown)
+{
     if (before == shown)
         return raw;
+    // Positions of the box map to the raw text only when it shows one character for
+    // each character or CR LF of the raw text.
+    if (before.size() != ForDisplay(raw).size())
+        return FromDisplay(shown);
     const qsizetype common = std::min(before.size(), shown.size());
     qsizetype head = 0;
     while (head < common && before.at(head) == shown.at(head))
@@ -96,18 +109,21 @@ QString EditedRaw(const QString &raw, const QString &shown)
         ++tail;
     const QString out = raw.left(RawOffset(raw, head)) + FromDisplay(shown.mid(head, shown.size() - head - tail)) +
                         raw.mid(RawOffset(raw, before.size() - tail));
-    // Pieces that join into one CR LF would show one break less: then the display as typed.
-    return ForDisplay(out) == shown ? out : FromDisplay(shown);
+    // Pieces that join into one CR LF would show one break less: then the text as typed.
+    return ForDisplay(out).size() == shown.size() ? out : FromDisplay(shown);
 }
 
-// The raw value a text box last showed through SetPlain.
+// The raw value a text box last showed through SetPlain, and the text it showed for it.
 const char *const kShownValue = "lumenraShownValue";
+const char *const kShownText = "lumenraShownText";
 
 // The raw text of a box SetPlain fills, with what the user typed into it since.
 QString BoxRaw(const QPlainTextEdit *box, const QString &fallback)
 {
-    const QVariant shown = box->property(kShownValue);
-    return EditedRaw(shown.isValid() ? shown.toString() : fallback, box->toPlainText());
+    const QVariant raw = box->property(kShownValue);
+    if (!raw.isValid())
+        return EditedRaw(fallback, ForDisplay(fallback), Shown(box));
+    return EditedRaw(raw.toString(), box->property(kShownText).toString(), Shown(box));
 }
 
 void SetStatus(QLabel *label, const extract::StatusLabel &status)
@@ -130,8 +146,9 @@ void SetPlain(QPlainTextEdit *box, const QString &raw)
     }
     box->setProperty(kShownValue, raw);
     const QString shown = ForDisplay(raw);
-    if (box->toPlainText() != shown)
+    if (Shown(box) != shown)
         box->setPlainText(shown);
+    box->setProperty(kShownText, Shown(box));
 }
 
 void SetLine(QLineEdit *box, const QString &text)
@@ -869,7 +886,7 @@ bool CollectUi::findIn(QPlainTextEdit *box, const QString &raw)
 {
     QTextCursor cursor = box->textCursor();
     const int from = cursor.selectionEnd();
-    const QString text = box->toPlainText();
+    const QString text = Shown(box);
     // The box shows each line break as one character: so is the search text.
     const QString what = ForDisplay(raw);
     const qsizetype at = text.indexOf(what, from, Qt::CaseSensitive);
@@ -1127,6 +1144,8 @@ void CollectUi::openViewer()
         form5_ = new Form5Window(form1_);
         auto &v = form5_->ui;
         viewerTexts_ = {};
+        viewerShown_ = {};
+        viewerRevisions_ = {};
         viewerBox_ = 0;
         viewerSelection_.clear();
         connect(v.Command22, &QPushButton::clicked, this, &CollectUi::viewerReload);
@@ -1174,7 +1193,9 @@ const QString &CollectUi::viewerBoxText(int box)
     const auto b = static_cast<size_t>(box);
     QString &raw = viewerTexts_[b];
     if (form5_ && form5_->boxes[b]->document()->revision() != viewerRevisions_[b]) {
-        raw = EditedRaw(raw, form5_->boxes[b]->toPlainText());
+        const QString now = Shown(form5_->boxes[b]);
+        raw = EditedRaw(raw, viewerShown_[b], now);
+        viewerShown_[b] = now;
         viewerRevisions_[b] = form5_->boxes[b]->document()->revision();
     }
     return raw;
@@ -1186,6 +1207,7 @@ void CollectUi::setViewerBox(int box, const QString &raw)
     viewerTexts_[b] = raw;
     if (form5_) {
         form5_->boxes[b]->setPlainText(ForDisplay(raw));
+        viewerShown_[b] = Shown(form5_->boxes[b]);
         viewerRevisions_[b] = form5_->boxes[b]->document()->revision();
     }
 }

@@ -186,7 +186,8 @@ private:
     QString viewerSelection_;  // the text of Text2: a wizard step's selection raw, or as typed
     int viewerBox_ = 0;
     std::array<QString, 4> viewerTexts_;
-    std::array<int, 4> viewerRevisions_ = {};  // each box's document revision when its text was set
+    std::array<QString, 4> viewerShown_;        // what each box showed for its raw text
+    std::array<int, 4> viewerRevisions_ = {};  // each box's document revision then
     QElapsedTimer recordsSynced_;  // when the record list last caught up
     QPoint dragFrom_;            // where the find pop-up was grabbed
 };

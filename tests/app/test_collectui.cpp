@@ -891,6 +891,42 @@ TEST_F(CollectUiTest, ViewerWizardSteps)
     EXPECT_EQ(ui->viewerBoxText(1), ui->viewerBoxText(0));
 }
 
+// A source nobody typed into reaches the viewer as it is, also with characters a text box
+// hands back otherwise through toPlainText() (a no-break space as a blank, a line
+// separator as LF); an edit that is undone leaves the raw text as it was.
+TEST_F(CollectUiTest, ViewerTakesAnUntypedSourceAsItIs)
+{
+    start();
+    w->show();
+    struct Row {
+        const char *what;
+        QString source;
+    };
+    const Row rows[] = {
+        {"no-break spaces around a lone LF", QStringLiteral("<td>a\u00a0b</td>\n<td>c\u00a0d</td>")},
+        {"a line separator", QStringLiteral("<p>a\u2028b</p>\n<p>c</p>")},
+        {"a paragraph separator", QStringLiteral("<p>a\u2029b</p>\r<p>c</p>")},
+        {"plain text", QStringLiteral("<td>a b</td>\n<td>c d</td>")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        ui->engine().state().sourceView = row.source;
+        ui->refresh();
+        ui->openViewer();
+        ASSERT_NE(ui->form5(), nullptr);
+        EXPECT_EQ(ui->viewerBoxText(0), row.source);
+        ui->viewerReload();
+        EXPECT_EQ(ui->viewerBoxText(0), row.source);
+        SourceBox *b = ui->form5()->boxes[0];
+        b->setFocus();
+        b->moveCursor(QTextCursor::End);
+        QTest::keyClicks(b, QStringLiteral("x"));
+        EXPECT_EQ(ui->viewerBoxText(0), row.source + u'x');
+        b->undo();
+        EXPECT_EQ(ui->viewerBoxText(0), row.source);
+    }
+}
+
 // The viewer's boxes and the main window's Text1 can be typed into: the viewer works on
 // what they hold, with the raw line breaks of what was not typed.
 TEST_F(CollectUiTest, ViewerWorksOnWhatTheBoxesHold)
