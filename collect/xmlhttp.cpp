@@ -14,11 +14,30 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
-#include <algorithm>
-
 namespace lumenra::collect {
 
 namespace {
+
+// A header value's bytes: a character up to U+00FF is its ISO-8859-1 byte (HTTP's own
+// charset for header text, and how response headers are read here, so a cookie goes back
+// byte for byte), any other character is UTF-8 (Chinese text a rule holds).
+QByteArray HeaderBytes(const QString &value)
+{
+    QByteArray out;
+    out.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char16_t c = value.at(i).unicode();
+        if (c <= 0xFF) {
+            out.append(char(c));
+            continue;
+        }
+        // A surrogate pair is one character.
+        const qsizetype n = QChar::isHighSurrogate(c) && i + 1 < value.size() && value.at(i + 1).isLowSurrogate() ? 2 : 1;
+        out.append(QStringView(value).sliced(i, n).toUtf8());
+        i += n - 1;
+    }
+    return out;
+}
 
 // A jar that keeps nothing and offers nothing: only the Cookie header a caller sets
 // goes out.
@@ -103,11 +122,7 @@ void XmlHttp::setRequestHeader(const QString &name, const QString &value)
         return;
     }
     const QByteArray n = name.toUtf8();
-    // Response headers are read as Latin-1, one character a byte, so a text with no
-    // character above U+00FF (a cookie read from a response) goes back byte for byte;
-    // a text with other characters (one the user typed) goes as UTF-8.
-    const bool bytes = std::all_of(value.begin(), value.end(), [](QChar c) { return c.unicode() <= 0xFF; });
-    const QByteArray v = bytes ? value.toLatin1() : value.toUtf8();
+    const QByteArray v = HeaderBytes(value);
     for (auto &h : requestHeaders_) {
         if (h.first.compare(n, Qt::CaseInsensitive) == 0) {
             h.second = v;

@@ -251,11 +251,28 @@ TEST_F(HttpTest, ACookieGoesBackWithTheBytesTheServerSet)
             SendAndRecord(server.url(QStringLiteral("/data")), QStringLiteral("POST"), QString(), QString(), cookie);
         EXPECT_EQ(r.header("Cookie"), row.cookie);
     }
-    // A typed text with Chinese characters is sent as UTF-8, as before.
-    server.clearRequests();
-    const RecordedRequest typed = SendAndRecord(server.url(QStringLiteral("/data")), QStringLiteral("POST"), QString(),
-                                                QString(), QStringLiteral("u=中;"));
-    EXPECT_EQ(typed.header("Cookie"), QStringLiteral("u=中;").toUtf8());
+    // Other characters are UTF-8, each on its own: a response cookie's bytes stay as they
+    // were beside a Chinese piece; a character up to U+00FF is its ISO-8859-1 byte.
+    struct Typed {
+        const char *what;
+        QString cookie;
+        QByteArray bytes;
+    };
+    const Typed typed[] = {
+        {"Chinese", QStringLiteral("u=中;"), QStringLiteral("u=中;").toUtf8()},
+        {"response bytes beside Chinese", QString::fromLatin1("u=\xE4\xB8\xAD;") + QStringLiteral("v=中;"),
+         QByteArray("u=\xE4\xB8\xAD;") + QStringLiteral("v=中;").toUtf8()},
+        {"Latin-1 letter", QStringLiteral("q=café;"), QByteArray("q=caf\xE9;")},
+        {"character beyond the BMP", QStringLiteral("e=") + QString::fromUcs4(U"\U0001F600") + u';',
+         QByteArray("e=\xF0\x9F\x98\x80;")},
+    };
+    for (const Typed &row : typed) {
+        SCOPED_TRACE(row.what);
+        server.clearRequests();
+        const RecordedRequest r =
+            SendAndRecord(server.url(QStringLiteral("/data")), QStringLiteral("POST"), QString(), QString(), row.cookie);
+        EXPECT_EQ(r.header("Cookie"), row.bytes);
+    }
 }
 
 TEST_F(HttpTest, NotFoundNeverArrivesAndStopsPolling)
