@@ -195,7 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString root = Q(scratch.root());
     QuietSink sink;
     const store::ImportOutcome outcome = store::字符串导入(root, kName, Q(scratch.input()), sink);
-    CheckOutcomeAgreesWithLog(outcome, sink, QStringLiteral("导入成功"), QStringLiteral("错误"));
+    CheckOutcomeAgreesWithLog(outcome, sink, QStringLiteral("导入成功"), QStringLiteral("错误"), true);
 
     const auto stray = StrayFiles(scratch.root(), [&](const fs::path &p) { return p == str; });
     LUMENRA_FUZZ_REQUIRE(stray.empty(), "files left beside the store file:\n" + PathList(stray));
@@ -210,7 +210,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         LUMENRA_FUZZ_REQUIRE(ReadFile(str) == before, "a failed import changed the .str file");
         return 0;
     }
-    LUMENRA_FUZZ_REQUIRE(outcome.kind == store::ImportOutcome::Kind::Imported, "a string import had nothing to import");
+    // Nothing of an input without CR LF is imported; the stored records are written back.
+    const auto expectedKind = input.find("\r\n") == std::string::npos ? store::ImportOutcome::Kind::NothingToImport
+                                                                         : store::ImportOutcome::Kind::Imported;
+    LUMENRA_FUZZ_REQUIRE(outcome.kind == expectedKind, "a string import's outcome does not follow its input's CR LF");
     const std::vector<Record> records = CheckStringFile(str);
 
     // One record per code, the stored ones first in their order.
@@ -247,7 +250,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::string after = ReadFile(str);
     QuietSink again;
     const store::ImportOutcome second = store::字符串导入(root, kName, Q(scratch.input()), again);
-    LUMENRA_FUZZ_REQUIRE(second.kind == store::ImportOutcome::Kind::Imported,
+    LUMENRA_FUZZ_REQUIRE(second.kind == expectedKind,
                          "the second import of the same input did not succeed:\n" + again.dump());
     LUMENRA_FUZZ_REQUIRE(ReadFile(str) == after, "the second import of the same input changed the .str file");
     return 0;

@@ -198,9 +198,12 @@ inline std::vector<store::SeriesRecord> CheckSeriesFile(const fs::path &path, bo
 }
 
 // The outcome agrees with the log: a failure has a failure line and no success line,
-// an import has its success line and no failure line.
+// an import has its success line and no failure line, a file with nothing to import
+// neither (or, for the string importer, which writes its store back then, its success
+// line: writesBackWhenNothing).
 inline void CheckOutcomeAgreesWithLog(const store::ImportOutcome &outcome, const QuietSink &sink,
-                                      const QString &successWords, const QString &failureWords)
+                                      const QString &successWords, const QString &failureWords,
+                                      bool writesBackWhenNothing = false)
 {
     const bool success = sink.anyLineContains(successWords);
     const bool failure = sink.anyLineContains(failureWords);
@@ -209,7 +212,8 @@ inline void CheckOutcomeAgreesWithLog(const store::ImportOutcome &outcome, const
         LUMENRA_FUZZ_REQUIRE(success && !failure, "imported, but the log says:\n" + sink.dump());
         break;
     case store::ImportOutcome::Kind::NothingToImport:
-        LUMENRA_FUZZ_REQUIRE(!success && !failure, "nothing to import, but the log says:\n" + sink.dump());
+        LUMENRA_FUZZ_REQUIRE(success == writesBackWhenNothing && !failure,
+                             "nothing to import, but the log says:\n" + sink.dump());
         break;
     case store::ImportOutcome::Kind::Failed:
         LUMENRA_FUZZ_REQUIRE(failure && !success, "failed, but the log says:\n" + sink.dump());
