@@ -36,7 +36,12 @@ inline QString DisplayPath(const QString &path)
 // drops) are written with "/".
 inline QString FileNamePart(const QString &path)
 {
-    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
+    qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
+#ifdef Q_OS_WIN
+    // A drive-relative path ("D:数据.txt"): the drive is no part of the file name.
+    if (cut < 0 && path.size() >= 2 && path.at(1) == QLatin1Char(':'))
+        cut = 1;
+#endif
     return path.mid(cut + 1);
 }
 

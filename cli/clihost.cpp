@@ -35,7 +35,7 @@ CliHost::CliHost(QString root, QString traceLogPath, store::ImportOptions option
 {
 }
 
-void CliHost::log(const QString &line) { WriteLine(stdout, line); }
+void CliHost::log(const QString &line) { WriteDataLine(stdout, line); }
 
 void CliHost::setBarValue(store::Bar bar, int value) { range(bar).setValue(value); }
 void CliHost::setBarMax(store::Bar bar, int max) { range(bar).setMax(max); }

@@ -36,4 +36,12 @@ void WriteLine(std::FILE *stream, const QString &text)
     std::fflush(stream);
 }
 
+void WriteDataLine(std::FILE *stream, const QString &text)
+{
+    QByteArray bytes = ConsoleBytes(text);
+    bytes.append(kLineEnd);
+    WriteRaw(stream, bytes);
+    std::fflush(stream);
+}
+
 }  // namespace lumenra::cli

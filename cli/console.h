@@ -31,6 +31,10 @@ QByteArray ConsoleLines(const QString &text);
 // a log file or a pipe in order even when the program is killed afterwards.
 void WriteLine(std::FILE *stream, const QString &text);
 
+// Writes a line of data, ending in kLineEnd, and flushes: a line break inside the text
+// (a stored name, a quoted field) is written as its own byte, as dump writes one.
+void WriteDataLine(std::FILE *stream, const QString &text);
+
 // Writes bytes already in console encoding, unflushed (for long dumps).
 void WriteRaw(std::FILE *stream, const QByteArray &bytes);
 

@@ -87,8 +87,8 @@ int List(const TdxArgs &a)
         return kExitFailed;
     }
     for (const auto &item : DataItemsOf(records.value))
-        WriteLine(stdout, QString::number(item.number) + u'\t' +
-                              TypeWord(item.kindFlag == u"0" ? 0 : 1) + u'\t' + item.name);
+        WriteDataLine(stdout, QString::number(item.number) + u'\t' +
+                                  TypeWord(item.kindFlag == u"0" ? 0 : 1) + u'\t' + item.name);
     return kExitOk;
 }
 
@@ -202,8 +202,8 @@ int Blocks(const TdxArgs &a)
             Error(b.name + QStringLiteral(": ") + codes.status.message());
             ++failed;
         }
-        WriteLine(stdout, b.name + u'\t' + (b.fileName.isEmpty() ? kOwnBlockFile : b.fileName) + u'\t' +
-                              (codes.ok() ? codes.value.join(u' ') : QString()));
+        WriteDataLine(stdout, b.name + u'\t' + (b.fileName.isEmpty() ? kOwnBlockFile : b.fileName) + u'\t' +
+                                  (codes.ok() ? codes.value.join(u' ') : QString()));
     }
     return failed > 0 ? kExitFailed : kExitOk;
 }

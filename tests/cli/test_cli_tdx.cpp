@@ -207,6 +207,17 @@ TEST_F(CliTdxTest, BlocksAreListedWithTheirCodes)
     EXPECT_EQ(r.lines(), (QStringList{QStringLiteral("自选股\tZXG\t600000"), QStringLiteral("我的板块\tWDBK\t000001 600036"),
                                       QStringLiteral("越界\t..\\zz\t")}));
 
+    // A line break inside a block's name is printed as its own byte, as dump prints one.
+    QByteArray odd(120, '\0');
+    const QByteArray oddName = lumenra::codec::Encode(QStringLiteral("甲\n乙"));
+    odd.replace(0, oddName.size(), oddName);
+    odd.replace(50, 2, "zb");
+    write(QStringLiteral("tdx/T0002/blocknew/blocknew.cfg"), odd);
+    r = Cli({QStringLiteral("blocks"), QStringLiteral("--program-dir"), root_});
+    EXPECT_TRUE(r.out.contains(QStringLiteral("\n甲\n乙\tzb\t")) || r.out.contains(QStringLiteral("\r\n甲\n乙\tzb\t")))
+        << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains(QStringLiteral("甲\r\n乙"))) << r.out.toStdString();
+
     r = Cli({QStringLiteral("blocks"), QStringLiteral("--program-dir"), dir_.filePath(QStringLiteral("nowhere"))});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("程序未放在通达信根目录")));

@@ -185,6 +185,11 @@ TEST(ListEntryTest, DataNameFromPathsWithEitherSeparator)
         {"mixed, backslash last", QStringLiteral("D:/数据\\沪深300.txt"), QStringLiteral("沪深300")},
         {"dot in a folder name", QStringLiteral("D:/v1.2/行情"), QStringLiteral("行情")},
         {"bare file name", QStringLiteral("市场情绪.txt"), QStringLiteral("市场情绪")},
+#ifdef Q_OS_WIN
+        {"drive-relative", QStringLiteral("D:市盈率.txt"), QStringLiteral("市盈率")},
+#else
+        {"colon in a file name", QStringLiteral("D:市盈率.txt"), QStringLiteral("D:市盈率")},
+#endif
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
