@@ -262,11 +262,8 @@ void TdxPanel::createDataNumber(int type)
     QListWidgetItem *current = seriesList_ ? seriesList_->currentItem() : nullptr;
     if (current == nullptr || !current->isSelected())
         return;
-    const QString entry = current->text();
-    if (!entry.contains(QStringLiteral("】")))
-        return;
-    // An entry with no text before its "】" names nothing to create.
-    const QString name = MenuDataName(entry);
+    // An entry without "】", or with no text before it, names nothing to create.
+    const QString name = MenuDataName(current->text());
     if (name.isEmpty())
         return;
 

@@ -209,10 +209,6 @@ std::optional<QString> ReadValue(const QString &iniPath, const QString &section,
     return Unquoted(file.value(file.lines[*line]));
 }
 
-}  // namespace
-
-namespace {
-
 // A value as the profile functions hand it over: in a buffer that ends at its first NUL.
 QString UpToNul(const QString &value)
 {

@@ -137,9 +137,9 @@ int NativeFile::readAll(QByteArray &out)
         struct stat st{};
         if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode))
             return EISDIR;
-        // Read straight into a buffer of the file's size (no second copy of a large input);
-        // a file that grew meanwhile is read on to its end.
-        // Sized exactly: resizing an empty array would round its capacity up to a power of two.
+        // Read straight into a buffer of exactly the file's size (no second copy of a large
+        // input; resizing an empty array would round it up to a power of two); a file that
+        // grew meanwhile is read on to its end.
         out = QByteArray(st.st_size > 0 ? qsizetype(st.st_size) : 0, Qt::Uninitialized);
         qsizetype used = 0;
         for (;;) {

@@ -125,29 +125,30 @@ int PrintRecordLines(collect::CollectEngine &engine, const RecordOptions &option
     const extract::TestImportResult result =
         extract::TestImport(engine.rule(), state, engine.dataItems(), context, display, host);
 
-    // Without a line an --out file keeps what an earlier run wrote; the reason follows.
-    if (!options.outFile.isEmpty() && !display.records.isEmpty()) {
-        QString text;
-        for (const QString &line : display.records)
-            text += line + QStringLiteral("\r\n");
-        const Status written = ReplaceFileAtomically(options.outFile, codec::Encode(text));
-        if (!written.ok()) {
-            WriteLine(stderr, QStringLiteral("lumenra-cli collect: ") + written.message());
-            return 1;
+    // Without a line nothing is written (an --out file keeps what an earlier run wrote)
+    // and the reason follows.
+    if (!display.records.isEmpty()) {
+        if (!options.outFile.isEmpty()) {
+            QString text;
+            for (const QString &line : display.records)
+                text += line + QStringLiteral("\r\n");
+            const Status written = ReplaceFileAtomically(options.outFile, codec::Encode(text));
+            if (!written.ok()) {
+                WriteLine(stderr, QStringLiteral("lumenra-cli collect: ") + written.message());
+                return 1;
+            }
+        } else {
+            // UTF-8 on every system, as the source text of --source; --out gives code page 936.
+            QByteArray out;
+            for (const QString &line : display.records) {
+                out += line.toUtf8();
+                out += '\n';
+            }
+            WriteRaw(stdout, out);
+            std::fflush(stdout);
         }
-    } else if (options.outFile.isEmpty()) {
-        // UTF-8 on every system, as the source text of --source; --out gives code page 936.
-        QByteArray out;
-        for (const QString &line : display.records) {
-            out += line.toUtf8();
-            out += '\n';
-        }
-        WriteRaw(stdout, out);
-        std::fflush(stdout);
-    }
-
-    if (!display.records.isEmpty())
         return 0;
+    }
     QString reason;
     switch (result) {
     case extract::TestImportResult::NoTask:

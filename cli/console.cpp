@@ -28,20 +28,19 @@ void WriteRaw(std::FILE *stream, const QByteArray &bytes)
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
 }
 
-void WriteLine(std::FILE *stream, const QString &text)
+namespace {
+
+void WriteEndedLine(std::FILE *stream, QByteArray bytes)
 {
-    QByteArray bytes = ConsoleLines(text);
     bytes.append(kLineEnd);
     WriteRaw(stream, bytes);
     std::fflush(stream);
 }
 
-void WriteDataLine(std::FILE *stream, const QString &text)
-{
-    QByteArray bytes = ConsoleBytes(text);
-    bytes.append(kLineEnd);
-    WriteRaw(stream, bytes);
-    std::fflush(stream);
-}
+}  // namespace
+
+void WriteLine(std::FILE *stream, const QString &text) { WriteEndedLine(stream, ConsoleLines(text)); }
+
+void WriteDataLine(std::FILE *stream, const QString &text) { WriteEndedLine(stream, ConsoleBytes(text)); }
 
 }  // namespace lumenra::cli

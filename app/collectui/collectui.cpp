@@ -113,11 +113,26 @@ QString EditedRaw(const QString &raw, const QString &before, const QString &show
     return ForDisplay(out).size() == shown.size() ? out : FromDisplay(shown);
 }
 
-// The raw value a text box last showed through SetPlain, and the text it showed for it.
+// The raw value a text box was last given, and the text it showed for it.
 const char *const kShownValue = "lumenraShownValue";
 const char *const kShownText = "lumenraShownText";
 
-// The raw text of a box SetPlain fills, with what the user typed into it since.
+// Remembers raw as the value the box shows now, for BoxRaw.
+void RememberShown(QPlainTextEdit *box, const QString &raw, const QString &now)
+{
+    box->setProperty(kShownValue, raw);
+    box->setProperty(kShownText, now);
+}
+
+// Puts a raw value into a box, one line break to a line, and remembers it.
+void ShowRaw(QPlainTextEdit *box, const QString &raw)
+{
+    box->setPlainText(ForDisplay(raw));
+    RememberShown(box, raw, Shown(box));
+}
+
+// The raw text of a box filled by ShowRaw or SetPlain, with what the user typed into it
+// since.
 QString BoxRaw(const QPlainTextEdit *box, const QString &fallback)
 {
     const QVariant raw = box->property(kShownValue);
@@ -144,11 +159,10 @@ void SetPlain(QPlainTextEdit *box, const QString &raw)
         if ((previous.constData() == raw.constData() && previous.size() == raw.size()) || previous == raw)
             return;
     }
-    box->setProperty(kShownValue, raw);
-    const QString shown = ForDisplay(raw);
-    if (Shown(box) != shown)
-        box->setPlainText(shown);
-    box->setProperty(kShownText, Shown(box));
+    if (const QString now = Shown(box); now == ForDisplay(raw))
+        RememberShown(box, raw, now);
+    else
+        ShowRaw(box, raw);
 }
 
 void SetLine(QLineEdit *box, const QString &text)
@@ -1143,9 +1157,6 @@ void CollectUi::openViewer()
     if (!form5_) {
         form5_ = new Form5Window(form1_);
         auto &v = form5_->ui;
-        viewerTexts_ = {};
-        viewerShown_ = {};
-        viewerRevisions_ = {};
         viewerBox_ = 0;
         viewerSelection_.clear();
         connect(v.Command22, &QPushButton::clicked, this, &CollectUi::viewerReload);
@@ -1188,28 +1199,15 @@ void CollectUi::openViewer()
 
 QString CollectUi::text1Raw() const { return BoxRaw(records_->ui.Text1, engine_->state().sourceView); }
 
-const QString &CollectUi::viewerBoxText(int box)
+QString CollectUi::viewerBoxText(int box) const
 {
-    const auto b = static_cast<size_t>(box);
-    QString &raw = viewerTexts_[b];
-    if (form5_ && form5_->boxes[b]->document()->revision() != viewerRevisions_[b]) {
-        const QString now = Shown(form5_->boxes[b]);
-        raw = EditedRaw(raw, viewerShown_[b], now);
-        viewerShown_[b] = now;
-        viewerRevisions_[b] = form5_->boxes[b]->document()->revision();
-    }
-    return raw;
+    return form5_ ? BoxRaw(form5_->boxes[static_cast<size_t>(box)], QString()) : QString();
 }
 
 void CollectUi::setViewerBox(int box, const QString &raw)
 {
-    const auto b = static_cast<size_t>(box);
-    viewerTexts_[b] = raw;
-    if (form5_) {
-        form5_->boxes[b]->setPlainText(ForDisplay(raw));
-        viewerShown_[b] = Shown(form5_->boxes[b]);
-        viewerRevisions_[b] = form5_->boxes[b]->document()->revision();
-    }
+    if (form5_)
+        ShowRaw(form5_->boxes[static_cast<size_t>(box)], raw);
 }
 
 void CollectUi::viewerReload() { setViewerBox(0, text1Raw()); }
@@ -1226,7 +1224,7 @@ void CollectUi::viewerSelectionDone(int c)
         return;
     const QTextCursor cursor = form5_->boxes[static_cast<size_t>(c)]->textCursor();
     // The box's text as it stands, with what the user typed into it.
-    const QString &raw = viewerBoxText(c);
+    const QString raw = viewerBoxText(c);
     const qsizetype from = RawOffset(raw, cursor.selectionStart());
     const qsizetype to = RawOffset(raw, cursor.selectionEnd());
     const QString sel = raw.mid(from, to - from);

@@ -16,7 +16,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <array>
 #include <memory>
 #include <vector>
 
@@ -125,7 +124,7 @@ public:
     void viewerLayout();                   // window resized
     int viewerCurrentBox() const { return viewerBox_; }
     // The raw text of Text1(box), with what the user typed into the box.
-    const QString &viewerBoxText(int box);
+    QString viewerBoxText(int box) const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -185,9 +184,6 @@ private:
     QString viewerSearch_;  // the viewer's remembered search text
     QString viewerSelection_;  // the text of Text2: a wizard step's selection raw, or as typed
     int viewerBox_ = 0;
-    std::array<QString, 4> viewerTexts_;
-    std::array<QString, 4> viewerShown_;        // what each box showed for its raw text
-    std::array<int, 4> viewerRevisions_ = {};  // each box's document revision then
     QElapsedTimer recordsSynced_;  // when the record list last caught up
     QPoint dragFrom_;            // where the find pop-up was grabbed
 };
