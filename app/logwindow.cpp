@@ -133,13 +133,23 @@ void LogWindow::showOver(const QWidget &anchor)
         placed_ = true;
         const QScreen *screen = anchor.screen();
         const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-        resize(qMin(900, area.width() * 3 / 4), qMin(520, area.height() * 2 / 3));
-        QRect frame(QPoint(), size());
-        frame.moveCenter(anchor.frameGeometry().center());
+        const QRect owner = anchor.frameGeometry();
+        QSize size(qMin(900, area.width() * 3 / 4), qMin(520, area.height() * 2 / 3));
+        QPoint at;
+        if (area.right() - owner.right() >= 600) {
+            // Beside the main window where the screen has room for it.
+            size.setWidth(qMin(size.width(), area.right() - owner.right() - 16));
+            at = QPoint(owner.right() + 8, owner.top());
+        } else {
+            // Otherwise cascaded over it, leaving its caption, root box and bars in view.
+            at = owner.topLeft() + QPoint(40, 110);
+        }
+        resize(size);
+        const QSize frame = size + (frameGeometry().size() - geometry().size());
         // Wholly on the screen.
-        frame.moveLeft(qBound(area.left(), frame.left(), qMax(area.left(), area.right() - frame.width() + 1)));
-        frame.moveTop(qBound(area.top(), frame.top(), qMax(area.top(), area.bottom() - frame.height() + 1)));
-        move(frame.topLeft());
+        at.setX(qBound(area.left(), at.x(), qMax(area.left(), area.right() + 1 - frame.width())));
+        at.setY(qBound(area.top(), at.y(), qMax(area.top(), area.bottom() + 1 - frame.height())));
+        move(at);
     }
     show();
     raise();
