@@ -98,12 +98,31 @@ QStringList DroppedPaths(const QMimeData *mime)
     return paths;
 }
 
+// The questions of a window whose owner gave only message boxes with an OK button: a
+// question is shown there as a message and answered 否, a file choice is cancelled, so
+// nothing is written that nobody could answer for.
+class UnansweredQuestions : public WindowMessages {
+public:
+    explicit UnansweredQuestions(MessageBoxes &messages) : messages_(messages) {}
+    void show(MessageIcon icon, const QString &title, const QString &text) override { messages_.show(icon, title, text); }
+    bool askYesNo(const QString &title, const QString &text, DefaultAnswer) override
+    {
+        messages_.show(MessageIcon::None, title, text);
+        return false;
+    }
+    std::optional<QString> chooseSaveFile(const QString &, const QString &, const QString &) override { return {}; }
+
+private:
+    MessageBoxes &messages_;
+};
+
 }  // namespace
 
 struct Form1::Impl {
     Form1 *window;
     QString programDir;  // 程序目录
     QtMessageBoxes ownMessages;
+    std::optional<UnansweredQuestions> unanswered;
     MessageBoxes *messageBoxes;
     WindowMessages *questions;  // questions and file choices
     TraceLog trace;             // run.log
@@ -126,6 +145,8 @@ struct Form1::Impl {
         : window(w), programDir(dir), ownMessages(w), messageBoxes(messages ? messages : &ownMessages),
           questions(asked ? asked : &ownMessages), trace(dir + QStringLiteral("run.log")), logLines(&trace)
     {
+        if (messages != nullptr && asked == nullptr)
+            questions = &unanswered.emplace(*messages);
     }
 
     QString runLog() const { return trace.path(); }

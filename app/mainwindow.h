@@ -30,7 +30,8 @@ public:
     // messages: where message boxes and questions go; null means real message boxes on
     // this window.
     explicit Form1(const QString &programDir, WindowMessages *messages = nullptr, QWidget *parent = nullptr);
-    // Messages with an OK button go to messages, questions to real message boxes.
+    // Messages with an OK button go to messages; a question is shown there too and
+    // answered 否, a choice of file cancelled.
     Form1(const QString &programDir, MessageBoxes *messages, QWidget *parent = nullptr);
     ~Form1() override;
 
