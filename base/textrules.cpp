@@ -4,6 +4,7 @@
 #include "base/numtext.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -217,6 +218,86 @@ QByteArrayView ByteLeftBytes(QByteArrayView gbk, int budget)
             break;
     }
     return gbk.first(i);
+}
+
+namespace {
+
+// Full-width ASCII forms (digits, signs, points, letters) as ASCII; the ideographic and
+// the no-break blank as a blank; the minus sign as "-".
+char16_t NarrowChar(char16_t c)
+{
+    if (c >= 0xFF01 && c <= 0xFF5E)
+        return char16_t(c - 0xFF01 + 0x21);
+    if (c == 0x3000 || c == 0x00A0)
+        return u' ';
+    if (c == 0x2212)
+        return u'-';
+    return c;
+}
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+bool IsQuote(char16_t c) { return c == u'"' || c == u'\'' || c == 0x201C || c == 0x201D || c == 0x2018 || c == 0x2019; }
+
+}  // namespace
+
+std::optional<double> ImportValue(QStringView text)
+{
+    QString s;
+    s.reserve(text.size());
+    for (QChar ch : text)
+        s.append(QChar(NarrowChar(ch.unicode())));
+    // Blanks and quotes around the value, in any nesting (" "1,234.5" ").
+    qsizetype b = 0, e = s.size();
+    for (bool more = true; more && b < e;) {
+        more = false;
+        while (b < e && IsBlank(s[b].unicode()))
+            ++b, more = true;
+        while (e > b && IsBlank(s[e - 1].unicode()))
+            --e, more = true;
+        if (b < e && IsQuote(s[b].unicode()))
+            ++b, more = true;
+        if (e > b && IsQuote(s[e - 1].unicode()))
+            --e, more = true;
+    }
+    s = s.sliced(b, e - b);
+    // Thousands separators: one to three digits, then groups of "," and three digits,
+    // the whole run of commas well formed; anything else is read as before.
+    qsizetype i = 0;
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
+        ++i;
+    qsizetype d = i;
+    while (d < s.size() && IsDigit(s[d].unicode()))
+        ++d;
+    if (d - i >= 1 && d - i <= 3 && d < s.size() && s[d] == u',') {
+        qsizetype j = d;
+        int groups = 0;
+        while (j + 3 < s.size() && s[j] == u',' && IsDigit(s[j + 1].unicode()) && IsDigit(s[j + 2].unicode()) &&
+               IsDigit(s[j + 3].unicode()) && (j + 4 == s.size() || !IsDigit(s[j + 4].unicode()))) {
+            j += 4;
+            ++groups;
+        }
+        if (groups > 0 && (j == s.size() || s[j] != u',')) {
+            QString digits = s.sliced(d, j - d);
+            digits.remove(u',');
+            s = s.left(d) + digits + s.sliced(j);
+        }
+    }
+    const QByteArray bytes = s.toLatin1();
+    if (!HasLeadingNumber(bytes))
+        return std::nullopt;
+    const double v = LeadingNumber(bytes);
+    // Beyond the largest single-precision number by more than half a unit: infinity.
+    constexpr double kRoundsToInfinity = 3.4028235677973366e38;
+    if (!std::isfinite(v) || std::fabs(v) >= kRoundsToInfinity)
+        return std::nullopt;
+    return v;
+}
+
+std::optional<double> ImportValue(QByteArrayView field, bool utf8)
+{
+    if (codec::IsAscii(field))
+        return ImportValue(QStringView(QString::fromLatin1(field)));
+    return ImportValue(QStringView(utf8 ? QString::fromUtf8(field) : codec::Decode(field)));
 }
 
 }  // namespace lumenra

@@ -543,17 +543,21 @@ TEST_F(WindowTest, EndToEndRunImportsTheListedFilesIntoTheDzhRoot)
     EXPECT_EQ(record.text, Gbk(QStringLiteral("浦发银行")));
 
     const QStringList log = logTexts(*w);
-    ASSERT_EQ(log.size(), 7) << log.join(QLatin1Char('\n')).toStdString();
+    // Each success line is followed by the line of what was written.
+    ASSERT_EQ(log.size(), 10) << log.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(log[0], QStringLiteral(" 开始导入【序列】数据名：市盈率\t条数：2"));
     EXPECT_TRUE(log[1].startsWith(QStringLiteral(" 导入成功【序列】数据名：市盈率\t耗时：")));
-    EXPECT_EQ(log[2], QStringLiteral(" 开始导入【字符串】数据名：名称"));
-    EXPECT_EQ(log[3], QStringLiteral(" 导入成功【字符串】数据名：名称"));
-    EXPECT_EQ(log[4], QStringLiteral(" 开始导入【无关序列】数据名：指数\t条数：1"));
-    EXPECT_TRUE(log[5].startsWith(QStringLiteral(" 导入成功【无关序列】数据名：指数\t耗时："))) << log[5].toStdString();
+    EXPECT_EQ(log[2], QStringLiteral(" 写入【序列】数据名：市盈率\t新增3条，替换0条，股票文件2个"));
+    EXPECT_EQ(log[3], QStringLiteral(" 开始导入【字符串】数据名：名称"));
+    EXPECT_EQ(log[4], QStringLiteral(" 导入成功【字符串】数据名：名称"));
+    EXPECT_EQ(log[5], QStringLiteral(" 写入【字符串】数据名：名称\t新增1条，替换0条，文件1个"));
+    EXPECT_EQ(log[6], QStringLiteral(" 开始导入【无关序列】数据名：指数\t条数：1"));
+    EXPECT_TRUE(log[7].startsWith(QStringLiteral(" 导入成功【无关序列】数据名：指数\t耗时："))) << log[7].toStdString();
+    EXPECT_EQ(log[8], QStringLiteral(" 写入【无关序列】数据名：指数\t新增2条，替换0条，文件1个"));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^ 所有文件导入完成，导入3个文件,共计耗时\\d+(\\.\\d+)?秒$"))
-                    .match(log[6])
+                    .match(log[9])
                     .hasMatch())
-        << log[6].toStdString();
+        << log[9].toStdString();
 
     EXPECT_EQ(bar2(*w)->text(), QStringLiteral("共计需要更新文件 3/3 个"));
     EXPECT_EQ(bar2(*w)->value(), 3);
@@ -600,10 +604,10 @@ TEST_F(WindowTest, RunWithOnlyStringFilesClearsTheLogAndCountsThem)
     clickStart(*w);  // a second run starts with a cleared log
 
     const QStringList log = logTexts(*w);
-    ASSERT_EQ(log.size(), 5) << log.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(log.size(), 7) << log.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(log[0], QStringLiteral(" 开始导入【字符串】数据名：名称"));
-    EXPECT_EQ(log[2], QStringLiteral(" 开始导入【字符串】数据名：行业"));
-    EXPECT_TRUE(log[4].startsWith(QStringLiteral(" 所有文件导入完成，导入2个文件,共计耗时")));
+    EXPECT_EQ(log[3], QStringLiteral(" 开始导入【字符串】数据名：行业"));
+    EXPECT_TRUE(log[6].startsWith(QStringLiteral(" 所有文件导入完成，导入2个文件,共计耗时")));
     EXPECT_EQ(bar2(*w)->text(), QStringLiteral("共计需要更新文件 2/2 个"));
     EXPECT_TRUE(QFile::exists(storeFile(QStringLiteral("行业.str"))));
 }
@@ -698,8 +702,8 @@ TEST_F(WindowTest, Command22RunsTheStringPassAloneAndCarriesTheCounterOn)
     child<QPushButton>(*w, QStringLiteral("Command22"))->click();
     EXPECT_TRUE(QFile::exists(storeFile(QStringLiteral("名称.str"))));
     const QStringList log = logTexts(*w);
-    ASSERT_EQ(log.size(), linesAfterRun + 2);  // not cleared, no summary
-    EXPECT_EQ(log.last(), QStringLiteral(" 导入成功【字符串】数据名：名称"));
+    ASSERT_EQ(log.size(), linesAfterRun + 3);  // not cleared, no summary
+    EXPECT_EQ(log[log.size() - 2], QStringLiteral(" 导入成功【字符串】数据名：名称"));
     EXPECT_EQ(w->runState().counter, 2);
     EXPECT_EQ(bar2(*w)->text(), QStringLiteral("共计需要更新文件 2/1 个"));
 }
