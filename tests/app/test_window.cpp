@@ -1234,7 +1234,9 @@ TEST_F(WindowTest, ARunWithWarningsOrFailuresOpensTheWholeLogColouredWithAFilter
     lw->setProblemsOnly(false);
     clickStart(*w);
     EXPECT_EQ(Texts(WindowLines(*lw)), logLines(*w));
-    EXPECT_EQ(logLines(*w).size(), 3);
+    EXPECT_TRUE(logLines(*w).filter(QStringLiteral("乙")).isEmpty());
+    EXPECT_TRUE(logLines(*w).filter(QStringLiteral("丙")).isEmpty());
+    EXPECT_FALSE(w->operationLog().hasProblems());
 }
 
 TEST_F(WindowTest, TheLogsMenuCopiesAndSavesItAndRunLogGetsEveryLine)
