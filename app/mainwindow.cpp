@@ -215,21 +215,26 @@ struct Form1::Impl {
     {
         QListWidget *list = listOf(kind);
         QStringList entries = entriesOf(list);
+        // Every file the drop brings is checked first; the refused ones are named
+        // together, with their reasons, in one message.
+        QList<RefusedFile> refused;
         for (const QString &path : DroppedPaths(mime)) {
-            switch (AddDroppedFile(kind, entries, path)) {
+            QString reason;
+            switch (AddDroppedFile(kind, entries, path, &reason)) {
             case DropResult::Added:
                 list->addItem(entries.last());
                 break;
-            case DropResult::Rejected:
-                messageBoxes->show(MessageIcon::None, QStringLiteral("提示"), RejectMessage(path));
+            case DropResult::Refused:
+                refused.append({path, reason});
                 break;
             case DropResult::Duplicate:
-            case DropResult::Ignored:
                 break;
             }
         }
         saveList(kind);
         showFileCount();
+        if (!refused.isEmpty())
+            messageBoxes->show(MessageIcon::None, QStringLiteral("提示"), RefusedFilesMessage(refused));
     }
 
     void doubleClickOnList(ListKind kind)

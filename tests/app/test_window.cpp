@@ -379,7 +379,7 @@ const ListCase kListCases[] = {
     {ListKind::Unrelated, "文件列表3", "日期\t数值\r\n2019-09-09\t1.5\r\n", "日期\t数值\r\n2019-09-09 1.5\r\n"},
 };
 
-TEST_F(WindowTest, DropsOntoEachListAcceptRejectIgnoreAndSkipDuplicates)
+TEST_F(WindowTest, DropsOntoEachListAcceptRefuseInOneMessageAndSkipDuplicates)
 {
     for (const ListCase &c : kListCases) {
         const QString name = QString::fromUtf8(c.name);
@@ -389,16 +389,20 @@ TEST_F(WindowTest, DropsOntoEachListAcceptRejectIgnoreAndSkipDuplicates)
         QListWidget *l = list(*w, name);
         const QString good = input(name + QStringLiteral("数据.2019.txt"), QString::fromUtf8(c.good));
         const QString bad = input(name + QStringLiteral("坏.txt"), QString::fromUtf8(c.bad));
-        const QString quiet = input(name + QStringLiteral("短.txt"), QStringLiteral("日期\r\n2019-09-09\t1\t2\r\n"));
+        const QString empty = input(name + QStringLiteral("空.txt"), QString());
         const QString dir = folder(name + QStringLiteral("文件夹"));
 
-        EXPECT_TRUE(DropFiles(l->viewport(), {good, bad, quiet, dir, good}));
+        EXPECT_TRUE(DropFiles(l->viewport(), {good, bad, empty, dir, good}));
 
         const QString entry = name + QStringLiteral("数据|") + good;
         EXPECT_EQ(items(l), QStringList{entry});
+        // One message for the whole drop names every refused file and why.
         ASSERT_EQ(messages_.shown.size(), 1u);
         EXPECT_EQ(messages_.shown[0].title, QStringLiteral("提示"));
-        EXPECT_EQ(messages_.shown[0].text, bad + QStringLiteral("\r\n内容格式不对"));
+        EXPECT_EQ(messages_.shown[0].text, QStringLiteral("3 个文件没有加入列表：\r\n\r\n") + bad +
+                                               QStringLiteral("\r\n内容格式不对\r\n\r\n") + empty +
+                                               QStringLiteral("\r\n文件是空的\r\n\r\n") + dir +
+                                               QStringLiteral("\r\n是文件夹，请拖入其中的文件"));
         EXPECT_EQ(ReadBytes(progFile(ListFileName(c.kind))), Gbk(entry + QStringLiteral("\r\n\r\n")));
         EXPECT_EQ(bar2(*w)->text(), QStringLiteral("共计需要更新文件 1 个"));
         EXPECT_EQ(bar2(*w)->max(), 1);
