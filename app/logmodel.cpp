@@ -3,6 +3,8 @@
 #include "base/logtime.h"
 #include "base/textfile.h"
 
+#include <QStringList>
+
 namespace lumenra::app {
 
 void TraceLog::restart(const QString &text) const
@@ -48,6 +50,23 @@ LogLevel LevelOfLine(const QString &line)
     if (text.startsWith(QStringLiteral(" 导入【")) && text.contains(QStringLiteral("\t 数据错误")))
         return LogLevel::Failure;
     return LogLevel::Plain;
+}
+
+bool IsRunSummary(const QString &line)
+{
+    return TextAfterTime(line).startsWith(QStringLiteral(" 所有文件导入完成，导入"));
+}
+
+QString ProblemsNote(qsizetype warnings, qsizetype failures)
+{
+    QStringList parts;
+    if (warnings > 0)
+        parts << QStringLiteral("警告%1行").arg(warnings);
+    if (failures > 0)
+        parts << QStringLiteral("失败%1行").arg(failures);
+    if (parts.isEmpty())
+        return {};
+    return QStringLiteral("；记录中有") + parts.join(QStringLiteral("、")) + QStringLiteral("，双击此处查看完整记录");
 }
 
 void OperationLog::clear()

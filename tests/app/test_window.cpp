@@ -1170,10 +1170,11 @@ TEST_F(WindowTest, ARunWithWarningsOrFailuresOpensTheWholeLogColouredWithAFilter
     writeSettings(QStringLiteral("大智慧目录"), QStringLiteral("目录"), dzhRoot());
     auto w = start();
 
-    // A clean run opens nothing.
+    // A clean run opens nothing, and its summary is as it always was.
     clickStart(*w);
     EXPECT_EQ(w->logWindow(), nullptr);
     EXPECT_FALSE(w->operationLog().hasProblems());
+    EXPECT_TRUE(logTexts(*w).last().endsWith(QStringLiteral("秒"))) << logTexts(*w).last().toStdString();
 
     QListWidget *series = list(*w, QStringLiteral("文件列表"));
     series->addItem(EntryOf(badDate));
@@ -1212,6 +1213,10 @@ TEST_F(WindowTest, ARunWithWarningsOrFailuresOpensTheWholeLogColouredWithAFilter
     EXPECT_NE(LevelColour(LogLevel::Warning, plain), plain);
     EXPECT_NE(LevelColour(LogLevel::Failure, plain), LevelColour(LogLevel::Warning, plain));
     ASSERT_EQ(problems.size(), w->operationLog().warnings() + 1);
+    // The summary says so.
+    EXPECT_TRUE(lines.last().endsWith(QStringLiteral("；记录中有警告%1行、失败1行，双击此处查看完整记录")
+                                          .arg(w->operationLog().warnings())))
+        << lines.last().toStdString();
     EXPECT_TRUE(lw->controls().counts->text().contains(QStringLiteral("失败 1 行")));
 
     // The filter shows only the warnings and failures.
