@@ -66,7 +66,7 @@ QString ProblemsNote(qsizetype warnings, qsizetype failures)
         parts << QStringLiteral("失败%1行").arg(failures);
     if (parts.isEmpty())
         return {};
-    return QStringLiteral("；记录中有") + parts.join(QStringLiteral("、")) + QStringLiteral("，双击此处查看完整记录");
+    return QStringLiteral("；记录中有") + parts.join(QStringLiteral("、")) + QStringLiteral("，双击操作记录可查看全部");
 }
 
 void OperationLog::clear()

@@ -43,7 +43,7 @@ LogLevel LevelOfLine(const QString &line);
 // True for the run's summary line (" 所有文件导入完成，导入…").
 bool IsRunSummary(const QString &line);
 // What the summary of a run adds when the log holds warnings or failures, such as
-// "；记录中有警告2行、失败1行，双击此处查看完整记录"; empty when it holds none.
+// "；记录中有警告2行、失败1行，双击操作记录可查看全部"; empty when it holds none.
 QString ProblemsNote(qsizetype warnings, qsizetype failures);
 
 class OperationLog {

@@ -1214,7 +1214,7 @@ TEST_F(WindowTest, ARunWithWarningsOrFailuresOpensTheWholeLogColouredWithAFilter
     EXPECT_NE(LevelColour(LogLevel::Failure, plain), LevelColour(LogLevel::Warning, plain));
     ASSERT_EQ(problems.size(), w->operationLog().warnings() + 1);
     // The summary says so.
-    EXPECT_TRUE(lines.last().endsWith(QStringLiteral("；记录中有警告%1行、失败1行，双击此处查看完整记录")
+    EXPECT_TRUE(lines.last().endsWith(QStringLiteral("；记录中有警告%1行、失败1行，双击操作记录可查看全部")
                                           .arg(w->operationLog().warnings())))
         << lines.last().toStdString();
     EXPECT_TRUE(lw->controls().counts->text().contains(QStringLiteral("失败 1 行")));
