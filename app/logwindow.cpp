@@ -97,8 +97,13 @@ void LogWindow::reload()
 
 void LogWindow::lineAdded(const LogEntry &entry)
 {
+    // A reader scrolled up stays where they are; otherwise the newest line is in view.
+    QScrollBar *bar = c_.lines->verticalScrollBar();
+    const bool atEnd = bar->value() == bar->maximum();
     addLine(entry);
     showCounts();
+    if (atEnd)
+        bar->setValue(bar->maximum());
 }
 
 void LogWindow::addLine(const LogEntry &entry)
