@@ -900,7 +900,14 @@ TEST_F(WindowTest, TheLogShowsAsManyLinesAsFitWithTheNewestInView)
     EXPECT_EQ(shown, log->viewport()->height() / rowHeight);
     EXPECT_GE(shown, 3);
     EXPECT_TRUE(inView(log->count() - 1));
-    EXPECT_FALSE(log->horizontalScrollBar()->isVisible()) << "every line fits the list's width";
+    // The list scrolls sideways only when a row is wider than itself (whether the run's
+    // lines fit depends on the font the system gives); a row is as wide as its text.
+    for (int i = 0; i < log->count(); ++i)
+        EXPECT_LE(log->item(i)->sizeHint().width(), QFontMetrics(log->font()).horizontalAdvance(log->item(i)->text()) + 8);
+    bool wider = false;
+    for (int i = 0; i < log->count(); ++i)
+        wider = wider || log->item(i)->sizeHint().width() > log->viewport()->width();
+    EXPECT_EQ(log->horizontalScrollBar()->isVisible(), wider);
 
     // A line wider than the list brings the scroll bar.
     const QString gone = inputs_.path() + QLatin1Char('/') + QString(80, QChar(u'长')) + QStringLiteral(".txt");
