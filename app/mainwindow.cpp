@@ -13,9 +13,7 @@
 #include "app/screenplace.h"
 #include "app/tdxpanel.h"
 #include "base/ini.h"
-#include "base/logtime.h"
 #include "base/platform.h"
-#include "base/textfile.h"
 #include "base/textrules.h"
 #include "store/logtexts.h"
 #include "store/roots.h"
@@ -23,7 +21,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QContextMenuEvent>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
