@@ -3,6 +3,7 @@
 #include "base/codec.h"
 #include "base/numtext.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -169,9 +170,12 @@ double LeadingNumber(QByteArrayView bytes)
     return LeadingNumberT(bytes.data(), bytes.data() + bytes.size());
 }
 
-bool HasLeadingNumber(QByteArrayView bytes)
+namespace {
+
+template <class Ch>
+bool HasLeadingNumberT(const Ch *b, const Ch *e)
 {
-    NumberScanner<char> s{bytes.data(), bytes.data() + bytes.size()};
+    NumberScanner<Ch> s{b, e};
     char16_t c = s.peek();
     if (c == u'&') {
         s.advance();
@@ -191,6 +195,10 @@ bool HasLeadingNumber(QByteArrayView bytes)
     }
     return DigitValue(c, 10) >= 0;
 }
+
+}  // namespace
+
+bool HasLeadingNumber(QByteArrayView bytes) { return HasLeadingNumberT(bytes.data(), bytes.data() + bytes.size()); }
 
 QString ByteLeft(const QString &text, int budget)
 {
@@ -242,6 +250,22 @@ bool IsQuote(char16_t c) { return c == u'"' || c == u'\'' || c == 0x201C || c ==
 
 std::optional<double> ImportValue(QStringView text)
 {
+    // Beyond the largest single-precision number by more than half a unit: infinity.
+    constexpr double kRoundsToInfinity = 3.4028235677973366e38;
+    const auto finite = [](double v) -> std::optional<double> {
+        if (!std::isfinite(v) || std::fabs(v) >= kRoundsToInfinity)
+            return std::nullopt;
+        return v;
+    };
+    // The usual value: ASCII without quotes or commas needs no rewriting.
+    if (std::all_of(text.begin(), text.end(), [](QChar c) {
+            return c.unicode() < 0x80 && c != u',' && !IsQuote(c.unicode());
+        })) {
+        const char16_t *b = text.utf16(), *e = b + text.size();
+        if (!HasLeadingNumberT(b, e))
+            return std::nullopt;
+        return finite(LeadingNumberT(b, e));
+    }
     QString s;
     s.reserve(text.size());
     for (QChar ch : text)
@@ -285,12 +309,7 @@ std::optional<double> ImportValue(QStringView text)
     const QByteArray bytes = s.toLatin1();
     if (!HasLeadingNumber(bytes))
         return std::nullopt;
-    const double v = LeadingNumber(bytes);
-    // Beyond the largest single-precision number by more than half a unit: infinity.
-    constexpr double kRoundsToInfinity = 3.4028235677973366e38;
-    if (!std::isfinite(v) || std::fabs(v) >= kRoundsToInfinity)
-        return std::nullopt;
-    return v;
+    return finite(LeadingNumber(bytes));
 }
 
 std::optional<double> ImportValue(QByteArrayView field, bool utf8)

@@ -1,6 +1,7 @@
 #include "store/inputtext.h"
 
 #include "base/codec.h"
+#include "base/crlflines.h"
 #include "base/textfile.h"
 #include "base/textrules.h"
 #include "base/workpool.h"
@@ -88,23 +89,18 @@ TextShape ShapeOf(QByteArrayView text, int workers)
     constexpr qsizetype kBlock = qsizetype(256) * 1024;
     const qsizetype blocks = std::max<qsizetype>(1, (text.size() + kBlock - 1) / kBlock);
     std::vector<TextShape> part(static_cast<size_t>(blocks));
-    const char *base = text.data();
     RunJobs(
         blocks, workers,
         [&](qsizetype k) {
             const qsizetype from = k * kBlock;
             const qsizetype to = std::min(text.size(), from + kBlock);
             TextShape &s = part[size_t(k)];
-            s.cr = std::count(base + from, base + to, '\r');
-            s.lf = std::count(base + from, base + to, '\n');
-            for (const char *p = base + from, *e = base + to;;) {
-                const auto *q = static_cast<const char *>(std::memchr(p, '\n', size_t(e - p)));
-                if (!q)
-                    break;
-                s.crlf += q > base && q[-1] == '\r';
-                p = q + 1;
-            }
-            s.firstNonAscii = FirstNonAscii(text, from, to);
+            const LineEndCounts c = CountLineEnds(text, from, to);
+            s.cr = qsizetype(c.cr);
+            s.lf = qsizetype(c.lf);
+            s.crlf = qsizetype(c.crlf);
+            const bool high = c.high;
+            s.firstNonAscii = high ? FirstNonAscii(text, from, to) : to;
         },
         [] { return true; });
     TextShape all;

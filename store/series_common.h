@@ -66,9 +66,10 @@ inline bool EarlierTime(const NewEntry &a, const NewEntry &b) { return a.time < 
 // of several stored records with one time only the first survives; the result is
 // sorted by time, entries of equal time in input order; entries failing the length
 // rule are left out.
-// replaced counts the new entries written over a stored record of their time.
+// written counts the new entries written, replaced those of them written over a stored
+// record of their time.
 inline void MergeSorted(std::span<NewEntry> news, const std::vector<SeriesRecord> &stored,
-                        std::vector<SeriesRecord> &out, qsizetype *replaced = nullptr)
+                        std::vector<SeriesRecord> &out, qsizetype *replaced = nullptr, qsizetype *written = nullptr)
 {
     if (!std::is_sorted(news.begin(), news.end(), EarlierTime))
         std::stable_sort(news.begin(), news.end(), EarlierTime);
@@ -105,12 +106,17 @@ inline void MergeSorted(std::span<NewEntry> news, const std::vector<SeriesRecord
         if (e.keep)
             out.push_back({e.time, e.value});
     };
+    qsizetype newsWritten = 0;
     while (a != news.end() || b != kept.end()) {
-        if (b == kept.end() || (a != news.end() && a->time <= b->time))
+        if (b == kept.end() || (a != news.end() && a->time <= b->time)) {
+            newsWritten += a->keep;
             add(*a++);
-        else
+        } else {
             add(*b++);
+        }
     }
+    if (written)
+        *written = newsWritten;
 }
 
 // A stretch of the input's pieces, cut at CR LF so that it can be parsed on its own.

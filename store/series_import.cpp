@@ -404,8 +404,7 @@ ImportOutcome 序列导入(const QString &root, const QString &name, const QStri
             } else {
                 std::vector<SeriesRecord> out;
                 const std::span<NewEntry> news(grouped.get() + stock.from, stock.size);
-                MergeSorted(news, stored.value, out, &r.replaced);
-                r.written = std::count_if(news.begin(), news.end(), [](const NewEntry &e) { return e.keep; });
+                MergeSorted(news, stored.value, out, &r.replaced, &r.written);
                 auto prepared = PrepareReplacement(path, EncodeSeriesFile(out), options.sync, tempFolder());
                 if (prepared.ok())
                     r.prepared = std::move(prepared.value);

@@ -185,7 +185,7 @@ TEST_F(CollectUiTest, AdvancedModeButtonsReachTheEngine)
     w->show();
     loadSource(kSource);
     QTest::mouseClick(ex().Command4, Qt::LeftButton);
-    EXPECT_EQ(recordRows(), (QStringList{QStringLiteral("600000|20190909,12.5|"), QStringLiteral("000001|20190909,1|")}));
+    EXPECT_EQ(recordRows(), (QStringList{QStringLiteral("600000|20190909,12.5|"), QStringLiteral("000001|20190909,1234|")}));
     QTest::mouseClick(ui->rulePanels()->ui.Command15, Qt::LeftButton);
     EXPECT_TRUE(ui->rulePanels()->ui.Frame2_3->isVisible());
     QTest::mouseClick(ex().Command7, Qt::LeftButton);
@@ -332,7 +332,7 @@ TEST_F(CollectUiTest, TestImportFillsTheRecordListAndCount)
     start();
     loadSource(kSource);
     ui->testImport();
-    EXPECT_EQ(recordRows(), (QStringList{QStringLiteral("600000|20190909,12.5|"), QStringLiteral("000001|20190909,1|")}));
+    EXPECT_EQ(recordRows(), (QStringList{QStringLiteral("600000|20190909,12.5|"), QStringLiteral("000001|20190909,1234|")}));
     EXPECT_EQ(rec().Label11->text(), QStringLiteral("2共计条数"));
     EXPECT_EQ(rec().Text1->toPlainText(), QStringLiteral("代码|日期|数值\n600000|2019-09-09|12.5\nsz000001|1567987200|1,234\n"));
     EXPECT_EQ(ui->display().testRow, 1);

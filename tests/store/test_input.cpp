@@ -39,7 +39,22 @@ TEST_F(InputTest, EveryFormIsReadIntoTabsAndCrLf)
         QByteArray text;  // as the importers parse it
         bool utf8;
     };
+    // Long texts, so that the line ends lie at every offset of the blocks they are counted in.
+    QByteArray crlfLines, lfLines, oneLoneLf;
+    for (int i = 0; i < 3000; ++i) {
+        const QByteArray line = "SH600000\t" + QByteArray::number(i);
+        crlfLines += line + "\r\n";
+        lfLines += line + "\n";
+    }
+    oneLoneLf = crlfLines;
+    oneLoneLf.chop(2);
+    oneLoneLf += "\nx\t1";
+    QByteArray highLate = crlfLines + Gbk(QStringLiteral("SH600000\t浦发"));
     const Row rows[] = {
+        {"a long CR LF file stays as it is", InputKind::String, crlfLines, crlfLines, false},
+        {"a long LF file", InputKind::String, lfLines, crlfLines, false},
+        {"one lone LF at the end of a long CR LF file", InputKind::String, oneLoneLf, crlfLines + "x\t1", false},
+        {"GBK after many ASCII lines is no UTF-8", InputKind::String, highLate, highLate, false},
         {"GBK with CR LF and TABs stays as it is", InputKind::String, Gbk(utf8Text), Gbk(utf8Text), false},
         {"UTF-8 with its mark", InputKind::String, "\xEF\xBB\xBF" + utf8Text.toUtf8(), utf8Text.toUtf8(), true},
         {"UTF-8 without mark (Notepad)", InputKind::String, utf8Text.toUtf8(), utf8Text.toUtf8(), true},
