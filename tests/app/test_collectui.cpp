@@ -81,6 +81,8 @@ protected:
     {
         ASSERT_TRUE(prog_.isValid());
         ASSERT_TRUE(dzh_.isValid());
+        // An installed DZH has its data folder; a run into another folder would ask first.
+        ASSERT_TRUE(QDir(dzh_.path()).mkpath(QStringLiteral("USERDATA")));
     }
     QString prog() const { return prog_.path() + u'/'; }
     QString file(const QString &name) const { return prog() + name; }
@@ -425,6 +427,7 @@ TEST_F(CollectUiTest, AnImportRunClearsTheRecordsAndTheWorkingSource)
     ASSERT_EQ(recordRows().size(), 2);
     QListWidget *series = w->findChild<QListWidget *>(QStringLiteral("文件列表"));
     series->addItems({QStringLiteral("甲|") + file(QStringLiteral("甲.txt")), QStringLiteral("乙|") + file(QStringLiteral("乙.txt"))});
+    w->findChild<QLineEdit *>(QStringLiteral("大智慧目录"))->setText(dzh_.path());
     QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("一键写入")), Qt::LeftButton);
     EXPECT_TRUE(recordRows().isEmpty());
     EXPECT_EQ(rec().Label11->text(), QStringLiteral("0"));
