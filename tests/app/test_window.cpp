@@ -1346,7 +1346,7 @@ TEST(OperationLogTest, EachLineOfTheRunGetsItsLevelFromItsWords)
     const Row rows[] = {
         {store::StartText(word, QStringLiteral("甲"), 2), LogLevel::Plain},
         {store::SuccessText(word, QStringLiteral("甲"), 12), LogLevel::Plain},
-        {store::WrittenText(word, QStringLiteral("甲"), 3, 0, QStringLiteral("股票文件"), 2), LogLevel::Plain},
+        {store::WrittenText(3, 0, QStringLiteral("股票文件"), 2), LogLevel::Plain},
         {store::WarningText(word, QStringLiteral("甲"), store::HeaderSkippedDetail()), LogLevel::Warning},
         {store::FailureText(word, QStringLiteral("甲"), QStringLiteral("文件是空的")), LogLevel::Failure},
         {QStringLiteral(" 文件不存在 D:\\数据\\甲.txt"), LogLevel::Failure},
