@@ -23,7 +23,7 @@ namespace {
 
 std::wstring Wide(const QString &path)
 {
-    return ToFsPath(path).toStdWString();
+    return SystemPath(ToFsPath(path)).toStdWString();
 }
 
 }  // namespace
@@ -259,6 +259,35 @@ const int kOutOfMemoryError = ERROR_NOT_ENOUGH_MEMORY;
 
 // Large pages need a privilege that users do not hold: nothing to ask for.
 void PreferLargePages(void *, qsizetype) {}
+
+bool HasOwnConsole()
+{
+    DWORD ids[2];
+    return GetConsoleProcessList(ids, 2) == 1;
+}
+
+QString SystemPath(const QString &path)
+{
+    QString native = path;
+    native.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    if (native.startsWith(QLatin1String("\\\\?\\")) || native.startsWith(QLatin1String("\\\\.\\")))
+        return native;
+    const auto *in = reinterpret_cast<const wchar_t *>(native.utf16());
+    const DWORD need = GetFullPathNameW(in, 0, nullptr, nullptr);
+    if (need == 0)
+        return native;
+    std::wstring full(need, L'\0');
+    const DWORD got = GetFullPathNameW(in, need, full.data(), nullptr);
+    if (got == 0 || got >= need)
+        return native;
+    full.resize(got);
+    // MAX_PATH less the 12 characters of an 8.3 name: the limit of a folder's path.
+    if (full.size() < MAX_PATH - 12)
+        return native;
+    if (full.rfind(L"\\\\", 0) == 0)
+        return QStringLiteral("\\\\?\\UNC\\") + QString::fromStdWString(full.substr(2));
+    return QStringLiteral("\\\\?\\") + QString::fromStdWString(full);
+}
 
 void SetStandardStreamsBinary()
 {
