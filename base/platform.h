@@ -140,9 +140,10 @@ void PreferLargePages(void *data, qsizetype bytes);
 // in text mode, which would double the CR of CR LF text). Elsewhere it does nothing.
 void SetStandardStreamsBinary();
 
-// Windows: true when the console the program writes to was made for it alone, as when
-// it is started by a double-click in Explorer (the console closes when it ends); false
-// when it shares the console of a command prompt or has none. Elsewhere false.
+// Windows: true when Explorer started the program (a double-click, a shortcut, the
+// Start menu) in a console made for it alone, which closes when it ends; false when it
+// shares the console of a command prompt, has none, or was started by another program
+// (a scheduled task). Elsewhere false.
 bool HasOwnConsole();
 
 // Windows: the form of an absolute path that the system's file functions take beyond

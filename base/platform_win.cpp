@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <psapi.h>
+#include <tlhelp32.h>
 
 namespace lumenra::platform {
 
@@ -260,10 +261,44 @@ const int kOutOfMemoryError = ERROR_NOT_ENOUGH_MEMORY;
 // Large pages need a privilege that users do not hold: nothing to ask for.
 void PreferLargePages(void *, qsizetype) {}
 
+namespace {
+
+// The file name of the process that started this one ("explorer.exe"), or empty.
+std::wstring ParentProcessName()
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return {};
+    const DWORD self = GetCurrentProcessId();
+    DWORD parent = 0;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+        if (entry.th32ProcessID == self)
+            parent = entry.th32ParentProcessID;
+    std::wstring name;
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); parent && more; more = Process32NextW(snapshot, &entry))
+        if (entry.th32ProcessID == parent)
+            name = entry.szExeFile;
+    CloseHandle(snapshot);
+    return name;
+}
+
+}  // namespace
+
 bool HasOwnConsole()
 {
+    // A console of its own alone is not enough: a program started without a window
+    // (CREATE_NO_WINDOW) or by the Task Scheduler has one too, and must not wait. Explorer
+    // starts the program for a double-click, a shortcut and the Start menu.
     DWORD ids[2];
-    return GetConsoleProcessList(ids, 2) == 1;
+    if (GetConsoleProcessList(ids, 2) != 1)
+        return false;
+    const std::wstring parent = ParentProcessName();
+    const size_t slash = parent.find_last_of(L"\\/");
+    const std::wstring file = slash == std::wstring::npos ? parent : parent.substr(slash + 1);
+    return _wcsicmp(file.c_str(), L"explorer.exe") == 0;
 }
 
 QString SystemPath(const QString &path)

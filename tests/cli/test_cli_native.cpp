@@ -204,49 +204,73 @@ TEST(CliTexts, TranslationIsCompleteAndBesideTheProgram)
     EXPECT_GT(messages, 0);
 }
 
-// Started by a double-click, the CLI has a console of its own, which closes when it ends:
-// it shows the help and keeps it there until Enter is pressed.
-TEST(CliConsole, OwnConsoleShowsHelpAndWaitsForEnter)
+// Started from Explorer (a double-click, a shortcut), the CLI has a console of its own,
+// which closes when it ends: it shows its text and keeps it there until Enter is pressed.
+// Started by another program in a console of its own (a scheduled task), it does not wait.
+TEST(CliConsole, OnlyExplorersConsoleWaitsForEnter)
 {
 #ifndef Q_OS_WIN
     GTEST_SKIP() << "consoles of their own exist on Windows only";
 #else
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // The platform tests' helper under Explorer's name starts the CLI as Explorer does.
+    const QString explorer = dir.filePath(QStringLiteral("explorer.exe"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(LUMENRA_PLATFORM_HELPER), explorer));
+    const QString cli = QDir::toNativeSeparators(QFileInfo(QStringLiteral(LUMENRA_CLI_PATH)).absoluteFilePath());
+    const QByteArray prompt = lumenra::codec::Encode(QStringLiteral("按回车键退出"));
     struct Case {
-        QStringList args;
+        const char *what;
+        bool fromExplorer;
+        QString arguments;
         int exitCode;
         QString text;
     };
     const std::vector<Case> cases = {
-        {{}, 0, QStringLiteral("用法：lumenra-cli 命令 [选项]")},
-        {{QStringLiteral("dump")}, 2, QStringLiteral("缺少文件")},
+        {"double-click: the help", true, QString(), 0, QStringLiteral("用法：lumenra-cli 命令 [选项]")},
+        {"shortcut with a wrong argument", true, QStringLiteral("dump"), 2, QStringLiteral("缺少文件")},
+        {"another program's new console", false, QString(), 2, QStringLiteral("缺少命令")},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        SCOPED_TRACE(c.what);
         QProcess p;
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
         e.insert(QStringLiteral("LUMENRA_LANG"), QStringLiteral("zh_CN"));
         p.setProcessEnvironment(e);
-        p.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments *a) {
-            a->flags |= 0x00000010;     // CREATE_NEW_CONSOLE, as Explorer starts a console program
-            a->flags &= ~0x08000000UL;  // without CREATE_NO_WINDOW
-        });
-        p.start(QStringLiteral(LUMENRA_CLI_PATH), c.args);
+        if (c.fromExplorer) {
+            p.setProgram(explorer);
+            p.setNativeArguments(QStringLiteral("console \"\\\"%1\\\" %2\"").arg(cli, c.arguments));
+        } else {
+            p.setProgram(cli);
+            p.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments *a) {
+                a->flags |= 0x00000010;     // CREATE_NEW_CONSOLE
+                a->flags &= ~0x08000000UL;  // without CREATE_NO_WINDOW
+            });
+        }
+        p.start();
         ASSERT_TRUE(p.waitForStarted(10000));
         QByteArray out;
-        const QByteArray prompt = lumenra::codec::Encode(QStringLiteral("按回车键退出"));
-        for (int i = 0; i < 300 && !out.contains(prompt) && p.state() == QProcess::Running; ++i) {
-            p.waitForReadyRead(100);
-            out += p.readAllStandardOutput();
+        if (c.fromExplorer) {
+            for (int i = 0; i < 300 && !out.contains(prompt) && p.state() == QProcess::Running; ++i) {
+                p.waitForReadyRead(100);
+                out += p.readAllStandardOutput();
+            }
+            EXPECT_TRUE(out.contains(prompt)) << FromConsole(out).toStdString();
+            EXPECT_FALSE(p.waitForFinished(1000)) << "ended without waiting for Enter";
+            p.write("\r\n");
         }
-        EXPECT_TRUE(out.contains(prompt)) << FromConsole(out).toStdString();
-        EXPECT_FALSE(p.waitForFinished(1000)) << "ended without waiting for Enter";
-        p.write("\r\n");
-        p.closeWriteChannel();
-        ASSERT_TRUE(p.waitForFinished(30000));
+        // Standard input stays open otherwise: a program that waited would time out here.
+        EXPECT_TRUE(p.waitForFinished(30000));
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished();
+            continue;
+        }
         out += p.readAllStandardOutput();
         const QString all = FromConsole(out) + FromConsole(p.readAllStandardError());
         EXPECT_EQ(p.exitCode(), c.exitCode);
         EXPECT_TRUE(all.contains(c.text)) << all.toStdString();
+        EXPECT_EQ(out.contains(prompt), c.fromExplorer) << all.toStdString();
     }
 #endif
 }
