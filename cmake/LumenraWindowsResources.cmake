@@ -28,7 +28,9 @@ endif()
 if(LUMENRA_COMMIT_COUNT GREATER 65535)
   set(LUMENRA_COMMIT_COUNT 65535)
 endif()
-set(LUMENRA_FILE_VERSION "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.${LUMENRA_COMMIT_COUNT}")
+# In the cache too, for scripts/package-windows (the installer's version).
+set(LUMENRA_FILE_VERSION "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.${LUMENRA_COMMIT_COUNT}"
+  CACHE INTERNAL "version of the Windows programs' resources")
 
 # lumenra_windows_resources(<target> <file name> <description>)
 function(lumenra_windows_resources target file description)

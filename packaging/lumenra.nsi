@@ -9,7 +9,8 @@
 ; Silent: setup.exe /S [/D=folder]; uninstall.exe /S keeps the user's files,
 ; uninstall.exe /S /PURGE removes them too.
 
-Unicode true
+; A 64-bit installer, like the programs it installs.
+Target amd64-unicode
 ManifestDPIAware true
 RequestExecutionLevel user
 SetCompressor /SOLID lzma
