@@ -32,9 +32,12 @@ struct CliResult {
 
 // Runs the CLI with LUMENRA_LANG set to lang ("" leaves it out: the system's language),
 // after the given changes of the environment.
-CliResult Cli(const QString &lang, const QStringList &args, const std::map<QString, QString> &env = {})
+CliResult Cli(const QString &lang, const QStringList &args, const std::map<QString, QString> &env = {},
+              const QString &workingDir = QString())
 {
     QProcess p;
+    if (!workingDir.isEmpty())
+        p.setWorkingDirectory(workingDir);
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     e.remove(QStringLiteral("LUMENRA_LANG"));
     if (!lang.isEmpty())
@@ -273,6 +276,60 @@ TEST(CliConsole, OnlyExplorersConsoleWaitsForEnter)
         EXPECT_EQ(out.contains(prompt), c.fromExplorer) << all.toStdString();
     }
 #endif
+}
+
+// Every command that 说明.txt shows runs as shown, from the program's folder with the
+// samples beside it (a scratch DZH root and TDX root for C:\\dzh2 and C:\\tdx, and a rule
+// file of the collection engine in plug\\).
+TEST(CliReadme, EveryCommandShownRuns)
+{
+    QFile readme(QStringLiteral(LUMENRA_SOURCE_DIR "/packaging/readme-zh.txt"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    QStringList commands;
+    for (const QString &line : QString::fromUtf8(readme.readAll()).split(u'\n'))
+        if (line.trimmed().startsWith(QStringLiteral("lumenra-cli ")))
+            commands << line.trimmed();
+    for (const char *command : {"import", "dump", "--help", "collect", "tdx create", "tdx import", "tdx list"})
+        EXPECT_TRUE(commands.join(u'\n').contains(QStringLiteral("lumenra-cli ") + QString::fromLatin1(command))) << command;
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString program = dir.filePath(QStringLiteral("程序"));
+    ASSERT_TRUE(QDir().mkpath(program + QStringLiteral("/示例")));
+    ASSERT_TRUE(QDir().mkpath(program + QStringLiteral("/plug")));
+    for (const char *name : {"市盈率.txt", "公司简称.txt", "市场情绪.txt"})
+        ASSERT_TRUE(QFile::copy(Example(name), program + QStringLiteral("/示例/") + QString::fromUtf8(name)));
+    const QString page = dir.filePath(QStringLiteral("页面.txt"));
+    {
+        QFile f(page);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(lumenra::codec::Encode(QStringLiteral("<html><table>\r\n<tr>600000|浦发|20190909|10.5</tr>\r\n</table></html>")));
+        QStringList rule(29);
+        rule[0] = QDir::toNativeSeparators(page);
+        const std::map<int, QString> fields = {{1, QStringLiteral("{n}")},      {2, QStringLiteral("|")},
+                                               {3, QStringLiteral("0")},        {4, QStringLiteral("2")},
+                                               {6, QStringLiteral("3")},        {7, QStringLiteral("<table>")},
+                                               {8, QStringLiteral("</table>")}, {12, QStringLiteral("<tr>|</tr>")}};
+        for (const auto &[n, v] : fields)
+            rule[n] = v;
+        QFile r(program + QStringLiteral("/plug/规则.qov"));
+        ASSERT_TRUE(r.open(QIODevice::WriteOnly));
+        r.write(lumenra::codec::Encode(rule.join(QStringLiteral("\r\n"))));
+    }
+    const QString dzh = QDir::toNativeSeparators(dir.filePath(QStringLiteral("dzh2")));
+    const QString tdx = QDir::toNativeSeparators(dir.filePath(QStringLiteral("tdx")));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("tdx/T0002/signals"))));
+
+    for (QString command : commands) {
+        SCOPED_TRACE(command.toStdString());
+        command.replace(QStringLiteral("C:\\dzh2"), dzh).replace(QStringLiteral("C:\\tdx"), tdx);
+        const QStringList args = command.split(u' ', Qt::SkipEmptyParts).mid(1);
+        const CliResult r = Cli(QString(), args, {}, program);
+        EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
+        EXPECT_FALSE(r.out.isEmpty() && !args.contains(QStringLiteral("--out")));
+    }
+    EXPECT_GT(QFileInfo(program + QStringLiteral("/采集结果.txt")).size(), 0);
+    EXPECT_TRUE(QFileInfo::exists(dzh + QStringLiteral("/USERDATA/SelfData/市盈率/SH600000.Dat")));
 }
 
 // Store paths beyond 260 characters (MAX_PATH): the Windows file functions take them only
