@@ -278,17 +278,21 @@ TEST(CliConsole, OnlyExplorersConsoleWaitsForEnter)
 #endif
 }
 
-// Every command that 说明.txt shows runs as shown, from the program's folder with the
-// samples beside it (a scratch DZH root and TDX root for C:\\dzh2 and C:\\tdx, and a rule
-// file of the collection engine in plug\\).
+// Every command that 说明.txt and the window's help pane show runs as shown, from the
+// program's folder with the samples beside it (a scratch DZH root and TDX root for
+// C:\\dzh2 and C:\\tdx, and a rule file of the collection engine in plug\\).
 TEST(CliReadme, EveryCommandShownRuns)
 {
-    QFile readme(QStringLiteral(LUMENRA_SOURCE_DIR "/packaging/readme-zh.txt"));
-    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
     QStringList commands;
-    for (const QString &line : QString::fromUtf8(readme.readAll()).split(u'\n'))
-        if (line.trimmed().startsWith(QStringLiteral("lumenra-cli ")))
-            commands << line.trimmed();
+    for (const char *file : {"/packaging/readme-zh.txt", "/app/resources/startpage.html"}) {
+        QFile readme(QStringLiteral(LUMENRA_SOURCE_DIR) + QString::fromLatin1(file));
+        ASSERT_TRUE(readme.open(QIODevice::ReadOnly)) << file;
+        for (QString line : QString::fromUtf8(readme.readAll()).split(u'\n')) {
+            line = line.remove(QStringLiteral("<pre>")).remove(QStringLiteral("</pre>")).trimmed();
+            if (line.startsWith(QStringLiteral("lumenra-cli ")))
+                commands << line;
+        }
+    }
     for (const char *command : {"import", "dump", "--help", "collect", "tdx create", "tdx import", "tdx list"})
         EXPECT_TRUE(commands.join(u'\n').contains(QStringLiteral("lumenra-cli ") + QString::fromLatin1(command))) << command;
 
