@@ -288,7 +288,9 @@ TEST(CliReadme, EveryCommandShownRuns)
         QFile readme(QStringLiteral(LUMENRA_SOURCE_DIR) + QString::fromLatin1(file));
         ASSERT_TRUE(readme.open(QIODevice::ReadOnly)) << file;
         for (QString line : QString::fromUtf8(readme.readAll()).split(u'\n')) {
-            line = line.remove(QStringLiteral("<pre>")).remove(QStringLiteral("</pre>")).trimmed();
+            for (const char *tag : {"<p>", "</p>", "<tt>", "</tt>", "<br>"})
+                line.remove(QString::fromLatin1(tag));
+            line = line.trimmed();
             if (line.startsWith(QStringLiteral("lumenra-cli ")))
                 commands << line;
         }
