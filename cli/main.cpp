@@ -1,6 +1,7 @@
 // lumenra-cli: imports text files into DZH's custom-data store, prints a store file, or
 // runs a collection rule.
-// Never reads standard input, so scheduled tasks cannot hang on it.
+// Never reads standard input, so scheduled tasks cannot hang on it; only a start from
+// Explorer, whose console closes with the program, waits for Enter before it ends.
 #include "base/platform.h"
 #include "base/uilanguage.h"
 #include "cli/clihost.h"
