@@ -104,6 +104,7 @@ SectionEnd
   Delete "$INSTDIR\文件列表2.txt"
   Delete "$INSTDIR\文件列表3.txt"
   Delete "$INSTDIR\run.log"
+  Delete "$INSTDIR\操作记录.txt"
   Delete "$INSTDIR\tmp.txt"
   Delete "$INSTDIR\stock.dat"
   RMDir /r "$INSTDIR\plug"
@@ -134,7 +135,7 @@ Section "Uninstall"
   ${IfNot} ${Errors}
     !insertmacro RemoveUserFiles
   ${ElseIfNot} ${Silent}
-    MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 "是否同时删除您的设置和列表？$\r$\n$\r$\n（Lumenra_setup.ini、文件列表.txt、文件列表2.txt、文件列表3.txt、run.log、采集规则 plug 文件夹等，位于 $INSTDIR）$\r$\n$\r$\n选择“否”将保留这些文件，以后重新安装时继续使用。" IDNO keep
+    MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 "是否同时删除您的设置和列表？$\r$\n$\r$\n（Lumenra_setup.ini、文件列表.txt、文件列表2.txt、文件列表3.txt、run.log、操作记录.txt、采集规则 plug 文件夹等，位于 $INSTDIR）$\r$\n$\r$\n选择“否”将保留这些文件，以后重新安装时继续使用。" IDNO keep
     !insertmacro RemoveUserFiles
     keep:
   ${EndIf}

@@ -133,42 +133,6 @@
         <translation>未知命令：%1</translation>
     </message>
     <message>
-        <source>usage: lumenra-cli import --root DIR [--series FILE]... [--string FILE]... [--unrelated FILE]... [--sync]
-                         [--workers N]
-
-Imports tab-separated text files into the DZH custom-data store under DIR\USERDATA\SelfData.
-Each file is imported under its base name (the file name up to its first &quot;.&quot;).
-Related series go first, then string data, then unrelated series, whatever the option order.
-
-  --root DIR         the DZH installation directory
-  --series FILE      related series:   code TAB date TAB value   -&gt; {name}\{market}{digits}.Dat
-  --string FILE      string data:      code TAB text             -&gt; {name}.str
-  --unrelated FILE   unrelated series: date TAB value            -&gt; {name}.oth
-  --sync             force every store file to disk before it replaces the old one
-  --workers N        use at most N threads (default: one per core)
-
-The operation log goes to standard output, messages to standard error.
-Exit status: 0 every file imported, 1 some file failed or was missing, 2 usage error.
-</source>
-        <translation>用法：lumenra-cli import --root 目录 [--series 文件]... [--string 文件]... [--unrelated 文件]... [--sync]
-                         [--workers N]
-
-把制表符分隔的文本文件导入“目录\USERDATA\SelfData”下的大智慧自定义数据。
-每个文件以它的文件名（第一个“.”之前的部分）作为数据名导入。
-不论选项的顺序，先导入序列数据，再导入字符串数据，最后导入无关序列数据。
-
-  --root 目录        大智慧的安装目录
-  --series 文件      序列数据：    代码 TAB 日期 TAB 数值   -&gt; {数据名}\{市场}{代码}.Dat
-  --string 文件      字符串数据：  代码 TAB 文字            -&gt; {数据名}.str
-  --unrelated 文件   无关序列数据：日期 TAB 数值            -&gt; {数据名}.oth
-  --sync             每个数据文件先写入磁盘，再替换旧文件
-  --workers N        最多使用 N 个线程（默认：每个处理器核心一个）
-
-操作记录输出到标准输出，提示信息输出到标准错误。
-退出码：0 全部文件导入成功，1 有文件失败或不存在，2 用法错误。
-</translation>
-    </message>
-    <message>
         <source>usage: lumenra-cli dump FILE
 
 Prints a store file: for .Dat and .oth one line per record (seconds TAB yyyy-mm-dd hh:mm:ss TAB value),
@@ -264,38 +228,6 @@ Commands:
         <translation>注意：datacfg.dat 中没有数据号 %1；请用“lumenra-cli tdx create”创建</translation>
     </message>
     <message>
-        <source>usage: lumenra-cli tdx list --root DIR
-       lumenra-cli tdx create --root DIR --name NAME --type series|string [--number N]
-       lumenra-cli tdx import --root DIR --number N FILE...
-       lumenra-cli tdx blocks --program-dir DIR
-
-TDX (通达信) tools. DIR is the TDX installation directory (the one holding T0002).
-  list     the data items of T0002\signals\datacfg.dat: number TAB type TAB name
-  create   registers a new data item (copy of datacfg.dat first, checked afterwards) and
-           prints its number; without --number the first free one of 1 to 9999
-  import   merges related-series files (code TAB date TAB value) into the signal files
-           T0002\signals\signals_user_N\&lt;market&gt;_&lt;code&gt;.dat, one record per date
-  blocks   the user blocks of T0002\blocknew: name TAB file TAB codes
-TDX reads new data only after it is restarted.
-Exit status: 0 done, 1 failed (a file failed or was missing, a name or number taken), 2 usage error.
-</source>
-        <translation>用法：lumenra-cli tdx list --root 目录
-      lumenra-cli tdx create --root 目录 --name 数据名 --type series|string [--number N]
-      lumenra-cli tdx import --root 目录 --number N 文件...
-      lumenra-cli tdx blocks --program-dir 目录
-
-通达信工具。目录是通达信的安装目录（其中有 T0002）。
-  list     列出 T0002\signals\datacfg.dat 中的数据项：数据号 TAB 类型 TAB 数据名
-  create   新建一个数据项（先复制 datacfg.dat，写后检查）并显示它的数据号；
-           不带 --number 时取 1 至 9999 中第一个未用的数据号
-  import   把序列数据文件（代码 TAB 日期 TAB 数值）合并到信号文件
-           T0002\signals\signals_user_N\&lt;市场&gt;_&lt;代码&gt;.dat，每个日期一条记录
-  blocks   列出 T0002\blocknew 中的用户板块：板块名 TAB 文件 TAB 代码
-通达信重新启动后才能读取新数据。
-退出码：0 完成，1 失败（有文件失败或不存在，数据名或数据号已被使用），2 用法错误。
-</translation>
-    </message>
-    <message>
         <source>missing tdx command</source>
         <translation>缺少通达信命令</translation>
     </message>
@@ -318,6 +250,89 @@ Exit status: 0 done, 1 failed (a file failed or was missing, a name or number ta
     <message>
         <source>Press Enter to exit.</source>
         <translation>按回车键退出</translation>
+    </message>
+    <message>
+        <source>--create-store imports there all the same</source>
+        <translation>加 --create-store 仍在该目录导入（在其中新建数据存放位置）</translation>
+    </message>
+    <message>
+        <source>usage: lumenra-cli import --root DIR [--series FILE]... [--string FILE]... [--unrelated FILE]... [--sync]
+                         [--workers N] [--create-store]
+
+Imports tab-separated text files into the DZH custom-data store under DIR\USERDATA\SelfData.
+Each file is imported under its base name (the file name up to its first &quot;.&quot;).
+Related series go first, then string data, then unrelated series, whatever the option order.
+
+  --root DIR         the DZH installation directory
+  --series FILE      related series:   code TAB date TAB value   -&gt; {name}\{market}{digits}.Dat
+  --string FILE      string data:      code TAB text             -&gt; {name}.str
+  --unrelated FILE   unrelated series: date TAB value            -&gt; {name}.oth
+  --sync             force every store file to disk before it replaces the old one
+  --workers N        use at most N threads (default: one per core)
+  --create-store     import even when DIR holds no USERDATA folder (a new store is made there)
+
+Lines that cannot be read (a code without market letters, a value that is no number, ...) are
+skipped and named in the log. Files may be code page 936, UTF-8 or UTF-16, with CR LF, LF or CR
+line ends, tab- or comma-separated.
+The operation log goes to standard output, messages to standard error.
+Exit status: 0 every file imported, 1 some file failed, was missing or stored no record,
+2 usage error or DIR is no DZH installation.
+</source>
+        <translation>用法：lumenra-cli import --root 目录 [--series 文件]... [--string 文件]... [--unrelated 文件]... [--sync]
+                         [--workers N] [--create-store]
+
+把制表符分隔的文本文件导入“目录\USERDATA\SelfData”下的大智慧自定义数据。
+每个文件以它的文件名（第一个“.”之前的部分）作为数据名导入。
+不论选项的顺序，先导入序列数据，再导入字符串数据，最后导入无关序列数据。
+
+  --root 目录        大智慧的安装目录
+  --series 文件      序列数据：    代码 TAB 日期 TAB 数值   -&gt; {数据名}\{市场}{代码}.Dat
+  --string 文件      字符串数据：  代码 TAB 文字            -&gt; {数据名}.str
+  --unrelated 文件   无关序列数据：日期 TAB 数值            -&gt; {数据名}.oth
+  --sync             每个数据文件先写入磁盘，再替换旧文件
+  --workers N        最多使用 N 个线程（默认：每个处理器核心一个）
+  --create-store     目录中没有 USERDATA 文件夹时也导入（在其中新建数据存放位置）
+
+无法读取的行（代码没有市场字母、数值不是数字等）不导入，并在操作记录中列出。
+文件可以是代码页 936、UTF-8 或 UTF-16 编码，CR LF、LF 或 CR 换行，以 TAB 或逗号分隔。
+操作记录输出到标准输出，提示信息输出到标准错误。
+退出码：0 全部文件导入成功，1 有文件失败、不存在或没有写入任何记录，
+2 用法错误或目录不是大智慧的安装目录。
+</translation>
+    </message>
+    <message>
+        <source>usage: lumenra-cli tdx list --root DIR
+       lumenra-cli tdx create --root DIR --name NAME --type series|string [--number N]
+       lumenra-cli tdx import --root DIR --number N FILE...
+       lumenra-cli tdx blocks --program-dir DIR
+
+TDX (通达信) tools. DIR is the TDX installation directory (the one holding T0002).
+  list     the data items of T0002\signals\datacfg.dat: number TAB type TAB name
+  create   registers a new data item (copy of datacfg.dat first, checked afterwards) and
+           prints its number; without --number the first free one of 1 to 9999
+  import   merges related-series files (code TAB date TAB value) into the signal files
+           T0002\signals\signals_user_N\&lt;market&gt;_&lt;code&gt;.dat, one record per date
+  blocks   the user blocks of T0002\blocknew: name TAB file TAB codes
+TDX reads new data only after it is restarted.
+Exit status: 0 done, 1 failed (a file failed, was missing or stored no record, a name or number
+taken), 2 usage error or DIR is no TDX installation.
+</source>
+        <translation>用法：lumenra-cli tdx list --root 目录
+      lumenra-cli tdx create --root 目录 --name 数据名 --type series|string [--number N]
+      lumenra-cli tdx import --root 目录 --number N 文件...
+      lumenra-cli tdx blocks --program-dir 目录
+
+通达信工具。目录是通达信的安装目录（其中有 T0002）。
+  list     列出 T0002\signals\datacfg.dat 中的数据项：数据号 TAB 类型 TAB 数据名
+  create   新建一个数据项（先复制 datacfg.dat，写后检查）并显示它的数据号；
+           不带 --number 时取 1 至 9999 中第一个未用的数据号
+  import   把序列数据文件（代码 TAB 日期 TAB 数值）合并到信号文件
+           T0002\signals\signals_user_N\&lt;市场&gt;_&lt;代码&gt;.dat，每个日期一条记录
+  blocks   列出 T0002\blocknew 中的用户板块：板块名 TAB 文件 TAB 代码
+通达信重新启动后才能读取新数据。
+退出码：0 完成，1 失败（有文件失败、不存在或没有写入任何记录，数据名或数据号已被使用），
+2 用法错误或目录不是通达信的安装目录。
+</translation>
     </message>
 </context>
 </TS>

@@ -160,6 +160,9 @@ TEST(CliTexts, LogLinesAndStoreAreTheSameInEveryLanguage)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    // DZH installations: roots that hold USERDATA.
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("zh/USERDATA"))));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("en/USERDATA"))));
     const CliResult zh = Cli(QStringLiteral("zh_CN"), ImportArgs(dir.filePath(QStringLiteral("zh"))));
     const CliResult en = Cli(QStringLiteral("en"), ImportArgs(dir.filePath(QStringLiteral("en"))));
     ASSERT_EQ(zh.exitCode, 0) << zh.err.toStdString();
@@ -323,6 +326,7 @@ TEST(CliReadme, EveryCommandShownRuns)
         r.write(lumenra::codec::Encode(rule.join(QStringLiteral("\r\n"))));
     }
     const QString dzh = QDir::toNativeSeparators(dir.filePath(QStringLiteral("dzh2")));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("dzh2/USERDATA"))));
     const QString tdx = QDir::toNativeSeparators(dir.filePath(QStringLiteral("tdx")));
     ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("tdx/T0002/signals"))));
 
@@ -347,8 +351,9 @@ TEST(CliPaths, ImportIntoARootWithLongStorePaths)
     QString deep = dir.filePath(QStringLiteral("深"));
     while (deep.size() < 240)
         deep += QStringLiteral("/大智慧数据目录的一层很长的文件夹名称_0123456789");
-    ASSERT_TRUE(QDir().mkpath(deep));
+    ASSERT_TRUE(QDir().mkpath(deep + QStringLiteral("/USERDATA")));
     const QString shortRoot = dir.filePath(QStringLiteral("短"));
+    ASSERT_TRUE(QDir().mkpath(shortRoot + QStringLiteral("/USERDATA")));
     const CliResult longRun = Cli(QStringLiteral("en"), ImportArgs(QDir::toNativeSeparators(deep)));
     const CliResult shortRun = Cli(QStringLiteral("en"), ImportArgs(QDir::toNativeSeparators(shortRoot)));
     ASSERT_EQ(longRun.exitCode, 0) << longRun.out.toStdString() << longRun.err.toStdString();
