@@ -5,6 +5,7 @@
 #include "base/messages.h"
 #include "store/importrun.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
 #include <functional>
@@ -59,6 +60,9 @@ private:
     RunControls c_;
     MessageBoxes &messages_;
     QString runLogPath_;
+    // Events go through at most this often during a run (see letEventsThrough).
+    static constexpr qint64 kEventIntervalMs = 10;
+    QElapsedTimer sinceEvents_;
 };
 
 }  // namespace lumenra::app

@@ -237,9 +237,11 @@ void ImportRunGroup(const fs::path &scratch, const QString &cli, int reps)
         noPaintMs.push_back(paints.longestWithoutAny().ms());
         if (r == reps - 1)
             windowPrint = Fingerprint(storeFiles());
-        std::fprintf(stderr, "  run %d/%d: window %.3f s, cli %.3f s, gap %.1f ms, paints %lld + %lld, no paint %.1f ms\n",
-                     r + 1, reps, wall, run.wallSeconds, gaps.longest().ms(), static_cast<long long>(paints.paints(0)),
-                     static_cast<long long>(paints.paints(1)), paints.longestWithoutAny().ms());
+        std::fprintf(stderr,
+                     "  run %d/%d: window %.3f s, cli %.3f s, gap %.1f ms (from %.1f ms), paints %lld + %lld, no paint %.1f ms\n",
+                     r + 1, reps, wall, run.wallSeconds, gaps.longest().ms(), gaps.offsetMs(gaps.longest().from),
+                     static_cast<long long>(paints.paints(0)), static_cast<long long>(paints.paints(1)),
+                     paints.longestWithoutAny().ms());
         Spin(20);
     }
     window.hide();
@@ -323,8 +325,8 @@ void TestImportGroup(const fs::path &scratch, int items, int reps)
         gaps.stop();
         gapMs.push_back(gaps.longest().ms());
         windowRows = ui->recordModel()->rowCount();
-        std::fprintf(stderr, "  run %d/%d: window %.3f s, engine %.3f s, split %.3f s, gap %.1f ms\n", r + 1, reps,
-                     windows.back(), engines.back(), floors.back(), gapMs.back());
+        std::fprintf(stderr, "  run %d/%d: window %.3f s, engine %.3f s, split %.3f s, gap %.1f ms (from %.1f ms)\n", r + 1,
+                     reps, windows.back(), engines.back(), floors.back(), gapMs.back(), gaps.offsetMs(gaps.longest().from));
         Spin(20);
     }
     if (windowRows != engineRows || engineRows == 0)
