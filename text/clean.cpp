@@ -1,6 +1,7 @@
 #include "text/clean.h"
 
 #include "base/numtext.h"
+#include "base/platform.h"
 #include "base/textops.h"
 
 #include <QHash>
@@ -28,6 +29,8 @@ namespace {
 }();
 
 const QString kReplaceMark = QStringLiteral("{h}");
+// Characters from which a buffer is large enough to be worth large pages (4 MiB).
+constexpr qsizetype kLargeBuffer = qsizetype(2) << 20;
 
 bool IsHex(QChar c)
 {
@@ -240,6 +243,16 @@ QString TrimSpaces(const QString &s)
 
 namespace {
 
+// Empties out and makes room for size characters; a page-sized buffer is asked for
+// in large pages, so that filling it takes a few faults instead of one per 4 KiB.
+void ReserveForPage(QString &out, qsizetype size)
+{
+    out.resize(0);
+    out.reserve(size);
+    if (size >= kLargeBuffer)
+        platform::PreferLargePages(out.data(), size * qsizetype(sizeof(QChar)));
+}
+
 // A pattern of one or more literal texts between "|" (such as "<tr>|</tr>"), matched
 // without the regular-expression engine: a whole-page filter of such texts took a third
 // of a test import, one match object per hit. Only characters whose case-insensitive
@@ -268,6 +281,13 @@ public:
                 a.firstOther_.push_back(folded.front().unicode());
             a.alternatives_.push_back(std::move(folded));
         }
+        // One first character for all, and not a letter (whose other case would start a
+        // match too).
+        const char16_t first = a.alternatives_.front().front().unicode();
+        const bool letter = first >= u'a' && first <= u'z';
+        if (!letter && std::all_of(a.alternatives_.begin(), a.alternatives_.end(),
+                                   [&](const QString &alt) { return alt.front().unicode() == first; }))
+            a.singleFirst_ = first;
         return a;
     }
 
@@ -279,25 +299,31 @@ public:
         const qsizetype n = text.size();
         qsizetype last = 0;
         bool any = false;
+        // Without surrogates in the text and with one first character of every
+        // alternative that has no other case, the scan jumps from one of those characters
+        // to the next with the vector search; otherwise it looks at every character.
+        const bool jump = singleFirst_ && !HasSurrogate(d, n);
         for (qsizetype i = 0; i < n; ++i) {
-            const char16_t c = d[i];
-            if (c >= 0xD800 && c <= 0xDFFF) {
+            if (jump) {
+                i = QStringView(text).indexOf(QChar(*singleFirst_), i);
+                if (i < 0)
+                    break;
+            } else if (const char16_t c = d[i]; c >= 0xD800 && c <= 0xDFFF) {
                 if (c <= 0xDBFF && i + 1 < n && d[i + 1] >= 0xDC00 && d[i + 1] <= 0xDFFF) {
                     ++i;  // a pair: no text of the pattern starts or ends within it
                     continue;
                 }
                 return std::nullopt;
-            }
-            if (c < 128 ? !firstAscii_[Fold(c)]
-                        : std::find(firstOther_.begin(), firstOther_.end(), c) == firstOther_.end())
+            } else if (c < 128 ? !firstAscii_[Fold(c)]
+                               : std::find(firstOther_.begin(), firstOther_.end(), c) == firstOther_.end()) {
                 continue;
+            }
             for (const QString &alt : alternatives_) {
                 const qsizetype len = alt.size();
                 if (len > n - i || !MatchesAt(d + i, alt))
                     continue;
                 if (!any) {
-                    out.resize(0);
-                    out.reserve(text.size());
+                    ReserveForPage(out, text.size());
                     any = true;
                 }
                 out.append(text.constData() + last, i - last);
@@ -315,6 +341,13 @@ public:
 
 private:
     static char16_t Fold(char16_t u) { return u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u; }
+    static bool HasSurrogate(const char16_t *d, qsizetype n)
+    {
+        bool any = false;
+        for (qsizetype i = 0; i < n; ++i)
+            any |= (d[i] & 0xF800) == 0xD800;
+        return any;
+    }
     static bool Plain(char16_t u)
     {
         if (u < 128) {
@@ -340,6 +373,7 @@ private:
     std::vector<QString> alternatives_;
     bool firstAscii_[128] = {};
     std::vector<char16_t> firstOther_;
+    std::optional<char16_t> singleFirst_;
 };
 
 // Texts below this length go to the engine: for a column the pattern's check costs as
@@ -374,8 +408,7 @@ bool ReplaceInto(const QString &text, const QString &pattern, const QString &rep
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
         if (!any) {
-            out.resize(0);
-            out.reserve(text.size());
+            ReserveForPage(out, text.size());
             any = true;
         }
         const qsizetype start = m.capturedStart(0);
