@@ -10,8 +10,10 @@
 //   3  start-up: from the start of the process to the first paint of the window, and to
 //      the paint of the three lists (300 entries each) and the start page, as the
 //      program starts; and `lumenra-cli --help`
-//   4  W2 through lumenra-cli against cat + cp, and its peak memory above the program's
-//      own footprint (the peak of `lumenra-cli --help`)
+//   4  W2 through lumenra-cli against cat + cp and against the floors it cannot go below
+//      (its own start, and an atomic replace of the store done with the same tools: cat,
+//      cp to a temporary file, mv over the store), and its peak memory above the
+//      program's own footprint (the peak of `lumenra-cli --help`)
 //
 // Every figure is the median over the repetitions. The workloads are those of bench_import
 // (bench/workloads.h); the scratch folder is removed at the end.
@@ -60,7 +62,18 @@ using namespace lumenra::bench;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-[[noreturn]] void Fail(const std::string &what) { Die("bench_window", what); }
+// The scratch folder, removed when the benchmark gives up (unless it is to be kept).
+fs::path g_scratch;
+bool g_keep = false;
+
+[[noreturn]] void Fail(const std::string &what)
+{
+    if (!g_scratch.empty() && !g_keep) {
+        std::error_code ec;
+        fs::remove_all(g_scratch, ec);
+    }
+    Die("bench_window", what);
+}
 
 QString Q(const fs::path &p) { return QString::fromStdU16String(p.u16string()); }
 QString Native(const fs::path &p) { return QDir::toNativeSeparators(Q(p)); }
@@ -472,7 +485,7 @@ void StringImportGroup(const fs::path &scratch, const QString &cli, int reps)
     GenerateInput(w, input);
     const double inputMb = double(fs::file_size(input)) / 1048576.0;
 
-    std::vector<double> walls, floors, peaks, helpPeaks;
+    std::vector<double> walls, floors, replaceFloors, peaks, helpPeaks, helpWalls;
     double storeReadMb = 0;
     for (int r = 0; r < reps; ++r) {
         GenerateStore(w, root);
@@ -502,16 +515,43 @@ void StringImportGroup(const fs::path &scratch, const QString &cli, int reps)
             Fail("cat + cp failed");
         floors.push_back(floor.wallSeconds);
         fs::remove_all(copy);
+#ifndef _WIN32
+        // What an atomic replace of the store costs with the same tools: the input and the
+        // stored file read, a file of the new store's size written beside it and renamed
+        // over it (a rename over a file makes ext4 start writing the new one out).
+        const fs::path written = scratch / "W2-written.str";
+        fs::copy_file(SelfData(root) / "W2.str", written, fs::copy_options::overwrite_existing);
+        GenerateStore(w, root);
+        const platform::MeasuredRun replace = RunChild(
+            {QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+             QStringLiteral("cat \"$1\" \"$2\" >/dev/null && cp \"$3\" \"$2.new\" && mv -f \"$2.new\" \"$2\""),
+             QStringLiteral("sh"), Q(input), Q(SelfData(root) / "W2.str"), Q(written)},
+            scratch / "mv-out.txt");
+        if (replace.status != 0)
+            Fail("cat + cp + mv failed");
+        replaceFloors.push_back(replace.wallSeconds);
+#endif
         const platform::MeasuredRun help = RunChild({cli, QStringLiteral("--help")}, scratch / "help-out.txt");
         helpPeaks.push_back(double(help.peakKb) / 1024.0);
-        std::fprintf(stderr, "  run %d/%d: %.3f s, cat+cp %.3f s, peak %.1f MB, --help peak %.1f MB\n", r + 1, reps,
-                     run.wallSeconds, floor.wallSeconds, peaks.back(), helpPeaks.back());
+        helpWalls.push_back(help.wallSeconds);
+        std::fprintf(stderr, "  run %d/%d: %.3f s, cat+cp %.3f s, replace floor %.3f s, peak %.1f MB, --help %.3f s, %.1f MB\n",
+                     r + 1, reps, run.wallSeconds, floor.wallSeconds, replaceFloors.empty() ? 0.0 : replaceFloors.back(),
+                     peaks.back(), help.wallSeconds, helpPeaks.back());
     }
     fs::remove_all(root);
     const double wall = Median(walls), floor = Median(floors);
     Report("4 W2: lumenra-cli import --string", Format("%.3f s", wall));
     Report("4 W2: cat + cp -r", Format("%.3f s", floor));
     ReportAtMost("4 W2: cli / cat+cp", "%.2f", wall / floor, 1.5);
+    // The floors that cannot move: the program's own start (lumenra-cli --help) and the
+    // atomic replace of the store.
+    Report("4 W2: lumenra-cli --help (start-up in the wall)", Format("%.3f s", Median(helpWalls)));
+    if (!replaceFloors.empty()) {
+        const double replace = Median(replaceFloors);
+        Report("4 W2: cat + cp + mv over the store (replace floor)", Format("%.3f s", replace));
+        Report("4 W2: (replace floor + cli start-up) / cat+cp", Format("%.2f", (replace + Median(helpWalls)) / floor));
+        Report("4 W2: cli / (replace floor + cli start-up)", Format("%.2f", wall / (replace + Median(helpWalls))));
+    }
     const double grow = Median(peaks) - Median(helpPeaks);
     Report("4 W2: peak, --help peak", Format("%.1f MB", Median(peaks)) + ", " + Format("%.1f MB", Median(helpPeaks)));
     ReportAtMost("4 W2: peak above --help / (input " + Format("%.1f", inputMb) + " + store read " +
@@ -596,6 +636,8 @@ int main(int argc, char **argv)
     auto chosen = [&](char g) { return groups.find(g) != std::string::npos; };
 
     const fs::path scratch = MakeScratchFolder(scratchParent, "lumenra-bench-window-");
+    g_scratch = scratch;
+    g_keep = keep;
     std::fprintf(stderr, "bench_window: %s, scratch %s\n", qPrintable(cli), scratch.string().c_str());
     if (chosen('1'))
         ImportRunGroup(scratch, cli, reps);
