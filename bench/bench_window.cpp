@@ -311,6 +311,23 @@ void TestImportGroup(const fs::path &scratch, int items, int reps)
     const long peak = StatusKiB("VmHWM");
     Spin(20);
 
+    // The engine's own peak, for comparison: the same import without the window.
+    long enginePeakKiB = -1;
+    {
+        collect::RuleRecord rule;
+        PrepareTableSourceRule(rule);
+        collect::CollectionState alone = TableSourceState(source);
+        extract::ExtractContext context;
+        extract::ExtractionDisplay display;
+        QuietImportHost host;
+        ResetPeak();
+        const long start = StatusKiB("VmRSS");
+        extract::TestImport(rule, alone, store::DataItemList{}, context, display, host);
+        const long top = StatusKiB("VmHWM");
+        if (start >= 0 && top >= 0)
+            enginePeakKiB = top - start;
+    }
+
     LoopGapRecorder gaps;
     std::vector<double> floors, engines, windows, gapMs;
     qsizetype windowRows = 0, engineRows = 0;
@@ -357,6 +374,8 @@ void TestImportGroup(const fs::path &scratch, int items, int reps)
                      (double(peak - before) / 1024.0) / fileMb, 3.0);
     else
         Report("2 test import: peak memory", "not available here");
+    if (enginePeakKiB >= 0)
+        Report("2 test import: engine alone, peak above start / source file", Format("%.2f", (double(enginePeakKiB) / 1024.0) / fileMb));
 }
 
 // ---- 3: start-up ----
