@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <thread>
 #include <vector>
 
@@ -58,6 +59,8 @@ struct GapCase {
     std::vector<int> stallsMs;
     size_t longestStall;  // which stall the longest gap must cover
 };
+
+void PrintTo(const GapCase &c, std::ostream *os) { *os << c.name; }
 
 class LoopGapTest : public ::testing::TestWithParam<GapCase> {};
 
