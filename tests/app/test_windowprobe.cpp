@@ -132,9 +132,22 @@ TEST(PaintCounter, CountsThePaintsOfEachWatchedWidgetWhileRecording)
     }
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    Spin(30ms);
 
     PaintCounter counter({a, b});
+    // A window system may paint a new window more than once as it appears: first wait
+    // until neither widget has been painted for 200 ms.
+    counter.start();
+    qsizetype seen = -1;
+    for (auto quietSince = ProbeClock::now(), until = quietSince + 5s; ProbeClock::now() < until;) {
+        Spin(20ms);
+        const qsizetype now = counter.paints(0) + counter.paints(1);
+        if (now != seen) {
+            seen = now;
+            quietSince = ProbeClock::now();
+        } else if (ProbeClock::now() - quietSince >= 200ms) {
+            break;
+        }
+    }
     counter.start();
     a->update();
     Spin(30ms);
