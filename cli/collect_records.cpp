@@ -125,6 +125,9 @@ int PrintRecordLines(collect::CollectEngine &engine, const RecordOptions &option
     const extract::TestImportResult result =
         extract::TestImport(engine.rule(), state, engine.dataItems(), context, display, host);
 
+    // A step stopped by a limit has said why; the lines it built are not all there are.
+    if (result == extract::TestImportResult::Limited)
+        return 1;
     // Without a line nothing is written (an --out file keeps what an earlier run wrote)
     // and the reason follows.
     if (!display.records.isEmpty()) {
@@ -157,6 +160,7 @@ int PrintRecordLines(collect::CollectEngine &engine, const RecordOptions &option
     case extract::TestImportResult::Refused:
         reason = host.lastMessage;
         break;
+    case extract::TestImportResult::Limited:
     case extract::TestImportResult::Stopped:
     case extract::TestImportResult::Finished:
         if (state.currentSource.isEmpty())

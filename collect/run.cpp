@@ -295,8 +295,7 @@ void CollectEngine::loadCollection(const QString &task, const QString &myCookie)
         state_.currentSource = fetchPage(address, !rule_.decodeGb2312, QString());
     }
 
-    if (!rule_.filter.isEmpty())
-        state_.currentSource = extract::ApplyFilterList(state_.currentSource, rule_.filter, env_.clock);
+    applyFilter();
     setWaitingPanel(false);
     emit stateChanged();
 }
@@ -343,6 +342,21 @@ bool CollectEngine::startSourceLoad()
     return true;
 }
 
+void CollectEngine::applyFilter()
+{
+    if (rule_.filter.isEmpty())
+        return;
+    extract::CleanBudget budget;
+    Result<QString> filtered = extract::ApplyFilterListBounded(state_.currentSource, rule_.filter, env_.clock, budget);
+    if (filtered.ok()) {
+        state_.currentSource = std::move(filtered.value);
+        return;
+    }
+    // A page the filter could not finish is not taken as the source.
+    problems_.append(filtered.status.message());
+    state_.currentSource.clear();
+}
+
 void CollectEngine::cutMarkers()
 {
     CutMarkers(state_.currentSource, rule_);
@@ -358,8 +372,7 @@ void CollectEngine::loadCollectionSource()
         const QString address = ReplaceDateVariables(*addressPart, env_.clock);
         state_.currentSource = fetchPage(address, true, QString());
     }
-    if (!rule_.filter.isEmpty())
-        state_.currentSource = extract::ApplyFilterList(state_.currentSource, rule_.filter, env_.clock);
+    applyFilter();
     cutMarkers();
     state_.sourceView = state_.currentSource;
     emit stateChanged();

@@ -113,6 +113,9 @@ private:
     // into the current source (true), a web task is left to the caller (false).
     bool startSourceLoad();
     void cutMarkers();
+    // The whole-content filter over the current source under its budget; a filter
+    // stopped by a limit leaves an empty source and a problem line.
+    void applyFilter();
     QString fetchPage(const QString &address, bool utf8, const QString &cookie);
 
     QStringList problems_;

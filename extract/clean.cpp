@@ -487,6 +487,15 @@ CleanBudgetScope::~CleanBudgetScope()
     activeBudget = previous_;
 }
 
+bool WithinBuiltLimit(qsizetype chars)
+{
+    if (chars <= (activeBudget ? activeBudget->maxChars() : kMaxBuiltChars))
+        return true;
+    if (activeBudget)
+        activeBudget->stopForSize();
+    return false;
+}
+
 QString RegexReplace(const QString &text, const QString &pattern, const QString &replacement)
 {
     QString out;

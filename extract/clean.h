@@ -55,6 +55,10 @@ private:
     QString problem_;
 };
 
+// False (and the budget of this thread, if any, stopped) when a text of that many
+// characters would pass the limit of built texts.
+[[nodiscard]] bool WithinBuiltLimit(qsizetype chars);
+
 // Makes a budget the one every replacement of this thread runs under while the scope
 // lives (scopes nest; the innermost one counts).
 class CleanBudgetScope {
