@@ -128,7 +128,8 @@ QString CollectEngine::fetchPage(const QString &address, bool utf8, const QStrin
     QString problem;
     // Every caller of the plain fetch allows kFetchTimeoutMs; tests shorten it with the
     // request deadline.
-    QString text = FetchPage(address, utf8, std::min(kFetchTimeoutMs, env_.network.deadlineMs), cookie, env_.network, &problem);
+    QString text = FetchPage(plain_, address, utf8, std::min(kFetchTimeoutMs, env_.network.deadlineMs), cookie,
+                             env_.network, &problem);
     if (!problem.isEmpty())
         problems_.append(problem);
     return text;
@@ -279,20 +280,24 @@ void CollectEngine::loadCollection(const QString &task, const QString &myCookie)
     setWaitingPanel(true);
     address = ReplaceDateVariables(address, env_.clock);
 
-    if (!rule_.referer.isEmpty() || rule_.mainPost()) {
-        QString sendCookie = cookie;
-        if (!preHost.isEmpty() && !sendCookie.isEmpty()) {
-            const QString mainHost = HostOf(address);
-            if (!SameCookieSite(preHost, mainHost)) {
-                sendCookie.clear();
-                traceLine(QStringLiteral("Cookie 未发送：主请求的主机 ") + mainHost + QStringLiteral(" 与预采集的主机 ") +
-                          preHost + QStringLiteral(" 不属同一站点"));
-            }
+    QString sendCookie = cookie;
+    if (!preHost.isEmpty() && !sendCookie.isEmpty()) {
+        const QString mainHost = HostOf(address);
+        if (!SameCookieSite(preHost, mainHost)) {
+            sendCookie.clear();
+            traceLine(QStringLiteral("Cookie 未发送：主请求的主机 ") + mainHost + QStringLiteral(" 与预采集的主机 ") +
+                      preHost + QStringLiteral(" 不属同一站点"));
         }
-        const QString body = rule_.mainPost() ? ReplaceDateVariables(rule_.postBody, env_.clock) : QString();
+    }
+    const QString body = rule_.mainPost() ? ReplaceDateVariables(rule_.postBody, env_.clock) : QString();
+    if (!withinRequestLimits(address, body)) {
+        state_.currentSource.clear();
+    } else if (!rule_.referer.isEmpty() || rule_.mainPost()) {
         state_.currentSource = fetchMain(address, rule_.mainPost(), body, sendCookie);
     } else {
-        state_.currentSource = fetchPage(address, !rule_.decodeGb2312, QString());
+        // The plain GET carries the pre-collection's cookie as the other request does;
+        // without a pre-collection the run's own cookie.
+        state_.currentSource = fetchPage(address, !rule_.decodeGb2312, sendCookie);
     }
 
     applyFilter();
@@ -320,8 +325,10 @@ void CollectEngine::reloadTaskSource()
         QString address = *addressPart;
         address.replace(kPreToken.toString(), state_.preValue);
         address = ReplaceDateVariables(address, env_.clock);
-        if (!rule_.referer.isEmpty() || rule_.mainPost()) {
-            const QString body = rule_.mainPost() ? ReplaceDateVariables(rule_.postBody, env_.clock) : QString();
+        const QString body = rule_.mainPost() ? ReplaceDateVariables(rule_.postBody, env_.clock) : QString();
+        if (!withinRequestLimits(address, body)) {
+            state_.currentSource.clear();
+        } else if (!rule_.referer.isEmpty() || rule_.mainPost()) {
             state_.currentSource = fetchMain(address, rule_.mainPost(), body, QString());
         } else {
             state_.currentSource = fetchPage(address, !rule_.decodeGb2312, QString());
@@ -339,6 +346,19 @@ bool CollectEngine::startSourceLoad()
     if (IsWebTask(state_.dataSource))
         return false;
     state_.currentSource = readLocalLines(state_.dataSource);
+    return true;
+}
+
+bool CollectEngine::withinRequestLimits(const QString &address, const QString &body)
+{
+    if (address.size() > kMaxAddressChars) {
+        problems_.append(QStringLiteral("地址超过 %1 个字符，未发送（%2 个字符）").arg(kMaxAddressChars).arg(address.size()));
+        return false;
+    }
+    if (body.size() > kMaxAddressChars) {
+        problems_.append(QStringLiteral("Post内容超过 %1 个字符，未发送（%2 个字符）").arg(kMaxAddressChars).arg(body.size()));
+        return false;
+    }
     return true;
 }
 

@@ -56,7 +56,15 @@ TEST(BodyDecoding, IsUtf8)
         {"pure ASCII", QByteArray("abc def"), false},
         {"valid UTF-8 Chinese", QStringLiteral("中文abc").toUtf8(), true},
         {"two-byte sequence", QByteArray("ab") + Bytes({0xC3, 0xA9}), true},
-        {"lead byte F0", QByteArray("ab") + Bytes({0xF0, 0x9F, 0x98, 0x80}), false},
+        {"four-byte sequence", QByteArray("ab") + Bytes({0xF0, 0x9F, 0x98, 0x80}), true},
+        {"lead byte F5", QByteArray("ab") + Bytes({0xF5, 0x80, 0x80, 0x80}), false},
+        {"overlong two-byte lead C0", QByteArray("ab") + Bytes({0xC0, 0xAF}), false},
+        {"overlong three-byte form", QByteArray("ab") + Bytes({0xE0, 0x80, 0xAF}), false},
+        {"surrogate", QByteArray("ab") + Bytes({0xED, 0xA0, 0x80}), false},
+        {"above U+10FFFF", QByteArray("ab") + Bytes({0xF4, 0x90, 0x80, 0x80}), false},
+        {"four-byte sequence cut short", QByteArray("ab") + Bytes({0xF0, 0x9F, 0x98}), false},
+        // GBK of 来立联连两: leads C0..DF, trails A1..BF, which a loose test takes for UTF-8.
+        {"short GBK answer", codec::Encode(QStringLiteral("来立联连两")), false},
         {"GBK 中 (D6 D0)", QByteArray("ab") + Bytes({0xD6, 0xD0}), false},
         {"GBK page", codec::Encode(QStringLiteral("<p>中国股票</p>")), false},
         {"two-byte lead as last byte", QByteArray("abc") + Bytes({0xC3}), false},
@@ -90,7 +98,8 @@ TEST(Cookies, FromHeaders)
          QStringLiteral("a=1;b=2;")},
         {"only cookie without ;", QStringLiteral("Set-Cookie: sid=abc"), QStringLiteral("sid=abc;")},
         {"none", QStringLiteral("Content-Type: text/html"), QString()},
-        {"other letter case is not a Set-Cookie header", QStringLiteral("set-cookie: a=1;"), QString()},
+        {"any letter case is a Set-Cookie header", QStringLiteral("set-cookie: a=1;\r\nSET-COOKIE: b=2"),
+         QStringLiteral("a=1;b=2;")},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
@@ -292,8 +301,10 @@ TEST_F(HttpTest, NotFoundNeverArrivesAndStopsPolling)
     EXPECT_EQ(ticks, seen) << "polling goes on after a non-200 completion";
     EXPECT_EQ(arrived, 0);
 
-    // The plain fetch returns the error page like any other page.
-    EXPECT_EQ(FetchPage(server.url(QStringLiteral("/missing")), true, 5000, QString()), QStringLiteral("not found"));
+    // The plain fetch takes an error page for no page, and says why.
+    QString problem;
+    EXPECT_EQ(FetchPage(server.url(QStringLiteral("/missing")), true, 5000, QString(), {}, &problem), QString());
+    EXPECT_TRUE(problem.startsWith(QStringLiteral("HTTP status 404"))) << problem.toStdString();
 }
 
 TEST_F(HttpTest, NoCookieJarBetweenRequests)
@@ -427,13 +438,13 @@ TEST_F(HttpTest, BodyCutShortFails)
         const char *path;
         bool failed;
         int status;
-        QString fetched;  // what the plain fetch returns
+        QString fetched;  // what the plain fetch returns (an error page is a failed fetch)
     };
     const Row rows[] = {
         {"body cut short", "/cut", true, 0, QString()},
         {"whole body", "/whole", false, 200, QStringLiteral("the whole page")},
-        {"error status with its page", "/error", false, 500, QStringLiteral("error page")},
-        {"bad request with its page", "/bad", false, 400, QStringLiteral("bad request page")},
+        {"error status with its page", "/error", false, 500, QString()},
+        {"bad request with its page", "/bad", false, 400, QString()},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
@@ -453,7 +464,7 @@ TEST_F(HttpTest, BodyCutShortFails)
 
         QString problem;
         EXPECT_EQ(FetchPage(server.url(QString::fromLatin1(row.path)), true, 5000, QString(), {}, &problem), row.fetched);
-        EXPECT_EQ(problem.isEmpty(), !row.failed) << problem.toStdString();
+        EXPECT_EQ(problem.isEmpty(), !row.failed && row.status == 200) << problem.toStdString();
     }
 }
 
