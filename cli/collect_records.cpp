@@ -5,11 +5,15 @@
 #include "base/cutbetween.h"
 #include "base/ini.h"
 #include "base/numtext.h"
+#include "base/textfile.h"
 #include "cli/console.h"
 #include "collect/rule.h"
 #include "collect/run.h"
 #include "extract/extraction.h"
 #include "base/textrules.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -68,6 +72,24 @@ void ChooseDataItem(collect::CollectEngine &engine, const RecordOptions &options
         items.items = {{name, number, flag}};
         items.selected = 0;
     }
+}
+
+// The record lines into --out: a regular file (or a new one) is replaced atomically; an
+// existing device or pipe is written into as it is, never replaced by a file.
+Status WriteOutFile(const QString &path, const QByteArray &bytes)
+{
+    const QFileInfo info(path);
+    const bool device = IsDevicePath(path) || (info.exists() && !info.isFile() && !info.isDir());
+    if (info.isDir())
+        return Status::BadFormat(QStringLiteral("--out"), path + QStringLiteral(": a folder, not a file"));
+    if (!device)
+        return ReplaceFileAtomically(path, bytes);
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return Status::IoError(QStringLiteral("--out"), path + QStringLiteral(": ") + out.errorString());
+    if (out.write(bytes) != bytes.size())
+        return Status::IoError(QStringLiteral("--out"), path + QStringLiteral(": ") + out.errorString());
+    return Status::Ok();
 }
 
 }  // namespace
@@ -135,7 +157,7 @@ int PrintRecordLines(collect::CollectEngine &engine, const RecordOptions &option
             QString text;
             for (const QString &line : display.records)
                 text += line + QStringLiteral("\r\n");
-            const Status written = ReplaceFileAtomically(options.outFile, codec::Encode(text));
+            const Status written = WriteOutFile(options.outFile, codec::Encode(text));
             if (!written.ok()) {
                 WriteLine(stderr, QStringLiteral("lumenra-cli collect: ") + written.message());
                 return 1;

@@ -39,6 +39,12 @@ std::optional<QString> TaskAddress(const QString &task)
     return task.mid(close + kTaskClose.size());
 }
 
+// The size of the text with every token replaced by the value, without building it.
+qsizetype SubstitutedSize(const QString &text, QStringView token, const QString &value)
+{
+    return text.size() + text.count(token) * (value.size() - token.size());
+}
+
 QString HostOf(const QString &address)
 {
     return QUrl(CheckedAddress(address), QUrl::TolerantMode).host().toLower();
@@ -112,9 +118,19 @@ QString CollectEngine::localPath(const QString &dataSource) const
     return QDir(ToFsPath(env_.programDir)).filePath(path);
 }
 
+bool CollectEngine::regularSource(const QString &path)
+{
+    const Status regular = CheckSourceFile(path, env_.network.maxBodyBytes);
+    if (!regular.ok())
+        problems_.append(regular.message());
+    return regular.ok();
+}
+
 QString CollectEngine::readLocalLines(const QString &dataSource)
 {
     const QString path = localPath(dataSource);
+    if (!regularSource(path))
+        return {};
     if (!FileExists(path))
         problems_.append(QStringLiteral("no such data source file: ") + path);
     Result<QString> text = ReadTextFileCrLf(path);
@@ -185,7 +201,7 @@ void CollectEngine::clickTask(const QString &entry)
     dataItems_->dataNumber = RuleNumberText(number);
 
     state_.currentSource.clear();
-    if (!IsWebTask(state_.dataSource)) {
+    if (!IsWebTask(state_.dataSource) && regularSource(localPath(state_.dataSource))) {
         Result<QString> text = ReadTextFileAsIs(localPath(state_.dataSource));
         if (text.ok())
             state_.currentSource = std::move(text.value);
@@ -266,7 +282,11 @@ void CollectEngine::loadCollection(const QString &task, const QString &myCookie)
     }
 
     QString address = *addressPart;
-    address.replace(kPreToken.toString(), state_.preValue);
+    // The value is substituted only when the address stays within its limit, so that a
+    // value repeated by many tokens is never built.
+    const qsizetype substituted = SubstitutedSize(address, kPreToken, state_.preValue);
+    if (substituted <= kMaxAddressChars)
+        address.replace(kPreToken.toString(), state_.preValue);
 
     const double first = LeadingNumber(QStringView(rule_.firstPage));
     if (std::isfinite(first) && first > state_.currentPage) {
@@ -290,7 +310,7 @@ void CollectEngine::loadCollection(const QString &task, const QString &myCookie)
         }
     }
     const QString body = rule_.mainPost() ? ReplaceDateVariables(rule_.postBody, env_.clock) : QString();
-    if (!withinRequestLimits(address, body)) {
+    if (!withinRequestLimits(std::max(substituted, address.size()), body)) {
         state_.currentSource.clear();
     } else if (!rule_.referer.isEmpty() || rule_.mainPost()) {
         state_.currentSource = fetchMain(address, rule_.mainPost(), body, sendCookie);
@@ -323,10 +343,12 @@ void CollectEngine::reloadTaskSource()
             state_.preValue = CutBetween(state_.preSource, rule_.preStart, rule_.preEnd, false, false);
         }
         QString address = *addressPart;
-        address.replace(kPreToken.toString(), state_.preValue);
+        const qsizetype substituted = SubstitutedSize(address, kPreToken, state_.preValue);
+        if (substituted <= kMaxAddressChars)
+            address.replace(kPreToken.toString(), state_.preValue);
         address = ReplaceDateVariables(address, env_.clock);
         const QString body = rule_.mainPost() ? ReplaceDateVariables(rule_.postBody, env_.clock) : QString();
-        if (!withinRequestLimits(address, body)) {
+        if (!withinRequestLimits(std::max(substituted, address.size()), body)) {
             state_.currentSource.clear();
         } else if (!rule_.referer.isEmpty() || rule_.mainPost()) {
             state_.currentSource = fetchMain(address, rule_.mainPost(), body, QString());
@@ -349,10 +371,10 @@ bool CollectEngine::startSourceLoad()
     return true;
 }
 
-bool CollectEngine::withinRequestLimits(const QString &address, const QString &body)
+bool CollectEngine::withinRequestLimits(qsizetype addressChars, const QString &body)
 {
-    if (address.size() > kMaxAddressChars) {
-        problems_.append(QStringLiteral("地址超过 %1 个字符，未发送（%2 个字符）").arg(kMaxAddressChars).arg(address.size()));
+    if (addressChars > kMaxAddressChars) {
+        problems_.append(QStringLiteral("地址超过 %1 个字符，未发送（%2 个字符）").arg(kMaxAddressChars).arg(addressChars));
         return false;
     }
     if (body.size() > kMaxAddressChars) {
@@ -424,14 +446,16 @@ void CollectEngine::runDataSource()
     }
     state_.currentSource.clear();
     const QString path = localPath(source);
-    if (!FileExists(path)) {
-        problems_.append(QStringLiteral("no such data source file: ") + path);
-    } else {
-        Result<QString> text = ReadTextFileAsIs(path);
-        if (text.ok())
-            state_.currentSource = std::move(text.value);
-        else
-            problems_.append(text.status.message());
+    if (regularSource(path)) {
+        if (!FileExists(path)) {
+            problems_.append(QStringLiteral("no such data source file: ") + path);
+        } else {
+            Result<QString> text = ReadTextFileAsIs(path);
+            if (text.ok())
+                state_.currentSource = std::move(text.value);
+            else
+                problems_.append(text.status.message());
+        }
     }
     emit stateChanged();
 }

@@ -108,6 +108,9 @@ private:
     void onHttp2Arrived();
     void traceLine(const QString &text);
     QString readLocalLines(const QString &dataSource);
+    // False, with a problem line, for a local source that is no regular file or is
+    // larger than a response may be.
+    bool regularSource(const QString &path);
     QString fetchMain(const QString &address, bool usePost, const QString &body, const QString &cookie);
     bool sendAndWait(const QString &address, const QString &method, const QString &body, const QString &referer,
                      const QString &cookie);
@@ -115,9 +118,9 @@ private:
     // into the current source (true), a web task is left to the caller (false).
     bool startSourceLoad();
     void cutMarkers();
-    // False, with a problem line, when the address or the body is longer than
-    // kMaxAddressChars: nothing is sent.
-    bool withinRequestLimits(const QString &address, const QString &body);
+    // False, with a problem line, when the address (of addressChars characters once
+    // substituted) or the body is longer than kMaxAddressChars: nothing is sent.
+    bool withinRequestLimits(qsizetype addressChars, const QString &body);
     // The whole-content filter over the current source under its budget; a filter
     // stopped by a limit leaves an empty source and a problem line.
     void applyFilter();
