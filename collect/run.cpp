@@ -388,7 +388,8 @@ void CollectEngine::applyFilter()
 {
     if (rule_.filter.isEmpty())
         return;
-    extract::CleanBudget budget;
+    // Text may grow to the size a response may have.
+    extract::CleanBudget budget(std::max<qint64>(extract::kMaxBuiltChars, env_.network.maxBodyBytes));
     Result<QString> filtered = extract::ApplyFilterListBounded(state_.currentSource, rule_.filter, env_.clock, budget);
     if (filtered.ok()) {
         state_.currentSource = std::move(filtered.value);
