@@ -86,6 +86,9 @@ CollectEngine::~CollectEngine() = default;
 
 void CollectEngine::syncNetwork()
 {
+    // [网络] 代理 overrides the system's proxy settings ("none": direct).
+    if (!env_.settingsFile.isEmpty())
+        env_.network.proxy = IniRead(env_.settingsFile, QStringLiteral("网络"), QStringLiteral("代理"));
     for (XmlHttp *c : {&download_, &online_, &http1_, &http2_})
         c->setConfig(env_.network);
 }

@@ -10,6 +10,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
+#include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslCertificate>
@@ -90,8 +91,29 @@ bool IsStatusError(QNetworkReply::NetworkError e, int status)
 
 }  // namespace
 
+std::optional<QNetworkProxy> ProxyOf(const QString &setting)
+{
+    const QString s = setting.trimmed();
+    if (s.isEmpty())
+        return QNetworkProxy(QNetworkProxy::DefaultProxy);
+    if (s.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0)
+        return QNetworkProxy(QNetworkProxy::NoProxy);
+    const QUrl url(s.contains(QLatin1String("://")) ? s : QStringLiteral("http://") + s, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || url.port() <= 0 ||
+        url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    return QNetworkProxy(QNetworkProxy::HttpProxy, url.host(), quint16(url.port()), url.userName(), url.password());
+}
+
 XmlHttp::XmlHttp(QObject *parent) : QObject(parent), manager_(std::make_unique<QNetworkAccessManager>())
 {
+    // The default proxy of a manager is the system's (environment on Unix, the user's
+    // settings on Windows); set once for the process.
+    static const bool systemProxy = [] {
+        QNetworkProxyFactory::setUseSystemConfiguration(true);
+        return true;
+    }();
+    (void)systemProxy;
     manager_->setCookieJar(new NoCookieJar(manager_.get()));
     manager_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     pollTimer_.setInterval(kPollIntervalMs);
@@ -196,6 +218,12 @@ void XmlHttp::send(const QByteArray &body)
 
 bool XmlHttp::issue()
 {
+    const std::optional<QNetworkProxy> proxy = ProxyOf(config_.proxy);
+    if (!proxy) {
+        fail(QStringLiteral("the proxy setting is no \"host:port\", \"none\" or empty: ") + config_.proxy);
+        return false;
+    }
+    manager_->setProxy(*proxy);
     QNetworkRequest request(url_);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);

@@ -15,6 +15,7 @@
 // escapes of the address go out as written.
 #include <QByteArray>
 #include <QList>
+#include <QNetworkProxy>
 #include <QObject>
 #include <QPair>
 #include <QString>
@@ -22,6 +23,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -38,7 +40,14 @@ struct NetworkConfig {
     int deadlineMs = kRequestDeadlineMs;  // overall deadline (tests shorten it)
     QByteArray extraCaPem;                // certificates trusted besides the system's (tests)
     qint64 maxBodyBytes = kMaxResponseBytes;  // larger bodies fail (the benchmark raises it)
+    // [网络] 代理 of the settings: "" follows the system's settings (http_proxy and
+    // https_proxy, no_proxy, or those of Windows), "none" goes direct, anything else is
+    // an HTTP proxy "host:port" (an "http://" in front allowed).
+    QString proxy;
 };
+
+// The proxy setting as the transport takes it; an unusable "host:port" gives nothing.
+std::optional<QNetworkProxy> ProxyOf(const QString &setting);
 
 // The string slots of one control, owned by the caller and changed only by it.
 struct XmlHttpSlots {

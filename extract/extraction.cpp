@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -668,7 +669,10 @@ TestImportResult TestImport(RuleRecord &rule, CollectionState &state, const stor
                 } else if (code.kind == ColumnChoice::Column) {
                     display.codeResult = StripMarketMarks(column(code));
                 }
-                if (!(Number(display.codeResult) > 0 && display.codeResult.size() == 6)) {
+                // A control character (a CR or LF among them) or a "|" would break the record line.
+                const bool control = std::any_of(display.codeResult.begin(), display.codeResult.end(),
+                                                 [](QChar c) { return c.unicode() < 0x20 || c == u'|'; });
+                if (!(Number(display.codeResult) > 0 && display.codeResult.size() == 6) || control) {
                     display.codeResult.clear();
                 } else {
                     // Time.

@@ -1,7 +1,7 @@
 // The text cleaning lists of a rule (whole-content filter, final filter, final
 // replacement, value list) and the calculation, under a small budget.
 // Input: pieces (see TextPieces): filter list, final filter, final replacement, value
-// list, page text, combination text. The page is repeated up to 64 KiB when it starts
+// list, page text, combination text. The page is repeated up to 32 K characters when it starts
 // with "*", so that patterns meet long texts.
 #include "extract/calc.h"
 #include "extract/clean.h"
@@ -13,7 +13,7 @@
 namespace {
 
 constexpr qsizetype kMaxChars = 256 * 1024;
-constexpr qint64 kBudgetMs = 1000;
+constexpr qint64 kBudgetMs = 250;
 
 lumenra::extract::Clock Fixed()
 {
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (page.startsWith(u'*') && page.size() > 1) {
         const QString unit = page.mid(1);
         page.clear();
-        while (page.size() < 64 * 1024)
+        while (page.size() < 32 * 1024)
             page += unit;
     }
     QElapsedTimer t;

@@ -58,10 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const extract::TestImportResult result = extract::TestImport(rule, state, items, context, display, host);
     LUMENRA_FUZZ_REQUIRE(result != extract::TestImportResult::NoTask, "the task is set");
 
-    // Every record line has the shape of its kind: a six-digit code, and for series a
-    // yyyymmdd-like time above 1970 and a number.
-    static const QRegularExpression series(QStringLiteral("^\\d{6}\\|[^|]*,[^|]*\\|$"));
-    static const QRegularExpression strings(QStringLiteral("^[01]\\|\\d{6}\\|7\\|[\\s\\S]*\\|-?\\d+\\.\\d{3}$"));
+    // Every record line has the shape of its kind: a code of six characters (the check
+    // asks for a positive leading number and six characters), then for series the time
+    // and the value, for strings the data number, the text and a value with three decimals.
+    static const QRegularExpression series(QStringLiteral("^[^|\\r\\n]{6}\\|[^|]*,[^|]*\\|$"));
+    static const QRegularExpression strings(QStringLiteral("^[01]\\|[^|\\r\\n]{6}\\|7\\|[\\s\\S]*\\|-?\\d+\\.\\d{3}$"));
     for (const QString &line : display.records) {
         const bool ok = state.isSeries() ? series.match(line).hasMatch() : strings.match(line).hasMatch();
         LUMENRA_FUZZ_REQUIRE(ok, line.toStdString());

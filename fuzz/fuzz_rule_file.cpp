@@ -36,10 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (const QString &t : tokens)
             holdsToken = holdsToken || line.contains(t);
         if (!holdsToken) {
-            QString expected = line;
-            expected.replace(QStringLiteral("\r\n"), QStringLiteral("\x01"));
-            expected.replace(u'\r', QStringLiteral("\r\n"));
-            expected.replace(QStringLiteral("\x01"), QStringLiteral("\r\n"));
+            QString expected;
+            for (qsizetype i = 0; i < line.size(); ++i) {
+                expected += line[i];
+                if (line[i] == u'\r' && (i + 1 >= line.size() || line[i + 1] != u'\n'))
+                    expected += u'\n';  // a lone CR comes back as CR LF
+            }
             LUMENRA_FUZZ_REQUIRE(collect::UnescapeRuleValue(escaped) == expected, line.toStdString());
         }
     }

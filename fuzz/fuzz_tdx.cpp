@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     using namespace lumenra;
-    using namespace lumenra::store;
+    using namespace lumenra::store::tdx;
     const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
 
     const std::vector<DataConfigRecord> cfg = DecodeDataConfigFile(bytes);
@@ -18,13 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)DataItemsOf(cfg);
 
     qsizetype tail = -1;
-    const std::vector<SignalRecord> signals = DecodeSignalFile(bytes, &tail);
-    LUMENRA_FUZZ_REQUIRE(qsizetype(signals.size()) * kSignalRecordSize + tail == bytes.size(), "records and tail make the file");
+    const std::vector<SignalRecord> sigs = DecodeSignalFile(bytes, &tail);
+    LUMENRA_FUZZ_REQUIRE(qsizetype(sigs.size()) * kSignalRecordSize + tail == bytes.size(), "records and tail make the file");
     LUMENRA_FUZZ_REQUIRE(tail >= 0 && tail < kSignalRecordSize, "a tail shorter than a record");
     // Signal records go back to the same bytes.
-    for (size_t i = 0; i < signals.size() && i < 64; ++i) {
+    for (size_t i = 0; i < sigs.size() && i < 64; ++i) {
         char out[kSignalRecordSize];
-        EncodeSignal(signals[i], out);
+        EncodeSignal(sigs[i], out);
         LUMENRA_FUZZ_REQUIRE(QByteArrayView(out, kSignalRecordSize) == bytes.sliced(qsizetype(i) * kSignalRecordSize, kSignalRecordSize),
                              "a signal record changed on the way back");
     }

@@ -660,6 +660,52 @@ TEST_F(HttpTest, PlainFetchRefusesLineBreaksAndNamesBadAddresses)
     EXPECT_TRUE(problem.contains(invalid)) << problem.toStdString();
 }
 
+TEST_F(HttpTest, ProxySettingIsFollowed)
+{
+    // The test server stands in for the proxy: it sees the whole address in the request line.
+    CannedReply viaProxy;
+    viaProxy.body = "through the proxy";
+    server.route("http://lumenra-target.invalid/p", viaProxy);
+    CannedReply direct;
+    direct.body = "direct";
+    server.route("/d", direct);
+    const QString port = QString::number(server.serverPort());
+    struct Row {
+        const char *what;
+        QString setting;
+        QString address;
+        QString body;  // "" = the request fails
+    };
+    const Row rows[] = {
+        {"host and port", QStringLiteral("127.0.0.1:") + port, QStringLiteral("http://lumenra-target.invalid/p"),
+         QStringLiteral("through the proxy")},
+        {"with its scheme", QStringLiteral("http://127.0.0.1:") + port, QStringLiteral("http://lumenra-target.invalid/p"),
+         QStringLiteral("through the proxy")},
+        {"none goes direct", QStringLiteral("none"), server.url(QStringLiteral("/d")), QStringLiteral("direct")},
+        {"an unusable setting", QStringLiteral("no proxy here"), server.url(QStringLiteral("/d")), QString()},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        NetworkConfig c;
+        c.proxy = row.setting;
+        QString problem;
+        EXPECT_EQ(FetchPage(row.address, true, 5000, QString(), c, &problem), row.body);
+        EXPECT_EQ(problem.isEmpty(), !row.body.isEmpty()) << problem.toStdString();
+    }
+#ifndef Q_OS_WIN
+    // Empty: the system's settings, here the environment.
+    const QByteArray old = qgetenv("http_proxy");
+    qputenv("http_proxy", "http://127.0.0.1:" + port.toLatin1());
+    QString problem;
+    const QString text = FetchPage(QStringLiteral("http://lumenra-target.invalid/p"), true, 5000, QString(), {}, &problem);
+    if (old.isEmpty())
+        qunsetenv("http_proxy");
+    else
+        qputenv("http_proxy", old);
+    EXPECT_EQ(text, QStringLiteral("through the proxy")) << problem.toStdString();
+#endif
+}
+
 TEST_F(HttpTest, RefusalsSendNothingAndClearTheOldAnswer)
 {
     struct Row {
