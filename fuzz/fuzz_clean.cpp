@@ -3,8 +3,8 @@
 // Input: pieces (see TextPieces): filter list, final filter, final replacement, value
 // list, page text, combination text. The page is repeated up to 32 K characters when it starts
 // with "*", so that patterns meet long texts.
-#include "extract/calc.h"
-#include "extract/clean.h"
+#include "text/calc.h"
+#include "text/clean.h"
 #include "fuzz_support.h"
 #include "fuzz_text.h"
 

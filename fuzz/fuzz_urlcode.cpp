@@ -1,7 +1,7 @@
 // The URL decoders on any text: UnUrlcode, URLDecode and URLDecode_Hex, and the GBK and
 // UTF-8 encoders against them.
 // Input: one text (see TextPieces; only the first piece is used).
-#include "collect/urlcode.h"
+#include "text/urlcode.h"
 #include "fuzz_support.h"
 #include "fuzz_text.h"
 

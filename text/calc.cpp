@@ -1,7 +1,7 @@
-#include "extract/calc.h"
+#include "text/calc.h"
 
 #include "base/numtext.h"
-#include "extract/clean.h"
+#include "text/clean.h"
 
 #include <charconv>
 #include <cmath>

@@ -13,7 +13,7 @@
 // first such case, or the step's matching time running out, stops the step with a
 // problem line naming the entry.
 #include "base/result.h"
-#include "collect/datevars.h"
+#include "text/datevars.h"
 
 #include <QElapsedTimer>
 #include <QString>
