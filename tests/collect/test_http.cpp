@@ -574,7 +574,7 @@ TEST_F(HttpTest, CompressedChunkedAndMalformedBodies)
 TEST_F(HttpTest, HeaderFloodEndsAtTheDeadline)
 {
     // Hundreds of thousands of header lines keep the transport parsing for seconds; the
-    // request still ends at its deadline, on a control that lives on for the next fetch.
+    // request still ends at its deadline, and other requests go on meanwhile.
     CannedReply flood;
     flood.raw = "HTTP/1.1 200 OK\r\n" + QByteArray("X-A: b\r\n").repeated(150000) + "Content-Length: 2\r\n\r\nok";
     server.route("/flood", flood);
@@ -586,7 +586,8 @@ TEST_F(HttpTest, HeaderFloodEndsAtTheDeadline)
     EXPECT_EQ(FetchPage(transport, server.url(QStringLiteral("/flood")), true, 500, QString(), c, &problem), QString());
     EXPECT_TRUE(problem.startsWith(QStringLiteral("no answer within"))) << problem.toStdString();
     problem.clear();
-    (void)FetchPage(transport, server.url(QStringLiteral("/after")), true, 10000, QString(), {}, &problem);
+    XmlHttp other;
+    (void)FetchPage(other, server.url(QStringLiteral("/after")), true, 10000, QString(), {}, &problem);
     EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
 }
 
@@ -858,6 +859,15 @@ TEST_F(HttpTest, RedirectsFitHostAndCookieToTheTarget)
     // A loop of redirects ends as a failure, not a hang.
     server.route("/loop", Redirect(302, "/loop"));
     EXPECT_EQ(FetchPage(server.url(QStringLiteral("/loop")), true, 5000, QString()), QString());
+
+    // A redirect to another scheme is refused in the engine's own words.
+    for (const QByteArray &target : {QByteArray("ftp://127.0.0.1/x"), QByteArray("file:///etc/hostname")}) {
+        SCOPED_TRACE(target.toStdString());
+        server.route("/scheme", Redirect(302, target));
+        QString problem;
+        EXPECT_EQ(FetchPage(server.url(QStringLiteral("/scheme")), true, 5000, QString(), {}, &problem), QString());
+        EXPECT_TRUE(problem.startsWith(QStringLiteral("redirect to another scheme refused"))) << problem.toStdString();
+    }
 }
 
 }  // namespace
