@@ -275,27 +275,33 @@ qsizetype CharBoundary(QStringView text, qsizetype i)
 enum class Search { Found, None, Failed };
 
 // The pace of the sliced search: the window each slice searches, narrowed when slices
-// are slow and widened when they are quick, and the budget looked at every few slices
-// (the clock is read once per group, not per match).
+// are slow and widened when they are quick, and the budget looked at after every group
+// of slices. The clock is read once per group, not per match; a slow group makes the
+// groups short again, so that one slow slice is followed by a look at the budget.
 struct SliceClock {
     static constexpr qsizetype kMaxWindow = 1 << 16;
-    static constexpr int kGroup = 16;
-    qsizetype window = 256;
+    static constexpr int kMaxGroup = 16;
+    qsizetype window = 64;
+    int group = 1;
     int count = 0;
-    QElapsedTimer group;
+    QElapsedTimer clock;
 
-    SliceClock() { group.start(); }
+    SliceClock() { clock.start(); }
     // True when the search must stop: the budget is used up.
     bool tick()
     {
-        if (++count < kGroup)
+        if (++count < group)
             return false;
         count = 0;
-        const qint64 took = group.restart();
-        if (took > 20)
+        const qint64 took = clock.restart();
+        if (took > 20) {
             window = std::max<qsizetype>(1, window / 16);
-        else if (took < 2 && window < kMaxWindow)
-            window *= 2;
+            group = 1;
+        } else if (took < 2) {
+            if (window < kMaxWindow)
+                window *= 2;
+            group = std::min(kMaxGroup, group * 2);
+        }
         return activeBudget && activeBudget->outOfTime();
     }
 };
