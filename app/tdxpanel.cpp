@@ -289,18 +289,20 @@ void TdxPanel::createDataNumber(int type)
     const CreateOutcome outcome = CreateDataNumber(request, items_->items);
     const QString crlf = QStringLiteral("\r\n");
     if (outcome.result > 0) {
+        // The name as the record holds it: a long name is stored cut to 48 bytes.
         messages_.show(MessageIcon::None, kProgramTitle,
-                       QStringLiteral("创建数据名：") + name + crlf + QStringLiteral("数据号：") +
+                       QStringLiteral("创建数据名：") + outcome.storedName + crlf + QStringLiteral("数据号：") +
                            QString::number(outcome.result) + crlf +
                            (type == kTypeString ? QStringLiteral("类型：字符串") : QStringLiteral("类型：序列")) + crlf +
                            QStringLiteral("请重新登录通达信。"));
         readDataItems();
     } else if (outcome.result < 0) {
         messages_.show(MessageIcon::None, kProgramTitle,
-                       QStringLiteral("创建数据名 ") + name + QStringLiteral(" 发生错误，请检查后重新操作。"));
+                       QStringLiteral("创建数据名 ") + name + QStringLiteral(" 发生错误，请检查后重新操作。") + crlf +
+                           outcome.status.message());
         readDataItems();
     } else {
-        messages_.show(MessageIcon::None, kProgramTitle, QStringLiteral("创建失败 ") + name + QStringLiteral(" 数据名存在"));
+        messages_.show(MessageIcon::None, kProgramTitle, CreateRefusalText(name, outcome.refusal, wanted));
     }
 }
 
@@ -366,7 +368,7 @@ void TdxPanel::restoreHex()
 {
     if (busy_)
         return;
-    const auto hex = HexFromList(state_.list);
+    const auto hex = HexFromList(state_.list, state_.fileHex);
     if (!hex.ok()) {
         messages_.show(MessageIcon::Warning, kPrompt,
                        QStringLiteral("无法还原，未做改动：") + hex.status.context() + QStringLiteral(" ") + hex.status.detail());

@@ -125,17 +125,14 @@ int Create(const TdxArgs &a)
     const CreateOutcome outcome = CreateDataNumber(request, known);
     if (outcome.result > 0) {
         WriteLine(stdout, QString::number(outcome.result));
-        WriteLine(stderr, QStringLiteral("创建数据名：") + request.name + QStringLiteral("\n数据号：") +
+        WriteLine(stderr, QStringLiteral("创建数据名：") + outcome.storedName + QStringLiteral("\n数据号：") +
                               QString::number(outcome.result) +
                               (request.type == kTypeString ? QStringLiteral("\n类型：字符串") : QStringLiteral("\n类型：序列")) +
                               QStringLiteral("\n请重新登录通达信。"));
         return kExitOk;
     }
     if (outcome.result == 0) {
-        QString text = QStringLiteral("创建失败 ") + request.name + QStringLiteral(" 数据名存在");
-        if (request.wanted > 0)
-            text += QStringLiteral("（数据号 %1 已被使用）").arg(request.wanted);
-        WriteLine(stderr, text);
+        WriteLine(stderr, CreateRefusalText(request.name, outcome.refusal, request.wanted));
         return kExitFailed;
     }
     WriteLine(stderr, QStringLiteral("创建数据名 ") + request.name + QStringLiteral(" 发生错误，请检查后重新操作。"));
