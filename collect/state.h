@@ -25,7 +25,18 @@ struct CollectionState {
     QString preResult;           // 预采集的结果: pre-collection display (not saved)
     bool waitingPanelVisible = false;  // 等待窗口 with 采集状态 and the close label Label10
 
+    // The source as its markers were cut and its whole-content filter applied, sharing
+    // currentSource's text while that is unchanged: a page is cut and filtered once,
+    // whichever of the run and the test import comes to it first.
+    QString preparedSource;
+
     bool isSeries() const { return dataKind == QStringView(kDataKindSeries); }
+    bool sourceIsPrepared() const
+    {
+        return !currentSource.isEmpty() && currentSource.size() == preparedSource.size() &&
+               currentSource.constData() == preparedSource.constData();
+    }
+    void markSourcePrepared() { preparedSource = currentSource; }
 };
 
 }  // namespace lumenra::collect

@@ -588,10 +588,15 @@ TestImportResult TestImport(RuleRecord &rule, CollectionState &state, const stor
 
     state.preValue = CutBetween(state.preSource, rule.preStart, rule.preEnd, false, false);
 
+    // The markers and the whole-content filter run once over a page: a source the run
+    // has prepared already is not cut or filtered a second time.
     QString &source = state.currentSource;
-    collect::CutMarkers(source, rule);
-    if (!rule.filter.isEmpty())
-        source = ApplyFilterList(source, rule.filter, clock);
+    if (!state.sourceIsPrepared()) {
+        collect::CutMarkers(source, rule);
+        if (!rule.filter.isEmpty())
+            source = ApplyFilterList(source, rule.filter, clock);
+        state.markSourcePrepared();
+    }
     state.sourceView = source;
     host.sourceCut();
 
