@@ -1018,7 +1018,11 @@ void CollectUi::wizardChooseRule(int index)
     if (last >= 11) {
         engine_->state().dataSource = lines.at(0);
         (void)collect::ApplyRuleLines(lines, rule);
+        // Line 0 carries no data type, so the task load would empty it and the next save
+        // would build string lines for a series rule: the type chosen stays.
+        const QString kind = engine_->state().dataKind;
         engine_->clickTask(lines.at(0));
+        engine_->state().dataKind = kind;
         checkAll();
     }
     const QString &line0 = lines.at(0);

@@ -10,6 +10,7 @@
 #include "app/mainwindow.h"
 #include "base/ini.h"
 #include "collect/run.h"
+#include "../common/clirun.h"
 #include "../common/testhttpserver.h"
 
 #include <QCheckBox>
@@ -1258,6 +1259,119 @@ TEST_F(CollectUiTest, ViewerRowsNeverOverlap)
         EXPECT_EQ(v->ui.List2->geometry().left(), 8);
         EXPECT_EQ(v->width() - v->ui.List2->geometry().right() - 1, 4);
         EXPECT_EQ(v->height() - v->ui.List2->geometry().bottom() - 1, 4);
+    }
+}
+
+// ---- one rule, the same lines in the window and in lumenra-cli collect ----
+
+QByteArray Resource(const QString &name)
+{
+    QFile f(QStringLiteral(":/fixtures/rules/") + name);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+    return f.readAll();
+}
+
+// Every rule of the rule set, run by the window (the rule wizard loads the rule file,
+// "直接添加" or the data-source box and "保存设置" collect and test-import it) and by
+// lumenra-cli collect, against the same pages on a local server.
+TEST_F(CollectUiTest, EveryRuleOfTheRuleSetGivesTheSameLinesInTheWindowAndTheCli)
+{
+    lumenra::testing::TestHttpServer server;
+    ASSERT_TRUE(server.start());
+    const QString series = QStringLiteral("序列"), text = QStringLiteral("字符串");
+    struct Row {
+        const char *rule;
+        QString kind;
+        std::vector<std::pair<QByteArray, const char *>> routes;  // target → page file
+        QStringList expected;
+    };
+    const std::vector<Row> rows = {
+        {"local_rows", series, {},
+         {"600000|20190909,12.5|", "000001|20190909,3|", "600519|20190909,1688.01|"}},
+        {"local_start_twice", series, {}, {"600000|20190909,1|", "600001|20190909,2|"}},
+        {"local_end_twice", series, {}, {"600000|20190909,1|"}},
+        {"local_regex_filter", series, {}, {"600000|20190909,9.9|", "601398|20190910,5.25|"}},
+        {"local_string_replace", text, {}, {"1|600000|9|20190909公告利多|2.000", "0|000002|9|20190910业绩利多|3.500"}},
+        {"web_filter_dot", series, {{"/web_filter_dot", "web_filter_dot.page"}},
+         {"600000|20190909,1.05|", "600001|20190909,2.05|"}},
+        {"web_referer", series, {{"/web_referer", "web_referer.page"}}, {"600000|20190909,7|", "000002|20190909,8|"}},
+        {"web_post", series, {{"/web_post", "web_post.page"}}, {"601988|20190911,3.3|"}},
+        {"web_paged", series,
+         {{"/web_paged?p=1", "web_paged.p1.page"}, {"/web_paged?p=2", "web_paged.p2.page"}, {"/web_paged?p=3", "web_paged.p3.page"}},
+         {"600001|20190901,1.5|", "600002|20190902,2.5|", "600003|20190903,3.5|"}},
+        {"web_paged_step", series,
+         {{"/web_paged_step/2", "web_paged_step.p2.page"}, {"/web_paged_step/3", "web_paged_step.p3.page"},
+          {"/web_paged_step/4", "web_paged_step.p4.page"}, {"/web_paged_step/5", "web_paged_step.p5.page"},
+          {"/web_paged_step/6", "web_paged_step.p6.page"}},
+         {"600102|20190909,2|", "600104|20190909,4|", "600106|20190909,6|"}},
+        {"web_precollect", series,
+         {{"/web_precollect_token", "web_precollect_token.page"}, {"/web_precollect?t=abc", "web_precollect.page"},
+          {"/web_precollect", "web_precollect_wrong.page"}},
+         {"600111|20190909,6.5|", "600112|20190909,7.5|"}},
+        {"web_string_gbk", text, {{"/web_string_gbk", "web_string_gbk.page"}},
+         {"1|600000|9|浦发银行利好消息|1.500", "0|000001|9|平安银行业绩预增|2.000"}},
+        {"web_utf8_table", series, {{"/web_utf8_table", "web_utf8_table.page"}},
+         {"600000|20190909,4.5|", "600036|20190909,30.1|"}},
+        {"web_date_path", series, {{"/web_date_path", "web_date_path.page"}}, {"600050|20190909,5|"}},
+    };
+    ASSERT_GE(rows.size(), 12u);
+    const QString serverRoot = server.url(QString());
+    QTemporaryDir cliProg;
+    ASSERT_TRUE(cliProg.isValid());
+    QDir().mkpath(dzh_.path() + QStringLiteral("/T0002/signals"));
+    WriteGbk(dzh_.path() + QStringLiteral("/T0002/signals/datacfg.dat"), QStringLiteral("x"));
+
+    for (const Row &row : rows) {
+        const QString name = QString::fromUtf8(row.rule);
+        SCOPED_TRACE(row.rule);
+        QByteArray ruleBytes = Resource(name + QStringLiteral(".qov"));
+        ruleBytes.replace("{{SERVER}}", serverRoot.toLatin1());
+        const QString line0 = codec::Decode(ruleBytes.left(ruleBytes.indexOf("\r\n")));
+        for (const QString &dir : {prog(), cliProg.path() + u'/'}) {
+            lumenra::testing::WriteBytes(dir + QStringLiteral("plug/") + name + QStringLiteral(".qov"), ruleBytes);
+            if (!line0.startsWith(u'【'))
+                lumenra::testing::WriteBytes(dir + QStringLiteral("data/") + name + QStringLiteral(".page"),
+                                             Resource(name + QStringLiteral(".page")));
+        }
+        for (const auto &[target, page] : row.routes) {
+            lumenra::testing::CannedReply reply;
+            reply.body = Resource(QString::fromUtf8(page));
+            server.route(target, reply);
+        }
+
+        // lumenra-cli collect.
+        const lumenra::testing::CliOutput cli = lumenra::testing::RunCliServing(
+            {QStringLiteral("collect"), QStringLiteral("--rule"), cliProg.filePath(QStringLiteral("plug/") + name + QStringLiteral(".qov")),
+             QStringLiteral("--program-dir"), cliProg.path(), QStringLiteral("--kind"), row.kind,
+             QStringLiteral("--data-name"), QStringLiteral("规则数据"), QStringLiteral("--data-number"), QStringLiteral("9")});
+        const QStringList cliLines = QString::fromUtf8(cli.out).split(u'\n', Qt::SkipEmptyParts);
+
+        // The window: the data name gives the type and number, the wizard loads the rule.
+        start();
+        ui->setClock(collect::SystemClock());
+        w->findChild<QLineEdit *>(QStringLiteral("大智慧目录"))->setText(dzh_.path());
+        ui->engine().dataItems().items = {{QStringLiteral("规则数据"), 9, row.kind == series ? QStringLiteral("1") : QStringLiteral("0")}};
+        ui->refresh();
+        ui->chooseDataName(0);
+        ui->openWizard();
+        ui->wizardFillRuleChooser();
+        const int index = ui->form3()->ui.Combo1->findData(name);
+        ASSERT_GT(index, 0);
+        ui->wizardChooseRule(index);
+        EXPECT_EQ(ui->engine().state().dataKind, row.kind) << "the rule keeps the type chosen";
+        questions.answers = {true};
+        if (line0.startsWith(u'【')) {
+            ui->wizardAdd();
+        } else {
+            rec().Text3->setText(line0);
+            ui->saveRule();
+            ui->form3()->close();
+        }
+        EXPECT_EQ(recordRows(), row.expected) << messageTexts().join(u'/').toStdString();
+        EXPECT_EQ(cliLines, row.expected) << cli.err.toStdString();
+        w.reset();
+        ui = nullptr;
+        server.clearRequests();
     }
 }
 
