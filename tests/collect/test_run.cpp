@@ -515,15 +515,38 @@ TEST_F(RunTest, ReloadTaskSourceKeepsThePrePageInTmpTxt)
     server.route("/pre", Page("key=V9;"));
     server.route("/m", Page("main"));
     engine->state().dataSource = task(QStringLiteral("r"), QStringLiteral("/m?k=[预采集]&p=[页码]"));
-    engine->rule().preAddress = server.url(QStringLiteral("/pre"));
+    engine->rule().preAddress = server.url(QStringLiteral("/pre?d=【时间1】"));
     engine->rule().preStart = QStringLiteral("key=");
     engine->rule().preEnd = QStringLiteral(";");
     engine->rule().firstPage = QStringLiteral("4");
     engine->reloadTaskSource();
     ASSERT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(QUrl::fromPercentEncoding(server.requests()[0].target), QStringLiteral("/pre?d=2016-11-05"));
     EXPECT_EQ(QUrl::fromPercentEncoding(server.requests()[1].target), QStringLiteral("/m?k=V9&p=4"));
     EXPECT_EQ(ReadBytes(dir.filePath(QStringLiteral("tmp.txt"))), QByteArray("key=V9;\r\n"));
     EXPECT_EQ(engine->state().sourceView, QStringLiteral("main"));
+}
+
+// The reload after "保存设置" fetches the page the rule collects: the pre-collection
+// value, the page number and the date variables substituted, on either request path.
+TEST_F(RunTest, ReloadAfterSaveSubstitutesAsTheRunDoes)
+{
+    server.route("/pre", Page("key=V9;"));
+    server.route("/m", Page("main"));
+    for (const bool referer : {true, false}) {
+        SCOPED_TRACE(referer ? "referer path" : "plain GET");
+        server.clearRequests();
+        engine->state().dataSource = task(QStringLiteral("r"), QStringLiteral("/m?k=[预采集]&p=[页码]&d=【时间1】"));
+        engine->rule().preAddress = server.url(QStringLiteral("/pre"));
+        engine->rule().preStart = QStringLiteral("key=");
+        engine->rule().preEnd = QStringLiteral(";");
+        engine->rule().firstPage = QStringLiteral("4");
+        engine->rule().referer = referer ? QStringLiteral("http://127.0.0.1/r") : QString();
+        engine->reloadAfterSave();
+        ASSERT_EQ(server.requests().size(), 2);
+        EXPECT_EQ(QUrl::fromPercentEncoding(server.requests()[1].target), QStringLiteral("/m?k=V9&p=4&d=2016-11-05"));
+        EXPECT_EQ(engine->state().sourceView, QStringLiteral("main"));
+    }
 }
 
 TEST_F(RunTest, SecondRequestControlHandlerMasksCookies)
