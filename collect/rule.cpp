@@ -42,15 +42,46 @@ bool IsPost(const QString &line) { return LeadingNumber(QStringView(line)) == 1.
 
 }  // namespace
 
+namespace {
+
+constexpr QStringView kBraceToken = u"{{}";  // a literal "{" that would begin a token
+constexpr QStringView kValueTokens[] = {kNewLineToken, kQuoteToken, kOpenToken, kCloseToken, kTabToken, kLfToken,
+                                        kBraceToken};
+
+// The token of the value tokens that starts at text[at], if any.
+QStringView TokenAt(QStringView text, qsizetype at)
+{
+    for (QStringView token : kValueTokens)
+        if (text.sliced(at).startsWith(token))
+            return token;
+    return {};
+}
+
+}  // namespace
+
 QString EscapeRuleValue(const QString &value)
 {
-    return ApplySteps(value, {{kCrLf, kNewLineToken},
-                              {kCr, kNewLineToken},
-                              {kQuote, kQuoteToken},
-                              {u"[", kOpenToken},
-                              {u"]", kCloseToken},
-                              {kTab, kTabToken},
-                              {kLf, kLfToken}});
+    // A "{" the user typed that begins a token's text is kept as "{{}", so that "{n}"
+    // typed into a value comes back as "{n}" and not as a line break.
+    QString guarded;
+    if (value.contains(u'{')) {
+        guarded.reserve(value.size() + 8);
+        for (qsizetype i = 0; i < value.size(); ++i) {
+            if (value.at(i) == u'{' && !TokenAt(value, i).isEmpty())
+                guarded += kBraceToken;
+            else
+                guarded += value.at(i);
+        }
+    } else {
+        guarded = value;
+    }
+    return ApplySteps(guarded, {{kCrLf, kNewLineToken},
+                                {kCr, kNewLineToken},
+                                {kQuote, kQuoteToken},
+                                {u"[", kOpenToken},
+                                {u"]", kCloseToken},
+                                {kTab, kTabToken},
+                                {kLf, kLfToken}});
 }
 
 QString EscapeSectionName(const QString &name)
@@ -68,12 +99,36 @@ QString EscapeSectionName(const QString &name)
 
 QString UnescapeRuleValue(const QString &value)
 {
-    return ApplySteps(value, {{kNewLineToken, kCrLf},
-                              {kQuoteToken, kQuote},
-                              {kOpenToken, u"["},
-                              {kCloseToken, u"]"},
-                              {kTabToken, kTab},
-                              {kLfToken, kLf}});
+    // One pass from left to right: every token stands for its character, "{{}" for "{".
+    // Without "{{}" this is the replace-all sequence {n}, {“}, {ぁ}, {ぃ}, {√}, {×}: no
+    // token's character begins another token.
+    if (!value.contains(u'{'))
+        return value;
+    QString out;
+    out.reserve(value.size());
+    for (qsizetype i = 0; i < value.size();) {
+        const QStringView token = TokenAt(value, i);
+        if (token.isEmpty()) {
+            out += value.at(i++);
+            continue;
+        }
+        if (token == kNewLineToken)
+            out += kCrLf;
+        else if (token == kQuoteToken)
+            out += kQuote;
+        else if (token == kOpenToken)
+            out += u'[';
+        else if (token == kCloseToken)
+            out += u']';
+        else if (token == kTabToken)
+            out += kTab;
+        else if (token == kLfToken)
+            out += kLf;
+        else
+            out += u'{';
+        i += token.size();
+    }
+    return out;
 }
 
 QString RuleNumberText(const QString &text)

@@ -58,7 +58,9 @@ TEST(RuleEscaping, RoundTrips)
         {"lone LF", QStringLiteral("a\nb"), QStringLiteral("a\nb")},
         {"tab, quote, brackets", QStringLiteral("\t\"[x]\""), QStringLiteral("\t\"[x]\"")},
         {"parentheses are not escaped in values", QStringLiteral("(1)"), QStringLiteral("(1)")},
-        {"a typed token comes back as its character", QStringLiteral("{n}{√}{ぁ}"), QStringLiteral("\r\n\t[")},
+        {"typed tokens come back as typed", QStringLiteral("{n}{√}{×}{“}{ぁ}{ぃ}"), QStringLiteral("{n}{√}{×}{“}{ぁ}{ぃ}")},
+        {"a typed token beside the character it stands for", QStringLiteral("{n}\r\n{√}\t"), QStringLiteral("{n}\r\n{√}\t")},
+        {"a typed brace token and braces that begin none", QStringLiteral("{{}{h}{{n}}{"), QStringLiteral("{{}{h}{{n}}{")},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
@@ -66,6 +68,15 @@ TEST(RuleEscaping, RoundTrips)
         EXPECT_FALSE(escaped.contains(u'\r') || escaped.contains(u'\n') || escaped.contains(u'\t'));
         EXPECT_EQ(UnescapeRuleValue(escaped), row.back);
     }
+}
+
+TEST(RuleEscaping, StoredTokensStillMeanTheirCharacters)
+{
+    // What rule files and settings already hold reads as before.
+    EXPECT_EQ(UnescapeRuleValue(QStringLiteral("a{n}b{√}c{×}d{“}e{ぁ}f{ぃ}")), QStringLiteral("a\r\nb\tc\nd\"e[f]"));
+    EXPECT_EQ(UnescapeRuleValue(QStringLiteral("{h}{x}{")), QStringLiteral("{h}{x}{"));
+    EXPECT_EQ(EscapeRuleValue(QStringLiteral("{h}")), QStringLiteral("{h}"));
+    EXPECT_EQ(EscapeRuleValue(QStringLiteral("{n}")), QStringLiteral("{{}n}"));
 }
 
 // A complete rule file as lines 0..28, in the rule-file forms.
