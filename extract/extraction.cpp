@@ -476,9 +476,11 @@ void SequenceTest(int item, const RuleRecord &rule, CollectionState &state, cons
     for (size_t k = 0; k < columns.size(); ++k) {
         const QString number = QString::number(k);
         result += u'[' + number + u']' + columns[k] + u' ';
+        // One entry per column: the text it gives after cleaning and the final lists, or
+        // its text without blanks when nothing is left of it.
         const QString s = WithoutControlAndTabs(columns[k]);
-        display.picker.append(number + u'|' + Removed(s, {QChar(u' ')}));
-        display.picker.append(number + u'|' + FinalReplace(CleanColumnText(s), 0, lists, clock));
+        const QString cleaned = FinalReplace(CleanColumnText(s), 0, lists, clock);
+        display.picker.append(number + u'|' + (cleaned.isEmpty() ? Removed(s, {QChar(u' ')}) : cleaned));
     }
 
     // Code.
