@@ -1,5 +1,7 @@
 #include "cli/tdx.h"
 
+#include "base/atomicfile.h"
+
 #include "base/fspath.h"
 #include "base/logtime.h"
 #include "base/textfile.h"
@@ -162,8 +164,19 @@ int Import(const TdxArgs &a)
 
     const QString traceLog = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("run.log"));
     CliHost host(root, traceLog, {});
+    // A run killed between writing a signal file's temporary copy and its rename left
+    // that copy behind; it is removed before anything else is written.
+    RemoveLeftoverTemporaries(SignalFolder(root, QString::number(*number)), QStringLiteral("*.dat"));
+    // SIGINT or SIGTERM stops the run after the file under way, as import does.
+    CliHost::InstallStopHandlers();
     int failed = 0;
+    bool wrote = false;
+    bool stopped = false;
     for (const QString &file : a.files) {
+        if (host.stopRequested()) {
+            stopped = true;
+            break;
+        }
         if (!FileExists(file)) {
             host.log(LogLine(QStringLiteral(" 文件不存在 ") + file));
             ++failed;
@@ -172,8 +185,15 @@ int Import(const TdxArgs &a)
         const store::ImportOutcome outcome = ImportSignalSeries(root, *number, BaseName(file), file, host);
         if (outcome.failed())
             ++failed;
+        wrote = wrote || outcome.kind == store::ImportOutcome::Kind::Imported;
     }
-    host.log(LogLine(QStringLiteral(" 通达信需重新启动才能读取新数据，请重新登录通达信。")));
+    // TDX reads its signal files at start-up: the hint only when something was written.
+    if (wrote)
+        host.log(LogLine(QStringLiteral(" 通达信需重新启动才能读取新数据，请重新登录通达信。")));
+    if (stopped || host.stopRequested()) {
+        WriteLine(stderr, QStringLiteral("lumenra-cli tdx import: stopped before all files were imported"));
+        return kExitFailed;
+    }
     return failed > 0 ? kExitFailed : kExitOk;
 }
 
