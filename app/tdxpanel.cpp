@@ -1,5 +1,7 @@
 #include "app/tdxpanel.h"
 
+#include "store/roots.h"
+
 #include <QComboBox>
 #include <QLabel>
 
@@ -162,6 +164,14 @@ Form6 *TdxPanel::form6() const { return form6_.data(); }
 void TdxPanel::setDialogs(TdxDialogs *dialogs) { dialogs_ = dialogs ? dialogs : &ownDialogs_; }
 
 QString TdxPanel::root() const { return rootBox_ ? rootBox_->text() : programDir_; }
+
+bool TdxPanel::confirmTdxRoot(const QString &tdxRoot)
+{
+    // A root without T0002 is most likely not TDX's folder: asked before anything is
+    // written under it.
+    const store::RootCheck check = store::CheckTdxRoot(tdxRoot);
+    return check.ok() || dialogs_->askYesNo(kPrompt, store::TdxRootProblem(check) + QStringLiteral("仍要写入吗？"));
+}
 QString TdxPanel::dataNumber() const { return items_->dataNumber; }
 
 void TdxPanel::letEventsThrough() { QCoreApplication::processEvents(); }
@@ -265,6 +275,8 @@ void TdxPanel::createDataNumber(int type)
     // An entry without "】", or with no text before it, names nothing to create.
     const QString name = MenuDataName(current->text());
     if (name.isEmpty())
+        return;
+    if (!confirmTdxRoot(tdxRoot))
         return;
 
     int wanted = -1;
@@ -386,6 +398,10 @@ void TdxPanel::writeHex()
     const auto bytes = SignalBytesFromHex(state_.writeHex);
     if (!bytes.ok()) {
         messages_.show(MessageIcon::Warning, kPrompt, QStringLiteral("未写入，文件未改动：") + bytes.status.detail());
+        busy_ = false;
+        return;
+    }
+    if (!confirmTdxRoot(root())) {
         busy_ = false;
         return;
     }

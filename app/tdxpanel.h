@@ -86,6 +86,8 @@ private:
     void chooseDataItem(int index);
     void letEventsThrough();
     QString root() const;
+    // True when the root holds T0002, or the user answers that it is to be written anyway.
+    bool confirmTdxRoot(const QString &tdxRoot);
     QString dataNumber() const;
 
     std::unique_ptr<Ui::TdxPanel> ui_;
