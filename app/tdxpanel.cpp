@@ -8,6 +8,7 @@
 #include "ui_tdxpanel.h"
 
 #include "app/advancedmode.h"
+#include "app/screenplace.h"
 #include "app/form4.h"
 #include "app/form6.h"
 #include "app/formulatext.h"
@@ -215,9 +216,16 @@ bool TdxPanel::eventFilter(QObject *watched, QEvent *event)
 {
     if (advanced_ && watched == window_ && event->type() == QEvent::Show && !placed_) {
         placed_ = true;
-        const QRect frame = window_->frameGeometry();
-        move(frame.right() + 8, frame.top());
-        show();
+        // Beside the main window, inside the available area of its screen, once the
+        // main window's other tool windows are placed.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                resize(size().boundedTo(LargestClientSize(*this, AvailableArea(*window_))));
+                PlaceBeside(*this, *window_);
+                show();
+            },
+            Qt::QueuedConnection);
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -5,6 +5,7 @@
 #include "app/collectui/recordmodel.h"
 #include "app/inputlists.h"
 #include "app/messageboxes.h"
+#include "app/screenplace.h"
 #include "base/fspath.h"
 #include "base/ini.h"
 #include "base/numtext.h"
@@ -22,6 +23,8 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QTimer>
 
 #include <functional>
@@ -36,13 +39,12 @@ const QString CRLF = QStringLiteral("\r\n");
 const QString kTitle = QStringLiteral("提示");
 const QString kAddExisting = QStringLiteral("添加已有采集规则");
 const QString kNotFound = QStringLiteral("未找到所要查找的字符串。");
-// Client size of the main window as the edition has it, and the column the collection
-// panels take on its right in advanced mode.
-constexpr int kBaseWidth = 705;
-constexpr int kBaseHeight = 561;
-constexpr int kColumnX = kBaseWidth + 4;
-constexpr int kAdvancedWidth = kColumnX + 712;
-constexpr int kAdvancedHeight = 684;
+// The column of the collection panels: the rule editor, the extraction panel and the
+// record panel, one below the other. In advanced mode it is shown in a tool window of its
+// own beside the main window, which keeps its own layout; on a small screen the window
+// is made to fit and the column scrolls.
+constexpr int kColumnWidth = 716;
+constexpr int kColumnHeight = 684;
 // How deep the rule chooser looks below plug\.
 constexpr int kRuleFolderDepth = 8;
 // How often the record list catches up during a test import.
@@ -260,14 +262,23 @@ QString CollectUi::settingsFile() const
 
 void CollectUi::build()
 {
-    extract_ = new ExtractPanel(form1_);
-    records_ = new RecordPanel(form1_);
-    rules_ = new RulePanels(form1_);
-    for (QWidget *w : std::initializer_list<QWidget *>{rules_, extract_, records_})
-        w->hide();
-    rules_->move(kColumnX, 4);
-    extract_->move(kColumnX, 240);
-    records_->move(kColumnX, 480);
+    tools_ = new QWidget(form1_, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    tools_->setObjectName(QStringLiteral("采集工具"));
+    tools_->setWindowTitle(QStringLiteral("采集规则与测试导入"));
+    auto *scroll = new QScrollArea(tools_);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *column = new QWidget;
+    column->setFixedSize(kColumnWidth, kColumnHeight);
+    scroll->setWidget(column);
+    auto *layout = new QVBoxLayout(tools_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+    extract_ = new ExtractPanel(column);
+    records_ = new RecordPanel(column);
+    rules_ = new RulePanels(column);
+    rules_->move(4, 4);
+    extract_->move(4, 240);
+    records_->move(4, 480);
 
     recordModel_ = std::make_unique<RecordListModel>(&display_.records);
     records_->ui.List2->setModel(recordModel_.get());
@@ -581,6 +592,8 @@ bool CollectUi::eventFilter(QObject *watched, QEvent *event)
 {
     auto &e = extract_->ui;
     const QEvent::Type type = event->type();
+    if (type == QEvent::Show && watched == form1_.data() && advanced_ && !toolsPlaced_)
+        placeTools();
     if (type == QEvent::MouseButtonPress) {
         const std::pair<QLineEdit *, SequenceField> boxes[] = {
             {e.代码序号, SequenceField::Code}, {e.时间序号, SequenceField::Time},
@@ -881,18 +894,27 @@ void CollectUi::setAdvancedMode(bool on)
     if (!form1_)
         return;
     if (on) {
-        form1_->setFixedSize(kAdvancedWidth, kAdvancedHeight);
-        for (QWidget *w : std::initializer_list<QWidget *>{rules_, extract_, records_}) {
-            w->show();
-            w->raise();
-        }
         switchPanel(2);
+        // Placed once the main window is on its screen: now, or when it is shown.
+        if (form1_->isVisible())
+            placeTools();
     } else {
-        form1_->setFixedSize(kBaseWidth, kBaseHeight);
-        for (QWidget *w : std::initializer_list<QWidget *>{rules_, extract_, records_})
-            w->hide();
+        tools_->hide();
     }
 }
+
+void CollectUi::placeTools()
+{
+    const QRect area = AvailableArea(*form1_);
+    const QSize fits = LargestClientSize(*tools_, area);
+    tools_->resize(std::min(kColumnWidth, fits.width()), std::min(kColumnHeight, fits.height()));
+    PlaceBeside(*tools_, *form1_);
+    tools_->show();
+    tools_->raise();
+    toolsPlaced_ = true;
+}
+
+QWidget *CollectUi::toolWindow() const { return tools_; }
 
 // ---- find in the main window's source box ----
 
@@ -1186,9 +1208,13 @@ void CollectUi::openViewer()
         connect(form5_.data(), &Form5Window::resized, this, &CollectUi::viewerLayout);
         v.Label1->installEventFilter(this);
         v.Picture1->installEventFilter(this);
-        if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        // Centred on the screen that holds the main window.
+        const QRect area = form1_ ? AvailableArea(*form1_) : QRect();
+        if (area.isValid()) {
+            const QSize fits = LargestClientSize(*form5_, area);
+            form5_->resize(form5_->size().boundedTo(fits));
             QRect frame = form5_->frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
+            frame.moveCenter(area.center());
             form5_->move(frame.topLeft());
         }
     }
