@@ -155,6 +155,15 @@ TdxPanel::TdxPanel(QWidget *window, const QString &programDir, MessageBoxes &mes
     refresh();
     if (AdvancedModeOn(programDir_ + QStringLiteral("Lumenra_setup.ini")))
         wireAdvancedMode();
+    // Once the window has set its root: the data names of a TDX root that has them, so
+    // that string rules find a data name without a visit to the TDX tools first.
+    QMetaObject::invokeMethod(this, &TdxPanel::readDataItemsIfPresent, Qt::QueuedConnection);
+}
+
+void TdxPanel::readDataItemsIfPresent()
+{
+    if (items_->items.empty() && FileExists(DataConfigPath(root())))
+        readDataItems();
 }
 
 TdxPanel::~TdxPanel() = default;

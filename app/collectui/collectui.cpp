@@ -39,6 +39,8 @@ const QString CRLF = QStringLiteral("\r\n");
 const QString kTitle = QStringLiteral("提示");
 const QString kAddExisting = QStringLiteral("添加已有采集规则");
 const QString kNotFound = QStringLiteral("未找到所要查找的字符串。");
+const QString kNoDataNameNote =
+    QStringLiteral("数据名为空：字符串数据的记录需要一个数据名，未生成记录。请先读取通达信的数据名（通达信工具“读取数据名”）。");
 // The column of the collection panels: the rule editor, the extraction panel and the
 // record panel, one below the other. In advanced mode it is shown in a tool window of its
 // own beside the main window, which keeps its own layout; on a small screen the window
@@ -404,9 +406,13 @@ void CollectUi::showDisplay()
     e.Label7->setText(d.listCount);
     e.Label8->setText(d.maxIndex);
     e.Label6->setText(d.hint);
-    e.Picture1->setVisible(d.hintVisible);
-    if (d.hintVisible)
+    if (d.hintVisible) {
+        // Right of the row of sequence-number boxes, so that it covers none of the boxes
+        // it talks about.
+        e.Picture1->move(e.数值序号->geometry().right() + 1 + 6, e.数值序号->y() - 6);
         e.Picture1->raise();
+    }
+    e.Picture1->setVisible(d.hintVisible);
     QStringList shown;
     for (int i = 0; i < e.List3->count(); ++i)
         shown.append(e.List3->item(i)->text());
@@ -452,6 +458,7 @@ void CollectUi::connectExtraction()
     });
     for (QWidget *w : std::initializer_list<QWidget *>{e.Text4, e.Text5, e.代码序号, e.时间序号, e.字符串序号, e.数值序号, e.List3})
         w->installEventFilter(this);
+    e.List3->setFocusPolicy(Qt::NoFocus);
 
     const std::pair<QLineEdit *, SequenceField> boxes[] = {
         {e.代码序号, SequenceField::Code}, {e.时间序号, SequenceField::Time},
@@ -510,10 +517,13 @@ void CollectUi::connectExtraction()
             engine_->state().dataSource = t;
     });
     connect(r.Text1, &SourceBox::doubleClicked, this, &CollectUi::openViewer);
-    connect(r.Text1, &SourceBox::keyReleased, this, [this](int key, Qt::KeyboardModifiers mods) {
+    // Ctrl+F when F goes down with Ctrl held, whichever key is released first.
+    connect(r.Text1, &SourceBox::keyPressed, this, [this](int key, Qt::KeyboardModifiers mods) {
         if (key == Qt::Key_F && mods == Qt::ControlModifier)
             findInSource();
-        else if (key == Qt::Key_F3)
+    });
+    connect(r.Text1, &SourceBox::keyReleased, this, [this](int key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_F3)
             findNextInSource();
     });
     connect(engine_.get(), &collect::CollectEngine::stateChanged, this, [this] {
@@ -585,7 +595,8 @@ void CollectUi::openPicker(SequenceField field, QLineEdit *box)
     list->setProperty("tag", display_.pickerTag);
     list->show();
     list->raise();
-    list->setFocus();
+    // The box keeps the focus, so that a number can be typed after the click; the list
+    // takes clicks without taking the focus and goes when the box loses it.
 }
 
 bool CollectUi::eventFilter(QObject *watched, QEvent *event)
@@ -622,6 +633,10 @@ bool CollectUi::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     } else if (type == QEvent::FocusOut && watched == e.List3) {
+        display_.pickerVisible = false;
+        e.List3->hide();
+    } else if (type == QEvent::FocusOut && e.List3->isVisible() && watched->objectName() == e.List3->property("tag").toString()) {
+        // The box the picker serves lost the focus to another control.
         display_.pickerVisible = false;
         e.List3->hide();
     } else if (type == QEvent::KeyRelease && (watched == e.Text4 || watched == e.Text5)) {
@@ -731,10 +746,13 @@ void CollectUi::testImport()
         sinceEvents.start();
         return !window.isNull() && !self.isNull();
     };
-    (void)extract::TestImport(rule, state, engine_->dataItems(), context_, display_, host);
+    const extract::TestImportResult result =
+        extract::TestImport(rule, state, engine_->dataItems(), context_, display_, host);
     if (self.isNull())
         return;
     testImportRunning_ = false;
+    if (result == extract::TestImportResult::Finished && !state.isSeries() && engine_->dataItems().items.empty())
+        state.testResult = extract::kTestResultHeading + CRLF + kNoDataNameNote;
     refresh();
 }
 
@@ -781,7 +799,8 @@ void CollectUi::saveRule()
     if (self.isNull())
         return;
     saving_ = false;
-    refresh();
+    // The status labels and the sequence test follow the source the reload brought.
+    checkAll();
     testImport();
 }
 
@@ -1184,6 +1203,7 @@ void CollectUi::openViewer()
         form5_ = new Form5Window(form1_);
         auto &v = form5_->ui;
         viewerBox_ = 0;
+        viewerStepBox_ = -1;
         viewerSelection_.clear();
         connect(v.Command22, &QPushButton::clicked, this, &CollectUi::viewerReload);
         connect(v.Command1, &QPushButton::clicked, this, &CollectUi::viewerOpenOutside);
@@ -1261,8 +1281,12 @@ void CollectUi::viewerSelectionDone(int c)
     auto &v = form5_->ui;
     // Compared with the text of Text2: its raw form, kept since a line edit drops line
     // breaks, or what the user typed there.
-    if (sel == viewerSelection_)
+    // Only the very same step again is nothing: the same selection in the same box over
+    // the same text.
+    if (sel == viewerSelection_ && c == viewerStepBox_ && raw == viewerStepSource_)
         return;
+    viewerStepBox_ = c;
+    viewerStepSource_ = raw;
     v.Text2->setText(sel);
     viewerSelection_ = sel;
     form5_->markers[static_cast<size_t>(c)]->setPlainText(ForDisplay(sel));

@@ -189,6 +189,8 @@ private:
     QString viewerSearch_;  // the viewer's remembered search text
     QString viewerSelection_;  // the text of Text2: a wizard step's selection raw, or as typed
     int viewerBox_ = 0;
+    int viewerStepBox_ = -1;      // the box of the last wizard step
+    QString viewerStepSource_;    // that box's text then
     QElapsedTimer recordsSynced_;  // when the record list last caught up
     QPoint dragFrom_;            // where the find pop-up was grabbed
 };

@@ -373,6 +373,105 @@ TEST_F(CollectUiTest, PickerOpensUnderTheBoxAndWritesTheColumn)
 
 // ---- test import ----
 
+TEST_F(CollectUiTest, APickerOpenedByAClickLeavesTheBoxToTypeIn)
+{
+    start(true);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ui->toolWindow()));
+    loadSource(QStringLiteral("h\r\n600000|2019-09-09|3.5"));
+    ui->setDataSeparator(QStringLiteral("|"));
+    QLineEdit *time = ex().时间序号;
+    time->clear();
+    // The TDX tool window opens after the main window has shown; it is put away here so
+    // that the collection tool window can be the active one.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->tdxPanel()->isVisible(); }, 2000));
+    w->tdxPanel()->hide();
+    QApplication::setActiveWindow(ui->toolWindow());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == ui->toolWindow(); }, 2000));
+    QTest::mouseClick(time, Qt::LeftButton);
+    EXPECT_TRUE(ex().List3->isVisible());
+    EXPECT_TRUE(time->hasFocus());
+    QTest::keyClicks(time, QStringLiteral("1"));
+    EXPECT_EQ(time->text(), QStringLiteral("1"));
+    EXPECT_EQ(ex().Label1_9->text(), QStringLiteral("20190909"));
+    // Another control takes the focus: the picker goes.
+    ex().组合字符串->setFocus();
+    EXPECT_FALSE(ex().List3->isVisible());
+
+    // The range hint stays clear of every box it talks about.
+    ui->setSequenceNumber(SequenceField::Time, QStringLiteral("9"));
+    ASSERT_TRUE(ex().Picture1->isVisible());
+    for (QWidget *box : std::initializer_list<QWidget *>{ex().代码序号, ex().时间序号, ex().字符串序号, ex().数值序号})
+        EXPECT_FALSE(ex().Picture1->geometry().intersects(box->geometry())) << box->objectName().toStdString();
+}
+
+TEST_F(CollectUiTest, CtrlFWhicheverKeyIsReleasedFirst)
+{
+    start();
+    loadSource(QStringLiteral("abc"));
+    SourceBox *text1 = rec().Text1;
+    inputs.answers = {std::nullopt, std::nullopt};
+    QTest::keyPress(text1, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyRelease(text1, Qt::Key_Control, Qt::ControlModifier);
+    QTest::keyRelease(text1, Qt::Key_F, Qt::NoModifier);
+    EXPECT_EQ(inputs.asked.size(), 1);
+    QTest::keyPress(text1, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyRelease(text1, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(inputs.asked.size(), 2);
+    QTest::keyClick(text1, Qt::Key_F);
+    EXPECT_EQ(inputs.asked.size(), 2);
+}
+
+TEST_F(CollectUiTest, ViewerTakesTheSameSelectionOverANewText)
+{
+    start();
+    loadSource(QStringLiteral("x<s>one"));
+    ui->openViewer();
+    Form5Window *v = ui->form5();
+    const auto selectFirst = [&](int box, const QString &what) {
+        SourceBox *b = v->boxes[static_cast<size_t>(box)];
+        const qsizetype at = b->toPlainText().indexOf(what);
+        ASSERT_GE(at, 0);
+        QTextCursor c = b->textCursor();
+        c.setPosition(static_cast<int>(at));
+        c.setPosition(static_cast<int>(at + what.size()), QTextCursor::KeepAnchor);
+        b->setTextCursor(c);
+        ui->viewerSelectionDone(box);
+    };
+    selectFirst(0, QStringLiteral("<s>"));
+    EXPECT_EQ(ui->viewerBoxText(1), QStringLiteral("one"));
+    // The source is reloaded with another text; the same marker selected again cuts it.
+    ui->engine().state().sourceView = QStringLiteral("y<s>two");
+    ui->refresh();
+    ui->viewerReload();
+    selectFirst(0, QStringLiteral("<s>"));
+    EXPECT_EQ(ui->viewerBoxText(1), QStringLiteral("two"));
+}
+
+TEST_F(CollectUiTest, DataNamesAreReadAtStartAndTheirLackIsSaid)
+{
+    // A TDX root with datacfg.dat in the settings: its data names are there at start.
+    QDir().mkpath(dzh_.path() + QStringLiteral("/T0002/signals"));
+    QByteArray record(60, '\0');
+    record[0] = 3;
+    record.replace(8, 4, codec::Encode(QStringLiteral("简称")));
+    lumenra::testing::WriteBytes(dzh_.path() + QStringLiteral("/T0002/signals/datacfg.dat"), record);
+    WriteGbk(file(QStringLiteral("Lumenra_setup.ini")),
+             QStringLiteral("[大智慧目录]\r\n目录=") + dzh_.path() + QStringLiteral("\r\n"));
+    start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ui->engine().dataItems().items.empty(); }, 2000));
+    EXPECT_EQ(ui->engine().dataItems().items[0].name, QStringLiteral("简称"));
+    EXPECT_EQ(ex().数据名->itemText(0), QStringLiteral("简称"));
+    EXPECT_TRUE(messageTexts().isEmpty()) << messageTexts().join(u'/').toStdString();
+
+    // Without data names a string rule builds nothing, and the result box says why.
+    ui->engine().dataItems().items.clear();
+    loadSource(QStringLiteral("h\r\n600000|利好|3"), QStringLiteral("字符串"));
+    ui->testImport();
+    EXPECT_TRUE(recordRows().isEmpty());
+    EXPECT_TRUE(ex().测试结果->toPlainText().contains(QStringLiteral("数据名为空"))) << ex().测试结果->toPlainText().toStdString();
+}
+
 TEST_F(CollectUiTest, TestImportFillsTheRecordListAndCount)
 {
     start();
@@ -600,6 +699,22 @@ TEST_F(SaveTest, YesWritesTheSectionInKeyOrderAndRunsTheTestImport)
                                  QStringLiteral("多页采集时刷新指定网址")}));
     // Reloaded, cut before the end marker, then imported.
     EXPECT_EQ(recordRows(), QStringList{QStringLiteral("600000|20190909,12.5|")});
+}
+
+TEST_F(SaveTest, StatusLabelsFollowTheReloadedSource)
+{
+    prepare();
+    // A separator set while the source did not hold it leaves the labels red; the rule
+    // then gets a separator the source holds, without the check running.
+    ui->setListSeparator(QStringLiteral(";"));
+    ASSERT_EQ(ex().Label1_11->text(), QStringLiteral("列表分隔符设置错误"));
+    ui->engine().rule().listSeparator = CRLF;
+    questions.answers = {true};
+    ui->saveRule();
+    EXPECT_FALSE(recordRows().isEmpty());
+    EXPECT_EQ(ex().Label1_11->text(), QStringLiteral("列表分隔符设置成功"));
+    EXPECT_EQ(ex().Label7->text(), QStringLiteral("(3)"));
+    EXPECT_EQ(ex().Label1_12->text(), QStringLiteral("数据分隔符设置成功"));
 }
 
 TEST_F(SaveTest, AFailedSettingsWriteIsReportedWithTheFile)
