@@ -76,13 +76,13 @@ PagePlan PlanPages(qint32 first, qint32 last, qint32 step)
     return plan;
 }
 
-QString PreparePage(const QString &page, const RuleRecord &rule, const Clock &clock)
+QString PreparePage(QString page, const RuleRecord &rule, const Clock &clock)
 {
-    QString text = page;
-    CutMarkers(text, rule);
+    // Taken by value: a caller that moves its page in is cut in place, without a copy.
+    CutMarkers(page, rule);
     if (!rule.filter.isEmpty())
-        text = extract::ApplyFilterList(text, rule.filter, clock);
-    return text;
+        page = extract::ApplyFilterList(page, rule.filter, clock);
+    return page;
 }
 
 QString MaskCookieHeaders(const QString &allHeaders)
@@ -357,7 +357,7 @@ void CollectEngine::loadCollection(const QString &task, const QString &myCookie)
                     problems_[i] = QStringLiteral("page %1: ").arg(page) + problems_[i];
             continue;
         }
-        text = PreparePage(text, rule_, env_.clock);
+        text = PreparePage(std::move(text), rule_, env_.clock);
         if (text.isEmpty())
             continue;
         // Pages follow one another as list items: the last row of one page never runs
@@ -433,7 +433,7 @@ void CollectEngine::loadCollectionSource()
         const QString address = ReplaceDateVariables(*addressPart, env_.clock);
         state_.currentSource = fetchPage(address, true, QString());
     }
-    state_.currentSource = PreparePage(state_.currentSource, rule_, env_.clock);
+    state_.currentSource = PreparePage(std::move(state_.currentSource), rule_, env_.clock);
     state_.markSourcePrepared();
     state_.sourceView = state_.currentSource;
     emit stateChanged();

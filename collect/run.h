@@ -57,7 +57,7 @@ qint32 PageNumberOf(const QString &field);
 
 // A page as extraction reads it: cut after the rule's start marker and before its end
 // marker, then the whole-content filter. Every page goes through this once.
-QString PreparePage(const QString &page, const RuleRecord &rule, const Clock &clock);
+QString PreparePage(QString page, const RuleRecord &rule, const Clock &clock);
 
 inline constexpr int kFetchTimeoutMs = kRequestDeadlineMs;  // what every 同步取网页 caller passes
 
