@@ -1,6 +1,8 @@
 #include "app/screenplace.h"
 
 #include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QScreen>
 #include <QWidget>
 
@@ -103,8 +105,21 @@ void PlaceBeside(QWidget &tool, const QWidget &anchor)
     for (QWidget *other : anchor.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
         if (other != &tool && other->isWindow() && other->isVisible())
             avoid.append(other->frameGeometry());
+    const QRect area = AvailableArea(anchor);
     const QSize frame = tool.size() + FrameExtra(tool);
-    tool.move(PlaceBesideIn(frame, anchor.frameGeometry(), AvailableArea(anchor), avoid));
+    tool.move(PlaceBesideIn(frame, anchor.frameGeometry(), area, avoid));
+    // The real frame is known only after the window is shown and framed.
+    QPointer<QWidget> guarded(&tool);
+    QTimer::singleShot(100, &tool, [guarded, area] {
+        if (guarded.isNull() || !guarded->isVisible())
+            return;
+        const QRect now = guarded->frameGeometry();
+        if (area.contains(now))
+            return;
+        const int x = std::max(area.left(), std::min(now.left(), area.right() + 1 - now.width()));
+        const int y = std::max(area.top(), std::min(now.top(), area.bottom() + 1 - now.height()));
+        guarded->move(x, y);
+    });
 }
 
 }  // namespace lumenra::app

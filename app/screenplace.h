@@ -29,7 +29,9 @@ QPoint PlaceBesideIn(const QSize &frame, const QRect &anchor, const QRect &avail
 QSize LargestClientSize(const QWidget &window, const QRect &available);
 
 // Moves the tool window beside the anchor's frame on the anchor's screen, keeping clear
-// of the anchor's other visible tool windows where there is room.
+// of the anchor's other visible tool windows where there is room. Once the window system
+// has framed the shown window, its frame is moved inside the area again should the
+// estimated frame have been too small.
 void PlaceBeside(QWidget &tool, const QWidget &anchor);
 
 }  // namespace lumenra::app

@@ -179,10 +179,14 @@ TEST_F(CollectUiTest, AdvancedModeShowsThePanelsAndButtons)
         EXPECT_EQ(w->size(), QSize(705, 561));
         EXPECT_EQ(ui->toolWindow()->isVisible(), row.shown);
         if (row.shown) {
+            // Inside the area once the window system has framed the windows.
             const QRect area = w->screen()->availableGeometry();
-            EXPECT_TRUE(area.contains(ui->toolWindow()->frameGeometry()));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return area.contains(ui->toolWindow()->frameGeometry()); }, 2000))
+                << "area " << area.width() << "x" << area.height() << ", tools at " << ui->toolWindow()->frameGeometry().x()
+                << "," << ui->toolWindow()->frameGeometry().y() << " " << ui->toolWindow()->frameGeometry().width() << "x"
+                << ui->toolWindow()->frameGeometry().height();
             EXPECT_TRUE(QTest::qWaitFor([&] { return w->tdxPanel()->isVisible(); }, 2000));
-            EXPECT_TRUE(area.contains(w->tdxPanel()->frameGeometry()));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return area.contains(w->tdxPanel()->frameGeometry()); }, 2000));
         }
         // The edition's own controls stay where they are either way.
         EXPECT_TRUE(w->findChild<QPushButton *>(QStringLiteral("一键写入"))->isVisible());
