@@ -8,6 +8,7 @@
 #include "base/textfile.h"
 #include "store/dataitems.h"
 #include "base/textrules.h"
+#include "text/clean.h"
 
 #include <QDir>
 
@@ -283,6 +284,35 @@ void CutMarkers(QString &source, const RuleRecord &rule)
         if (at >= 0)
             source.truncate(at);
     }
+}
+
+QString PreparePage(QString page, const RuleRecord &rule, const Clock &clock)
+{
+    CutMarkers(page, rule);
+    if (!rule.filter.isEmpty())
+        page = extract::ApplyFilterList(page, rule.filter, clock);
+    return page;
+}
+
+QString PreparePages(const QStringList &pages, const RuleRecord &rule, const Clock &clock)
+{
+    if (pages.size() == 1)
+        return PreparePage(pages.first(), rule, clock);
+    QString joined;
+    for (const QString &page : pages) {
+        const QString text = PreparePage(page, rule, clock);
+        if (text.isEmpty())
+            continue;
+        if (!joined.isEmpty())
+            joined += rule.listSeparator;
+        joined += text;
+    }
+    return joined;
+}
+
+QString PreparationKey(const RuleRecord &rule)
+{
+    return rule.startMarker + QChar(0) + rule.endMarker + QChar(0) + rule.filter + QChar(0) + rule.listSeparator;
 }
 
 }  // namespace lumenra::collect

@@ -6,6 +6,7 @@
 // Values are kept exactly as typed (CR LF stays CR LF); the window's controls show and
 // edit this record, never the other way round.
 #include "base/result.h"
+#include "text/datevars.h"
 
 #include <QString>
 #include <QStringList>
@@ -100,5 +101,15 @@ bool UploadModeOn(const QString &programDir);
 // The source text cut to what follows the rule's start marker and precedes its end
 // marker (a marker that is empty or not found cuts nothing).
 void CutMarkers(QString &source, const RuleRecord &rule);
+
+// A page as extraction reads it: cut by the rule's markers, then the whole-content
+// filter. Every page goes through this once; a page moved in is cut in place.
+QString PreparePage(QString page, const RuleRecord &rule, const Clock &clock);
+// The pages prepared one by one and joined, the list separator between two that are
+// not empty, so that the last row of one page never runs into the first of the next.
+QString PreparePages(const QStringList &pages, const RuleRecord &rule, const Clock &clock);
+// What a page's preparation depends on (the markers, the filter, the list separator):
+// a source prepared under another key is prepared again from its pages.
+QString PreparationKey(const RuleRecord &rule);
 
 }  // namespace lumenra::collect

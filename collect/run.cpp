@@ -76,15 +76,6 @@ PagePlan PlanPages(qint32 first, qint32 last, qint32 step)
     return plan;
 }
 
-QString PreparePage(QString page, const RuleRecord &rule, const Clock &clock)
-{
-    // Taken by value: a caller that moves its page in is cut in place, without a copy.
-    CutMarkers(page, rule);
-    if (!rule.filter.isEmpty())
-        page = extract::ApplyFilterList(page, rule.filter, clock);
-    return page;
-}
-
 QString MaskCookieHeaders(const QString &allHeaders)
 {
     QStringList lines = allHeaders.split(QStringLiteral("\r\n"));
@@ -326,7 +317,7 @@ void CollectEngine::loadCollection(const QString &task, const QString &myCookie)
                              .arg(plan.pages.size()));
 
     setWaitingPanel(true);
-    QString collected;
+    QStringList fetched;
     for (const qint32 page : plan.pages) {
         QString address = pageTask;
         address.replace(kPageToken.toString(), QString::number(page));
@@ -357,17 +348,11 @@ void CollectEngine::loadCollection(const QString &task, const QString &myCookie)
                     problems_[i] = QStringLiteral("page %1: ").arg(page) + problems_[i];
             continue;
         }
-        text = PreparePage(std::move(text), rule_, env_.clock);
-        if (text.isEmpty())
-            continue;
-        // Pages follow one another as list items: the last row of one page never runs
-        // into the first row of the next.
-        if (!collected.isEmpty())
-            collected += rule_.listSeparator;
-        collected += text;
+        fetched.append(std::move(text));
     }
-    state_.currentSource = collected;
-    state_.markSourcePrepared();
+    // Each page cut and filtered once; the pages follow one another as list items.
+    state_.currentSource = PreparePages(fetched, rule_, env_.clock);
+    state_.markSourcePrepared(std::move(fetched), PreparationKey(rule_));
     setWaitingPanel(false);
     emit stateChanged();
 }
@@ -433,8 +418,9 @@ void CollectEngine::loadCollectionSource()
         const QString address = ReplaceDateVariables(*addressPart, env_.clock);
         state_.currentSource = fetchPage(address, true, QString());
     }
-    state_.currentSource = PreparePage(std::move(state_.currentSource), rule_, env_.clock);
-    state_.markSourcePrepared();
+    QStringList raw{state_.currentSource};
+    state_.currentSource = PreparePages(raw, rule_, env_.clock);
+    state_.markSourcePrepared(std::move(raw), PreparationKey(rule_));
     state_.sourceView = state_.currentSource;
     emit stateChanged();
 }
@@ -457,8 +443,9 @@ void CollectEngine::runDataSource()
         loadCollection(source, QString());
         return;
     }
-    state_.currentSource = PreparePage(readLocalLines(source), rule_, env_.clock);
-    state_.markSourcePrepared();
+    QStringList raw{readLocalLines(source)};
+    state_.currentSource = PreparePages(raw, rule_, env_.clock);
+    state_.markSourcePrepared(std::move(raw), PreparationKey(rule_));
     emit stateChanged();
 }
 

@@ -55,9 +55,6 @@ PagePlan PlanPages(qint32 first, qint32 last, qint32 step);
 // halves to even, kept within 32 bits; 0 for a text without a number.
 qint32 PageNumberOf(const QString &field);
 
-// A page as extraction reads it: cut after the rule's start marker and before its end
-// marker, then the whole-content filter. Every page goes through this once.
-QString PreparePage(QString page, const RuleRecord &rule, const Clock &clock);
 
 inline constexpr int kFetchTimeoutMs = kRequestDeadlineMs;  // what every 同步取网页 caller passes
 

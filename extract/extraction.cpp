@@ -590,14 +590,19 @@ TestImportResult TestImport(RuleRecord &rule, CollectionState &state, const stor
 
     state.preValue = CutBetween(state.preSource, rule.preStart, rule.preEnd, false, false);
 
-    // The markers and the whole-content filter run once over a page: a source the run
-    // has prepared already is not cut or filtered a second time.
+    // The markers and the whole-content filter run once over a page: a source prepared
+    // under this rule stays as it is, one prepared under another rule is prepared again
+    // from its pages, and any other source is the page itself.
     QString &source = state.currentSource;
+    const QString key = collect::PreparationKey(rule);
     if (!state.sourceIsPrepared()) {
-        collect::CutMarkers(source, rule);
-        if (!rule.filter.isEmpty())
-            source = ApplyFilterList(source, rule.filter, clock);
-        state.markSourcePrepared();
+        QStringList raw{source};
+        source = collect::PreparePages(raw, rule, clock);
+        state.markSourcePrepared(std::move(raw), key);
+    } else if (state.preparedFor != key) {
+        QStringList raw = state.pages;
+        source = collect::PreparePages(raw, rule, clock);
+        state.markSourcePrepared(std::move(raw), key);
     }
     state.sourceView = source;
     host.sourceCut();

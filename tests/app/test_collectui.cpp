@@ -721,6 +721,26 @@ TEST_F(SaveTest, StatusLabelsFollowTheReloadedSource)
     EXPECT_EQ(ex().Label1_12->text(), QStringLiteral("数据分隔符设置成功"));
 }
 
+TEST_F(SaveTest, ATestImportAfterARuleChangeCutsAndFiltersThePageOnce)
+{
+    prepare();
+    ui->engine().rule().filter = QStringLiteral("\\.{h}.0");
+    questions.answers = {true};
+    ui->saveRule();
+    const QStringList saved = {QStringLiteral("600000|20190909,12.05|"), QStringLiteral("000001|20190909,1|")};
+    EXPECT_EQ(recordRows(), saved);
+    // Pressed again: the page is not filtered a second time.
+    ui->testImport();
+    EXPECT_EQ(recordRows(), saved);
+    // A changed marker is cut from the page as loaded, not from the text already cut.
+    ui->engine().rule().endMarker = QStringLiteral("sz000001");
+    ui->testImport();
+    EXPECT_EQ(recordRows(), QStringList{QStringLiteral("600000|20190909,12.05|")});
+    ui->engine().rule().endMarker.clear();
+    ui->testImport();
+    EXPECT_EQ(recordRows(), saved);
+}
+
 TEST_F(SaveTest, AFailedSettingsWriteIsReportedWithTheFile)
 {
     prepare();
