@@ -288,10 +288,28 @@ void CutMarkers(QString &source, const RuleRecord &rule)
 
 QString PreparePage(QString page, const RuleRecord &rule, const Clock &clock)
 {
-    CutMarkers(page, rule);
-    if (!rule.filter.isEmpty())
-        page = extract::ApplyFilterList(page, rule.filter, clock);
-    return page;
+    if (rule.filter.isEmpty()) {
+        CutMarkers(page, rule);
+        return page;
+    }
+    // The filter reads the part between the markers where it lies in the page, so a
+    // page that is also kept as fetched is not copied before it is filtered.
+    qsizetype from = 0, to = page.size();
+    if (!rule.startMarker.isEmpty())
+        if (const qsizetype at = page.indexOf(rule.startMarker); at >= 0)
+            from = at + rule.startMarker.size();
+    if (!rule.endMarker.isEmpty())
+        if (const qsizetype at = QStringView(page).sliced(from).indexOf(rule.endMarker); at >= 0)
+            to = from + at;
+    if (from == 0 && to == page.size())
+        return extract::ApplyFilterList(page, rule.filter, clock);
+    const QString part = QString::fromRawData(page.constData() + from, to - from);
+    QString out = extract::ApplyFilterList(part, rule.filter, clock);
+    // Nothing matched: the result is the borrowed part itself, which must not outlive
+    // the page.
+    if (out.constData() == part.constData())
+        out = QString(part.constData(), part.size());
+    return out;
 }
 
 QString PreparePages(const QStringList &pages, const RuleRecord &rule, const Clock &clock)
