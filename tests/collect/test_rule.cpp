@@ -79,6 +79,44 @@ TEST(RuleEscaping, StoredTokensStillMeanTheirCharacters)
     EXPECT_EQ(EscapeRuleValue(QStringLiteral("{n}")), QStringLiteral("{{}n}"));
 }
 
+TEST(RulePreparation, MarkersThenFilterOnce)
+{
+    struct Row {
+        const char *what;
+        const char16_t *page, *start, *end, *filter, *expected;
+    } rows[] = {
+        {"markers, then the filter", u"a1<s>b1c</e>d1", u"<s>", u"</e>", u"\\d", u"bc"},
+        {"markers only", u"a1<s>b1c</e>d1", u"<s>", u"</e>", u"", u"b1c"},
+        {"a filter that matches nothing", u"a1<s>b1c</e>d1", u"<s>", u"</e>", u"x", u"b1c"},
+        {"no start marker in the page", u"b1c</e>d", u"<s>", u"</e>", u"\\d", u"bc"},
+        {"the end marker only after the start", u"</e>a<s>b2</e>", u"<s>", u"</e>", u"", u"b2"},
+        {"an end marker before the start only", u"</e>a<s>b2", u"<s>", u"</e>", u"\\d", u"b"},
+        {"a replacement", u"<s>1.5|2.5</e>", u"<s>", u"</e>", u"\\.{h}.0", u"1.05|2.05"},
+        {"no markers", u"1.5", u"", u"", u"\\.{h}.0", u"1.05"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        RuleRecord rule;
+        rule.startMarker = QString::fromUtf16(row.start);
+        rule.endMarker = QString::fromUtf16(row.end);
+        rule.filter = QString::fromUtf16(row.filter);
+        // The page is a temporary: the result must not lean on its text.
+        const QString prepared = PreparePage(QString::fromUtf16(row.page), rule, SystemClock());
+        EXPECT_EQ(prepared, QString::fromUtf16(row.expected));
+    }
+    RuleRecord rule;
+    rule.startMarker = QStringLiteral("<s>");
+    rule.listSeparator = QStringLiteral("\r\n");
+    EXPECT_EQ(PreparePages({QStringLiteral("x<s>a"), QStringLiteral("<s>"), QStringLiteral("y<s>b")}, rule, SystemClock()),
+              QStringLiteral("a\r\nb"))
+        << "pages joined by the list separator, an empty one left out";
+    EXPECT_NE(PreparationKey(rule), [&] {
+        RuleRecord other = rule;
+        other.filter = QStringLiteral("x");
+        return PreparationKey(other);
+    }());
+}
+
 // A complete rule file as lines 0..28, in the rule-file forms.
 QStringList FullRuleLines()
 {
