@@ -10,6 +10,7 @@
 #include "cli/tdx.h"
 #include "store/importrun.h"
 #include "store/listentry.h"
+#include "store/roots.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -43,6 +44,15 @@ QList<store::ListEntry> Entries(const QStringList &paths)
 
 int RunImportCommand(const cli::Options &o)
 {
+    // A root that is no DZH installation (mistyped, or USERDATA\SelfData pasted) is
+    // refused before anything is written, unless the user asks for a new store there.
+    const store::RootCheck check = store::CheckDzhRoot(o.root);
+    const bool anyFile = !o.series.isEmpty() || !o.strings.isEmpty() || !o.unrelated.isEmpty();
+    if (anyFile && !check.ok() && !o.createStore) {
+        cli::WriteLine(stderr, QStringLiteral("lumenra-cli: ") + store::DzhRootProblem(check));
+        cli::WriteLine(stderr, QStringLiteral("lumenra-cli: --create-store imports there all the same"));
+        return kExitUsage;
+    }
     store::RunLists lists;
     lists.series = Entries(o.series);
     lists.strings = Entries(o.strings);
@@ -52,7 +62,7 @@ int RunImportCommand(const cli::Options &o)
     importOptions.sync = o.sync ? SyncMode::Flush : SyncMode::None;
     importOptions.workers = o.workers;
     const QString traceLog = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("run.log"));
-    cli::CliHost host(o.root, traceLog, importOptions);
+    cli::CliHost host(check.root, traceLog, importOptions);
     cli::CliHost::InstallStopHandlers();
 
     store::RunState state;
@@ -68,8 +78,8 @@ int RunImportCommand(const cli::Options &o)
     case store::RunResult::Finished:
         break;
     }
-    // A file of which nothing was imported (no CR LF) fails the command too, so that a
-    // scheduled task learns of it, though the run's summary counts it as the window does.
+    // A file from which no record was stored fails the command too, so that a scheduled
+    // task learns of it.
     return state.failed > 0 || state.missing > 0 || state.empty > 0 ? kExitFailed : kExitOk;
 }
 

@@ -16,6 +16,7 @@ struct Options {
     QString root;
     QStringList series, strings, unrelated;  // input paths as given
     bool sync = false;
+    bool createStore = false;  // --create-store: import into a root without USERDATA
     int workers = 0;  // 0: one per core
     // dump
     QString dumpFile;
