@@ -29,11 +29,18 @@ QSize FrameExtra(const QWidget &window)
 
 void CentreOnScreen(QWidget &window)
 {
-    QScreen *screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
-    if (screen == nullptr)
+    // A window of the main window goes on the main window's screen.
+    const QWidget *owner = window.parentWidget() ? window.parentWidget()->window() : nullptr;
+    QRect area;
+    if (owner != nullptr) {
+        area = AvailableArea(*owner);
+    } else if (QScreen *screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen()) {
+        area = screen->availableGeometry();
+    }
+    if (!area.isValid())
         return;
     QRect frame = window.frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
+    frame.moveCenter(area.center());
     window.move(frame.topLeft());
 }
 

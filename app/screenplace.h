@@ -9,8 +9,9 @@ class QWidget;
 
 namespace lumenra::app {
 
-// Centres the window's frame on the available area of the screen it will appear on
-// (the primary screen when it has none yet).
+// Centres the window's frame on the available area of the screen that holds its owner
+// (the window it belongs to), or, for a window of its own, of the screen it will
+// appear on (the primary screen when it has none yet).
 void CentreOnScreen(QWidget &window);
 
 // The available area (without task bars) of the screen that holds the widget's window:

@@ -438,8 +438,10 @@ void TdxPanel::showBlocks()
     // the blocks as they are now; one still open is only brought to the front.
     if (form4_ != nullptr && !form4_->isVisible())
         delete form4_.data();
-    if (form4_ == nullptr)
+    if (form4_ == nullptr) {
         form4_ = new Form4(programDir_, messages_, window_);
+        CentreOnScreen(*form4_);  // on the main window's screen
+    }
     form4_->show();
     form4_->raise();
 }

@@ -1021,6 +1021,7 @@ void CollectUi::openWizard()
     connect(f.Command2, &QPushButton::clicked, form3_.data(), &QWidget::close);
     connect(f.Command3, &QPushButton::clicked, this, &CollectUi::wizardFetchSource);
     connect(f.Command4, &QPushButton::clicked, this, &CollectUi::wizardGuide);
+    CentreOnScreen(*form3_);
     form3_->show();
     timer->start();
 }

@@ -7,6 +7,8 @@
 #include "app/collectui/collectui.h"
 #include "app/collectui/panels.h"
 #include "app/collectui/recordmodel.h"
+#include "app/form4.h"
+#include "app/form6.h"
 #include "app/mainwindow.h"
 #include "app/screenplace.h"
 #include "app/tdxpanel.h"
@@ -228,6 +230,27 @@ TEST(ScreenPlace, ToolWindowsGoBesideTheMainWindowInsideTheScreen)
         if (row.frame.width() <= row.area.width() && row.frame.height() <= row.area.height()) {
             EXPECT_TRUE(row.area.contains(QRect(at, row.frame)));
         }
+    }
+}
+
+TEST_F(CollectUiTest, EveryWindowOpensInsideTheMainWindowsScreen)
+{
+    start(true);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    ui->openWizard();
+    ui->openViewer();
+    w->tdxPanel()->showBlocks();
+    w->tdxPanel()->showFormulaText();
+    const QRect area = w->screen()->availableGeometry();
+    const std::pair<const char *, QWidget *> windows[] = {
+        {"collection tools", ui->toolWindow()}, {"TDX tools", w->tdxPanel()}, {"Form3", ui->form3()},
+        {"Form5", ui->form5()},                 {"Form4", w->tdxPanel()->form4()}, {"Form6", w->tdxPanel()->form6()},
+    };
+    for (const auto &[what, window] : windows) {
+        SCOPED_TRACE(what);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->isVisible() && area.contains(window->frameGeometry()); }, 2000));
     }
 }
 
