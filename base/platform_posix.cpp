@@ -528,4 +528,8 @@ void PreferLargePages(void *data, qsizetype bytes)
 
 void SetStandardStreamsBinary() {}
 
+bool HasOwnConsole() { return false; }
+
+QString SystemPath(const QString &path) { return path; }
+
 }  // namespace lumenra::platform

@@ -5,12 +5,16 @@
 #include "base/cutbetween.h"
 #include "base/ini.h"
 #include "base/numtext.h"
+#include "base/textfile.h"
+#include "cli/clitext.h"
 #include "cli/console.h"
 #include "collect/rule.h"
 #include "collect/run.h"
 #include "extract/extraction.h"
 #include "base/textrules.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cstdio>
@@ -72,6 +76,24 @@ void ChooseDataItem(collect::CollectEngine &engine, const RecordOptions &options
     }
 }
 
+// The record lines into --out: a regular file (or a new one) is replaced atomically; an
+// existing device or pipe is written into as it is, never replaced by a file.
+Status WriteOutFile(const QString &path, const QByteArray &bytes)
+{
+    const QFileInfo info(path);
+    const bool device = IsDevicePath(path) || (info.exists() && !info.isFile() && !info.isDir());
+    if (info.isDir())
+        return Status::BadFormat(QStringLiteral("--out"), path + QStringLiteral(": a folder, not a file"));
+    if (!device)
+        return ReplaceFileAtomically(path, bytes);
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return Status::IoError(QStringLiteral("--out"), path + QStringLiteral(": ") + out.errorString());
+    if (out.write(bytes) != bytes.size())
+        return Status::IoError(QStringLiteral("--out"), path + QStringLiteral(": ") + out.errorString());
+    return Status::Ok();
+}
+
 }  // namespace
 
 bool IsRecordOption(const QString &name)
@@ -84,23 +106,23 @@ QString SetRecordOption(const QString &name, const QString &value, RecordOptions
 {
     if (name == u"--out") {
         options.outFile = value;
-        return value.isEmpty() ? QStringLiteral("--out needs a file name") : QString();
+        return value.isEmpty() ? CliText::tr("--out needs a file name") : QString();
     }
     if (name == u"--pages") {
         static const QRegularExpression range(QStringLiteral("^(\\d{1,9})-(\\d{1,9})$"));
         const QRegularExpressionMatch m = range.match(value);
         if (!m.hasMatch() || m.captured(1).toInt() > m.captured(2).toInt())
-            return QStringLiteral("--pages takes FROM-TO, two page numbers with FROM not above TO, not ") + value;
+            return CliText::tr("--pages takes FROM-TO, two page numbers with FROM not above TO, not %1").arg(value);
         options.pages = std::pair<qint32, qint32>{m.captured(1).toInt(), m.captured(2).toInt()};
         return {};
     }
     if (name == u"--kind") {
         if (value != kSeries && value != kString)
-            return QStringLiteral("--kind is 序列 or 字符串, not ") + value;
+            return CliText::tr("--kind is 序列 or 字符串, not %1").arg(value);
         options.kind = value;
     } else if (name == u"--data-number") {
         if (!IsNumeric(value))
-            return QStringLiteral("--data-number needs a number, not ") + value;
+            return CliText::tr("--data-number needs a number, not %1").arg(value);
         options.dataNumber = value;
     } else if (name == u"--data-name") {
         options.dataName = value;
@@ -110,7 +132,7 @@ QString SetRecordOption(const QString &name, const QString &value, RecordOptions
 
 QString RecordOptionsUsage()
 {
-    return QStringLiteral(
+    return CliText::tr(
         "  --kind KIND        序列 (series lines, the default) or 字符串 (string lines)\n"
         "  --data-number N    data number of string lines (default: the settings' 数据id of the data\n"
         "                     source, else the N of \"【N】\" in the data source, else [设置] 数据号, else 99)\n"
@@ -138,6 +160,9 @@ int PrintRecordLines(collect::CollectEngine &engine, const RecordOptions &option
     const extract::TestImportResult result =
         extract::TestImport(engine.rule(), state, engine.dataItems(), context, display, host);
 
+    // A step stopped by a limit has said why; the lines it built are not all there are.
+    if (result == extract::TestImportResult::Limited)
+        return 1;
     // Without a line nothing is written (an --out file keeps what an earlier run wrote)
     // and the reason follows.
     if (!display.records.isEmpty()) {
@@ -145,7 +170,7 @@ int PrintRecordLines(collect::CollectEngine &engine, const RecordOptions &option
             QString text;
             for (const QString &line : display.records)
                 text += line + QStringLiteral("\r\n");
-            const Status written = ReplaceFileAtomically(options.outFile, codec::Encode(text));
+            const Status written = WriteOutFile(options.outFile, codec::Encode(text));
             if (!written.ok()) {
                 WriteLine(stderr, QStringLiteral("lumenra-cli collect: ") + written.message());
                 return 1;
@@ -165,24 +190,25 @@ int PrintRecordLines(collect::CollectEngine &engine, const RecordOptions &option
     QString reason;
     switch (result) {
     case extract::TestImportResult::NoTask:
-        reason = QStringLiteral("the rule has no data source");
+        reason = CliText::tr("the rule has no data source");
         break;
     case extract::TestImportResult::Refused:
         reason = host.lastMessage;
         break;
+    case extract::TestImportResult::Limited:
     case extract::TestImportResult::Stopped:
     case extract::TestImportResult::Finished:
         if (state.currentSource.isEmpty())
-            reason = QStringLiteral("the source text is empty");
+            reason = CliText::tr("the source text is empty");
         else if (!state.currentSource.contains(engine.rule().listSeparator))
-            reason = QStringLiteral("the list separator does not occur in the source");
+            reason = CliText::tr("the list separator does not occur in the source");
         else if (!state.isSeries() && engine.dataItems().items.empty())
-            reason = QStringLiteral("string data needs a data name (--data-name)");
+            reason = CliText::tr("string data needs a data name (--data-name)");
         else
-            reason = QStringLiteral("no list item gave a six-digit code and a usable time or string");
+            reason = CliText::tr("no list item gave a six-digit code and a usable time or string");
         break;
     }
-    WriteLine(stderr, QStringLiteral("lumenra-cli collect: no record lines: ") + reason);
+    WriteLine(stderr, QStringLiteral("lumenra-cli collect: ") + CliText::tr("no record lines: %1").arg(reason));
     return 1;
 }
 

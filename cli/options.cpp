@@ -1,5 +1,7 @@
 #include "cli/options.h"
 
+#include "cli/clitext.h"
+
 namespace lumenra::cli {
 
 namespace {
@@ -28,11 +30,11 @@ QString TakeValue(const QStringList &args, qsizetype &i, NamedArgument &a)
 {
     if (!a.haveValue) {
         if (i + 1 >= args.size())
-            return QStringLiteral("option %1 needs a value").arg(a.name);
+            return CliText::tr("option %1 needs a value").arg(a.name);
         a.value = args[++i];
     }
     if (a.value.isEmpty())
-        return QStringLiteral("option %1 needs a non-empty value").arg(a.name);
+        return CliText::tr("option %1 needs a non-empty value").arg(a.name);
     return {};
 }
 
@@ -79,10 +81,10 @@ ParseResult ParseImport(const QStringList &args)
         else if (name == u"--unrelated")
             list = &r.options.unrelated;
         else if (a.startsWith(u'-'))
-            return Fail(QStringLiteral("import"), QStringLiteral("unknown option: %1").arg(a));
+            return Fail(QStringLiteral("import"), CliText::tr("unknown option: %1").arg(a));
         else
             return Fail(QStringLiteral("import"),
-                        QStringLiteral("unexpected argument: %1 (input files go after --series, --string or --unrelated)")
+                        CliText::tr("unexpected argument: %1 (input files go after --series, --string or --unrelated)")
                             .arg(a));
         if (const QString error = TakeValue(args, i, named); !error.isEmpty())
             return Fail(QStringLiteral("import"), error);
@@ -91,7 +93,7 @@ ParseResult ParseImport(const QStringList &args)
             const int n = value.toInt(&ok);
             if (!ok || n < 1)
                 return Fail(QStringLiteral("import"),
-                            QStringLiteral("option --workers needs a whole number of at least 1: %1").arg(value));
+                            CliText::tr("option --workers needs a whole number of at least 1: %1").arg(value));
             r.options.workers = n;
         } else if (single) {
             *single = value;
@@ -100,7 +102,7 @@ ParseResult ParseImport(const QStringList &args)
         }
     }
     if (r.options.root.isEmpty())
-        return Fail(QStringLiteral("import"), QStringLiteral("missing --root DIR (the DZH installation directory)"));
+        return Fail(QStringLiteral("import"), CliText::tr("missing --root DIR (the DZH installation directory)"));
     return r;
 }
 
@@ -113,12 +115,12 @@ ParseResult ParseDump(const QStringList &args)
         if (IsHelp(a))
             return Help(QStringLiteral("dump"));
         if (a.startsWith(u'-') && a.size() > 1)
-            return Fail(QStringLiteral("dump"), QStringLiteral("unknown option: %1").arg(a));
+            return Fail(QStringLiteral("dump"), CliText::tr("unknown option: %1").arg(a));
         files.append(a);
     }
     if (files.size() != 1)
-        return Fail(QStringLiteral("dump"), files.isEmpty() ? QStringLiteral("missing FILE")
-                                                            : QStringLiteral("dump takes exactly one FILE"));
+        return Fail(QStringLiteral("dump"), files.isEmpty() ? CliText::tr("missing FILE")
+                                                            : CliText::tr("dump takes exactly one FILE"));
     r.options.dumpFile = files.first();
     return r;
 }
@@ -148,9 +150,9 @@ ParseResult ParseCollect(const QStringList &args)
             // parsed below
         }
         else if (a.startsWith(u'-'))
-            return Fail(topic, QStringLiteral("unknown option: %1").arg(a));
+            return Fail(topic, CliText::tr("unknown option: %1").arg(a));
         else
-            return Fail(topic, QStringLiteral("unexpected argument: %1 (the rule file goes after --rule)").arg(a));
+            return Fail(topic, CliText::tr("unexpected argument: %1 (the rule file goes after --rule)").arg(a));
         if (const QString error = TakeValue(args, i, named); !error.isEmpty())
             return Fail(topic, error);
         if (recordOption) {
@@ -161,7 +163,7 @@ ParseResult ParseCollect(const QStringList &args)
         *target = value;
     }
     if (r.options.ruleFile.isEmpty())
-        return Fail(topic, QStringLiteral("missing --rule FILE.qov"));
+        return Fail(topic, CliText::tr("missing --rule FILE.qov"));
     return r;
 }
 
@@ -170,7 +172,7 @@ ParseResult ParseCollect(const QStringList &args)
 ParseResult ParseArguments(const QStringList &args)
 {
     if (args.isEmpty())
-        return Fail(QString(), QStringLiteral("missing command"));
+        return Fail(QString(), CliText::tr("missing command"));
     const QString &command = args.first();
     const QStringList rest = args.mid(1);
     if (IsHelp(command) || command == u"help") {
@@ -186,12 +188,12 @@ ParseResult ParseArguments(const QStringList &args)
         return ParseDump(rest);
     if (command == u"collect")
         return ParseCollect(rest);
-    return Fail(QString(), QStringLiteral("unknown command: %1").arg(command));
+    return Fail(QString(), CliText::tr("unknown command: %1").arg(command));
 }
 
 QString UsageText(const QString &topic)
 {
-    const QString import = QStringLiteral(
+    const QString import = CliText::tr(
         "usage: lumenra-cli import --root DIR [--series FILE]... [--string FILE]... [--unrelated FILE]... [--sync]\n"
         "                         [--workers N] [--create-store]\n"
         "\n"
@@ -213,13 +215,13 @@ QString UsageText(const QString &topic)
         "The operation log goes to standard output, messages to standard error.\n"
         "Exit status: 0 every file imported, 1 some file failed, was missing or stored no record,\n"
         "2 usage error or DIR is no DZH installation.\n");
-    const QString dump = QStringLiteral(
+    const QString dump = CliText::tr(
         "usage: lumenra-cli dump FILE\n"
         "\n"
         "Prints a store file: for .Dat and .oth one line per record (seconds TAB yyyy-mm-dd hh:mm:ss TAB value),\n"
         "for .str one line per record (code TAB text).\n"
         "Exit status: 0 printed, 2 not a readable store file or usage error.\n");
-    const QString collect = QStringLiteral(
+    const QString collect = CliText::tr(
         "usage: lumenra-cli collect --rule FILE.qov [--source] [--program-dir DIR]\n"
         "                           [--kind 序列|字符串] [--data-number N] [--data-name NAME] [--out FILE]\n"
         "                           [--pages FROM-TO]\n"
@@ -235,7 +237,7 @@ QString UsageText(const QString &topic)
         "  --program-dir DIR  the folder of the settings, odl.ini and run.log (default: the folder\n"
         "                     of this program); relative local data sources are taken in it\n") +
         RecordOptionsUsage() +
-        QStringLiteral("\n\n"
+        QStringLiteral("\n\n") + CliText::tr(
         "Exit status: 0 collected (with --source) or at least one record line built, 1 rule file\n"
         "unreadable, the fetch failed or no record line, 2 usage error.\n");
     if (topic == u"collect")
@@ -244,7 +246,7 @@ QString UsageText(const QString &topic)
         return import;
     if (topic == u"dump")
         return dump;
-    return QStringLiteral("usage: lumenra-cli COMMAND [OPTIONS]\n"
+    return CliText::tr("usage: lumenra-cli COMMAND [OPTIONS]\n"
                           "\n"
                           "Commands:\n"
                           "  import   import text files into the DZH custom-data store\n"

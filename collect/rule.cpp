@@ -5,12 +5,15 @@
 #include "base/fspath.h"
 #include "base/ini.h"
 #include "base/numtext.h"
+#include "base/platform.h"
 #include "base/textfile.h"
 #include "store/dataitems.h"
 #include "base/textrules.h"
 #include "text/clean.h"
 
 #include <QDir>
+
+#include <algorithm>
 
 #include <utility>
 
@@ -192,9 +195,16 @@ QString RuleFilePath(const QString &programDir, const QString &name)
 
 Result<QStringList> ReadRuleFile(const QString &path)
 {
+    if (const Status regular = CheckSourceFile(ToFsPath(path), kMaxRuleFileBytes); !regular.ok())
+        return regular;
     Result<QByteArray> bytes = ReadFileBytes(ToFsPath(path), true);
     if (!bytes.ok())
         return bytes.status;
+    // Rule files are code page 936 text; UTF-16 (a byte-order mark, or NUL bytes) is not.
+    const QByteArray &b = bytes.value;
+    if (b.startsWith("\xFF\xFE") || b.startsWith("\xFE\xFF") || b.contains('\0'))
+        return Status::BadFormat(QStringLiteral("ReadRuleFile"),
+                                 path + QStringLiteral(": not a code page 936 text file (UTF-16 or binary)"));
     return SplitRuleFile(codec::DecodeFile(bytes.value));
 }
 
@@ -274,19 +284,31 @@ bool UploadModeOn(const QString &programDir)
 
 void CutMarkers(QString &source, const RuleRecord &rule)
 {
+    // The text after the start marker, up to the end marker found in that text, copied
+    // once; a page-sized copy is asked for in large pages (a few faults instead of one
+    // per 4 KiB).
+    qsizetype from = 0;
+    qsizetype to = source.size();
     if (!rule.startMarker.isEmpty()) {
         const qsizetype at = source.indexOf(rule.startMarker);
         if (at >= 0)
-            source.remove(0, at + rule.startMarker.size());
+            from = at + rule.startMarker.size();
     }
     if (!rule.endMarker.isEmpty()) {
-        const qsizetype at = source.indexOf(rule.endMarker);
+        const qsizetype at = QStringView(source).sliced(from).indexOf(rule.endMarker);
         if (at >= 0)
-            source.truncate(at);
+            to = from + at;
     }
+    if (from == 0 && to == source.size())
+        return;
+    QString cut(to - from, Qt::Uninitialized);
+    if (cut.size() >= (qsizetype(2) << 20))
+        platform::PreferLargePages(cut.data(), cut.size() * qsizetype(sizeof(QChar)));
+    std::copy(source.constData() + from, source.constData() + to, cut.data());
+    source = std::move(cut);
 }
 
-QString PreparePage(QString page, const RuleRecord &rule, const Clock &clock)
+Result<QString> PreparePage(QString page, const RuleRecord &rule, const Clock &clock, qsizetype maxChars)
 {
     if (rule.filter.isEmpty()) {
         CutMarkers(page, rule);
@@ -301,31 +323,44 @@ QString PreparePage(QString page, const RuleRecord &rule, const Clock &clock)
     if (!rule.endMarker.isEmpty())
         if (const qsizetype at = QStringView(page).sliced(from).indexOf(rule.endMarker); at >= 0)
             to = from + at;
+    extract::CleanBudget budget(maxChars);
     if (from == 0 && to == page.size())
-        return extract::ApplyFilterList(page, rule.filter, clock);
+        return extract::ApplyFilterListBounded(page, rule.filter, clock, budget);
     const QString part = QString::fromRawData(page.constData() + from, to - from);
-    QString out = extract::ApplyFilterList(part, rule.filter, clock);
+    Result<QString> out = extract::ApplyFilterListBounded(part, rule.filter, clock, budget);
     // Nothing matched: the result is the borrowed part itself, which must not outlive
     // the page.
-    if (out.constData() == part.constData())
-        out = QString(part.constData(), part.size());
+    if (out.ok() && out.value.constData() == part.constData())
+        out.value = QString(part.constData(), part.size());
     return out;
 }
 
-QString PreparePages(const QStringList &pages, const RuleRecord &rule, const Clock &clock)
+QString JoinPages(const QStringList &prepared, const QString &listSeparator)
 {
-    if (pages.size() == 1)
-        return PreparePage(pages.first(), rule, clock);
+    if (prepared.size() == 1)
+        return prepared.first();
     QString joined;
-    for (const QString &page : pages) {
-        const QString text = PreparePage(page, rule, clock);
+    for (const QString &text : prepared) {
         if (text.isEmpty())
             continue;
         if (!joined.isEmpty())
-            joined += rule.listSeparator;
+            joined += listSeparator;
         joined += text;
     }
     return joined;
+}
+
+Result<QString> PreparePages(const QStringList &pages, const RuleRecord &rule, const Clock &clock, qsizetype maxChars)
+{
+    QStringList prepared;
+    prepared.reserve(pages.size());
+    for (const QString &page : pages) {
+        Result<QString> ready = PreparePage(page, rule, clock, maxChars);
+        if (!ready.ok())
+            return ready.status;
+        prepared.append(std::move(ready.value));
+    }
+    return JoinPages(prepared, rule.listSeparator);
 }
 
 QString PreparationKey(const RuleRecord &rule)

@@ -6,6 +6,7 @@
 // Values are kept exactly as typed (CR LF stays CR LF); the window's controls show and
 // edit this record, never the other way round.
 #include "base/result.h"
+#include "text/clean.h"
 #include "text/datevars.h"
 
 #include <QString>
@@ -82,7 +83,10 @@ QStringList SplitRuleFile(const QString &text);
 // <programDir>/plug/<name>.qov
 QString RuleFilePath(const QString &programDir, const QString &name);
 
-// The lines of a rule file (code page 936). NotFound when it does not exist.
+inline constexpr qint64 kMaxRuleFileBytes = 32 * 1024 * 1024;  // as for a page
+
+// The lines of a rule file (code page 936). NotFound when it does not exist; refused
+// when it is no regular file, larger than kMaxRuleFileBytes, or UTF-16 or binary.
 [[nodiscard]] Result<QStringList> ReadRuleFile(const QString &path);
 
 // Writes [大智慧目录] 目录 and the rule section of the data source (section name
@@ -103,11 +107,17 @@ bool UploadModeOn(const QString &programDir);
 void CutMarkers(QString &source, const RuleRecord &rule);
 
 // A page as extraction reads it: cut by the rule's markers, then the whole-content
-// filter. Every page goes through this once; a page moved in is cut in place.
-QString PreparePage(QString page, const RuleRecord &rule, const Clock &clock);
-// The pages prepared one by one and joined, the list separator between two that are
-// not empty, so that the last row of one page never runs into the first of the next.
-QString PreparePages(const QStringList &pages, const RuleRecord &rule, const Clock &clock);
+// filter, which may build at most maxChars characters and has the cleaning budget's
+// time per step; a filter stopped by a limit fails the page. Every page goes through
+// this once; the filter reads the part between the markers in place.
+[[nodiscard]] Result<QString> PreparePage(QString page, const RuleRecord &rule, const Clock &clock,
+                                          qsizetype maxChars = extract::kMaxBuiltChars);
+// Prepared pages joined, the list separator between two that are not empty, so that
+// the last row of one page never runs into the first of the next.
+QString JoinPages(const QStringList &prepared, const QString &listSeparator);
+// Every page prepared and the results joined; the first page that fails fails them all.
+[[nodiscard]] Result<QString> PreparePages(const QStringList &pages, const RuleRecord &rule, const Clock &clock,
+                                           qsizetype maxChars = extract::kMaxBuiltChars);
 // What a page's preparation depends on (the markers, the filter, the list separator):
 // a source prepared under another key is prepared again from its pages.
 QString PreparationKey(const RuleRecord &rule);

@@ -39,6 +39,12 @@ std::optional<QString> TaskAddress(const QString &task)
     return task.mid(close + kTaskClose.size());
 }
 
+// The size of the text with every token replaced by the value, without building it.
+qsizetype SubstitutedSize(const QString &text, QStringView token, const QString &value)
+{
+    return text.size() + text.count(token) * (value.size() - token.size());
+}
+
 QString HostOf(const QString &address)
 {
     return QUrl(CheckedAddress(address), QUrl::TolerantMode).host().toLower();
@@ -110,6 +116,9 @@ CollectEngine::~CollectEngine() = default;
 
 void CollectEngine::syncNetwork()
 {
+    // [网络] 代理 overrides the system's proxy settings ("none": direct).
+    if (!env_.settingsFile.isEmpty())
+        env_.network.proxy = IniRead(env_.settingsFile, QStringLiteral("网络"), QStringLiteral("代理"));
     for (XmlHttp *c : {&download_, &online_, &http1_, &http2_})
         c->setConfig(env_.network);
 }
@@ -142,9 +151,19 @@ QString CollectEngine::localPath(const QString &dataSource) const
     return QDir(ToFsPath(env_.programDir)).filePath(path);
 }
 
+bool CollectEngine::regularSource(const QString &path)
+{
+    const Status regular = CheckSourceFile(path, env_.network.maxBodyBytes);
+    if (!regular.ok())
+        problems_.append(regular.message());
+    return regular.ok();
+}
+
 QString CollectEngine::readLocalLines(const QString &dataSource)
 {
     const QString path = localPath(dataSource);
+    if (!regularSource(path))
+        return {};
     if (!FileExists(path))
         problems_.append(QStringLiteral("no such data source file: ") + path);
     Result<QString> text = ReadTextFileCrLf(path);
@@ -158,7 +177,8 @@ QString CollectEngine::fetchPage(const QString &address, bool utf8, const QStrin
     QString problem;
     // Every caller of the plain fetch allows kFetchTimeoutMs; tests shorten it with the
     // request deadline.
-    QString text = FetchPage(address, utf8, std::min(kFetchTimeoutMs, env_.network.deadlineMs), cookie, env_.network, &problem);
+    QString text = FetchPage(plain_, address, utf8, std::min(kFetchTimeoutMs, env_.network.deadlineMs), cookie,
+                             env_.network, &problem);
     if (!problem.isEmpty())
         problems_.append(problem);
     return text;
@@ -214,7 +234,7 @@ void CollectEngine::clickTask(const QString &entry)
     dataItems_->dataNumber = RuleNumberText(number);
 
     state_.currentSource.clear();
-    if (!IsWebTask(state_.dataSource)) {
+    if (!IsWebTask(state_.dataSource) && regularSource(localPath(state_.dataSource))) {
         Result<QString> text = ReadTextFileAsIs(localPath(state_.dataSource));
         if (text.ok())
             state_.currentSource = std::move(text.value);
@@ -295,7 +315,11 @@ void CollectEngine::loadCollection(const QString &task, const QString &myCookie)
     }
 
     QString pageTask = *addressPart;
-    pageTask.replace(kPreToken.toString(), state_.preValue);
+    // The value is substituted only when the address stays within its limit, so that a
+    // value repeated by many tokens is never built.
+    const qsizetype substituted = SubstitutedSize(pageTask, kPreToken, state_.preValue);
+    if (substituted <= kMaxAddressChars)
+        pageTask.replace(kPreToken.toString(), state_.preValue);
     state_.currentPage = grownFirstPage();
 
     // The pages of the run: 起点页码 to 终点页码 in steps of 间隔页码 (or the range the
@@ -317,44 +341,74 @@ void CollectEngine::loadCollection(const QString &task, const QString &myCookie)
                              .arg(plan.pages.size()));
 
     setWaitingPanel(true);
-    QStringList fetched;
+    QStringList fetched, prepared;
     for (const qint32 page : plan.pages) {
         QString address = pageTask;
         address.replace(kPageToken.toString(), QString::number(page));
         address = ReplaceDateVariables(address, env_.clock);
         const qsizetype problemsBefore = problems_.size();
 
-        QString text;
-        if (!rule_.referer.isEmpty() || rule_.mainPost()) {
-            QString sendCookie = cookie;
-            if (!preHost.isEmpty() && !sendCookie.isEmpty()) {
-                const QString mainHost = HostOf(address);
-                if (!SameCookieSite(preHost, mainHost)) {
-                    sendCookie.clear();
-                    traceLine(QStringLiteral("Cookie 未发送：主请求的主机 ") + mainHost + QStringLiteral(" 与预采集的主机 ") +
-                              preHost + QStringLiteral(" 不属同一站点"));
-                }
+        QString sendCookie = cookie;
+        if (!preHost.isEmpty() && !sendCookie.isEmpty()) {
+            const QString mainHost = HostOf(address);
+            if (!SameCookieSite(preHost, mainHost)) {
+                sendCookie.clear();
+                traceLine(QStringLiteral("Cookie 未发送：主请求的主机 ") + mainHost + QStringLiteral(" 与预采集的主机 ") +
+                          preHost + QStringLiteral(" 不属同一站点"));
             }
-            const QString body = rule_.mainPost() ? ReplaceDateVariables(rule_.postBody, env_.clock) : QString();
+        }
+        const QString body = rule_.mainPost() ? ReplaceDateVariables(rule_.postBody, env_.clock) : QString();
+        QString text;
+        if (!withinRequestLimits(std::max(substituted, address.size()), body)) {
+            // Nothing was sent; the problem line says why.
+        } else if (!rule_.referer.isEmpty() || rule_.mainPost()) {
             text = fetchMain(address, rule_.mainPost(), body, sendCookie);
         } else {
-            text = fetchPage(address, !rule_.decodeGb2312, QString());
+            // The plain GET carries the pre-collection's cookie as the other request does;
+            // without a pre-collection the run's own cookie.
+            text = fetchPage(address, !rule_.decodeGb2312, sendCookie);
         }
 
-        // A page that failed gives no lines; the run goes on with the next one.
-        if (problems_.size() > problemsBefore) {
-            if (plan.pages.size() > 1)
-                for (qsizetype i = problemsBefore; i < problems_.size(); ++i)
-                    problems_[i] = QStringLiteral("page %1: ").arg(page) + problems_[i];
-            continue;
+        // Each page cut and filtered once; a page that failed, or that its filter could
+        // not finish, gives no lines, and the run goes on with the next one.
+        if (problems_.size() == problemsBefore) {
+            Result<QString> ready = PreparePage(text, rule_, env_.clock, filterLimit());
+            if (ready.ok()) {
+                fetched.append(std::move(text));
+                prepared.append(std::move(ready.value));
+            } else {
+                problems_.append(ready.status.message());
+            }
         }
-        fetched.append(std::move(text));
+        if (plan.pages.size() > 1)
+            for (qsizetype i = problemsBefore; i < problems_.size(); ++i)
+                problems_[i] = QStringLiteral("page %1: ").arg(page) + problems_[i];
     }
-    // Each page cut and filtered once; the pages follow one another as list items.
-    state_.currentSource = PreparePages(fetched, rule_, env_.clock);
+    // The pages follow one another as list items.
+    state_.currentSource = JoinPages(prepared, rule_.listSeparator);
     state_.markSourcePrepared(std::move(fetched), PreparationKey(rule_));
     setWaitingPanel(false);
     emit stateChanged();
+}
+
+qsizetype CollectEngine::filterLimit() const
+{
+    // Text may grow to the size a response may have.
+    return std::max<qsizetype>(extract::kMaxBuiltChars, env_.network.maxBodyBytes);
+}
+
+void CollectEngine::prepareSource()
+{
+    QStringList raw{state_.currentSource};
+    Result<QString> ready = PreparePages(raw, rule_, env_.clock, filterLimit());
+    if (!ready.ok()) {
+        // A page the filter could not finish is not taken as the source.
+        problems_.append(ready.status.message());
+        state_.currentSource.clear();
+        return;
+    }
+    state_.currentSource = std::move(ready.value);
+    state_.markSourcePrepared(std::move(raw), PreparationKey(rule_));
 }
 
 qint32 CollectEngine::grownFirstPage() const
@@ -382,12 +436,16 @@ void CollectEngine::reloadTaskSource()
             state_.preValue = CutBetween(state_.preSource, rule_.preStart, rule_.preEnd, false, false);
         }
         QString address = *addressPart;
-        address.replace(kPreToken.toString(), state_.preValue);
+        const qsizetype substituted = SubstitutedSize(address, kPreToken, state_.preValue);
+        if (substituted <= kMaxAddressChars)
+            address.replace(kPreToken.toString(), state_.preValue);
         // The first page of the run, so that the page shown is one the rule collects.
         address.replace(kPageToken.toString(), QString::number(grownFirstPage()));
         address = ReplaceDateVariables(address, env_.clock);
-        if (!rule_.referer.isEmpty() || rule_.mainPost()) {
-            const QString body = rule_.mainPost() ? ReplaceDateVariables(rule_.postBody, env_.clock) : QString();
+        const QString body = rule_.mainPost() ? ReplaceDateVariables(rule_.postBody, env_.clock) : QString();
+        if (!withinRequestLimits(std::max(substituted, address.size()), body)) {
+            state_.currentSource.clear();
+        } else if (!rule_.referer.isEmpty() || rule_.mainPost()) {
             state_.currentSource = fetchMain(address, rule_.mainPost(), body, QString());
         } else {
             state_.currentSource = fetchPage(address, !rule_.decodeGb2312, QString());
@@ -408,6 +466,19 @@ bool CollectEngine::startSourceLoad()
     return true;
 }
 
+bool CollectEngine::withinRequestLimits(qsizetype addressChars, const QString &body)
+{
+    if (addressChars > kMaxAddressChars) {
+        problems_.append(QStringLiteral("地址超过 %1 个字符，未发送（%2 个字符）").arg(kMaxAddressChars).arg(addressChars));
+        return false;
+    }
+    if (body.size() > kMaxAddressChars) {
+        problems_.append(QStringLiteral("Post内容超过 %1 个字符，未发送（%2 个字符）").arg(kMaxAddressChars).arg(body.size()));
+        return false;
+    }
+    return true;
+}
+
 // 加载采集源码
 void CollectEngine::loadCollectionSource()
 {
@@ -418,9 +489,7 @@ void CollectEngine::loadCollectionSource()
         const QString address = ReplaceDateVariables(*addressPart, env_.clock);
         state_.currentSource = fetchPage(address, true, QString());
     }
-    QStringList raw{state_.currentSource};
-    state_.currentSource = PreparePages(raw, rule_, env_.clock);
-    state_.markSourcePrepared(std::move(raw), PreparationKey(rule_));
+    prepareSource();
     state_.sourceView = state_.currentSource;
     emit stateChanged();
 }
@@ -443,9 +512,8 @@ void CollectEngine::runDataSource()
         loadCollection(source, QString());
         return;
     }
-    QStringList raw{readLocalLines(source)};
-    state_.currentSource = PreparePages(raw, rule_, env_.clock);
-    state_.markSourcePrepared(std::move(raw), PreparationKey(rule_));
+    state_.currentSource = readLocalLines(source);
+    prepareSource();
     emit stateChanged();
 }
 

@@ -57,6 +57,8 @@ qint32 PageNumberOf(const QString &field);
 
 
 inline constexpr int kFetchTimeoutMs = kRequestDeadlineMs;  // what every 同步取网页 caller passes
+// Longest address and POST body a run sends, counted after every substitution.
+inline constexpr qsizetype kMaxAddressChars = 64 * 1024;
 
 inline constexpr QStringView kWaitingCaption = u"正在采集数据请等待，稍候再操作。。。";  // 采集状态
 inline constexpr QStringView kLengthCaptionPrefix = u"上框为过滤后数据源源码 长度";        // Label1(15)
@@ -129,12 +131,23 @@ private:
     void onHttp2Arrived();
     void traceLine(const QString &text);
     QString readLocalLines(const QString &dataSource);
+    // False, with a problem line, for a local source that is no regular file or is
+    // larger than a response may be.
+    bool regularSource(const QString &path);
     QString fetchMain(const QString &address, bool usePost, const QString &body, const QString &cookie);
     bool sendAndWait(const QString &address, const QString &method, const QString &body, const QString &referer,
                      const QString &cookie);
     // Applies the network settings and clears the problems; a local data source is read
     // into the current source (true), a web task is left to the caller (false).
     bool startSourceLoad();
+    // False, with a problem line, when the address (of addressChars characters once
+    // substituted) or the body is longer than kMaxAddressChars: nothing is sent.
+    bool withinRequestLimits(qsizetype addressChars, const QString &body);
+    // The current source taken as one page and prepared (markers, then the filter under
+    // its budget); a filter stopped by a limit leaves an empty source and a problem line.
+    void prepareSource();
+    // How long a text the whole-content filter may build: as long as a response may be.
+    qsizetype filterLimit() const;
     QString fetchPage(const QString &address, bool utf8, const QString &cookie);
     // 当前页码 after the rule's 起点页码: the page number only grows.
     qint32 grownFirstPage() const;
@@ -149,6 +162,7 @@ private:
     XmlHttp online_;
     XmlHttp http1_;
     XmlHttp http2_;
+    XmlHttp plain_;  // 同步取网页: one manager for every plain GET of the engine
 };
 
 // Response headers with every Set-Cookie and Cookie value shown as "***".

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -47,20 +48,28 @@ extract::FinalLists ListsOf(const RuleRecord &rule)
     return {rule.finalFilter, rule.finalReplace, rule.valueFilter};
 }
 
-// The pieces of text between occurrences of a non-empty separator, as views.
-std::vector<QStringView> SplitViews(QStringView text, QStringView separator)
+// The pieces of text between occurrences of a non-empty separator, as views, into
+// pieces (emptied first; its storage is reused from one list item to the next).
+void SplitViewsInto(QStringView text, QStringView separator, std::vector<QStringView> &pieces)
 {
-    std::vector<QStringView> pieces;
+    pieces.clear();
     qsizetype from = 0;
     for (;;) {
         const qsizetype at = text.indexOf(separator, from, Qt::CaseSensitive);
         if (at < 0) {
             pieces.push_back(text.mid(from));
-            return pieces;
+            return;
         }
         pieces.push_back(text.mid(from, at - from));
         from = at + separator.size();
     }
+}
+
+std::vector<QStringView> SplitViews(QStringView text, QStringView separator)
+{
+    std::vector<QStringView> pieces;
+    SplitViewsInto(text, separator, pieces);
+    return pieces;
 }
 
 // Piece number n (from 0) of the text split by a non-empty separator, found without
@@ -91,6 +100,28 @@ qsizetype CountOccurrences(QStringView text, QStringView what)
 }
 
 bool Contains(QStringView text, QStringView what) { return !what.isEmpty() && text.indexOf(what) >= 0; }
+
+// Removes every occurrence of mark, found left to right in the text as it was (as
+// QString::replace does), without building a matcher: the code column of every list item
+// goes through this five times.
+void RemoveAll(QString &text, QLatin1String mark)
+{
+    qsizetype next = text.indexOf(mark);
+    if (next < 0)
+        return;
+    QChar *d = text.data();
+    qsizetype write = next;
+    for (;;) {
+        const qsizetype from = next + mark.size();
+        next = text.indexOf(mark, from);
+        const qsizetype end = next < 0 ? text.size() : next;
+        std::copy(d + from, d + end, d + write);
+        write += end - from;
+        if (next < 0)
+            break;
+    }
+    text.truncate(write);
+}
 
 QString Removed(QString text, std::initializer_list<QChar> chars)
 {
@@ -155,6 +186,16 @@ std::optional<QString> UnixColumnText(const QString &column, int style, const Ru
     return collect::FormatTime(collect::UnixSecondsToTime(x, u"8", clock), style, clock);
 }
 
+// Every token replaced by the value, unless the text would pass the limit of built texts
+// (the cleaning budget, if any, is then stopped).
+void ReplaceToken(QString &text, const QString &token, const QString &value)
+{
+    const qsizetype count = text.count(token);
+    if (count == 0 || !WithinBuiltLimit(text.size() + count * (value.size() - token.size())))
+        return;
+    text = Replace(text, token, value);
+}
+
 QString CombinationText(const RuleRecord &rule, const std::vector<QString> &columns, const ExtractionDisplay &d,
                         const collect::Clock &clock)
 {
@@ -164,26 +205,26 @@ QString CombinationText(const RuleRecord &rule, const std::vector<QString> &colu
     for (size_t k = 0; k < count; ++k) {
         const QString token = u'[' + QString::number(k) + u']';
         if (tmpl.contains(token))
-            c = Replace(c, token, UniToChi(CleanColumnText(columns[k]), kUnicodeMarker));
+            ReplaceToken(c, token, UniToChi(CleanColumnText(columns[k]), kUnicodeMarker));
     }
     for (size_t k = 0; k < count; ++k) {
         const QString token = u'(' + QString::number(k) + u')';
         if (tmpl.contains(token))
-            c = Replace(c, token, FormatFixed(Number(CleanColumnText(columns[k])), 2));
+            ReplaceToken(c, token, FormatFixed(Number(CleanColumnText(columns[k])), 2));
     }
     for (size_t k = 0; k < count; ++k) {
         const QString token = QStringLiteral("【") + QString::number(k) + QStringLiteral("】");
         if (tmpl.contains(token))
-            c = Replace(c, token, UnixColumnText(columns[k], 33, rule, clock).value_or(QString()));
+            ReplaceToken(c, token, UnixColumnText(columns[k], 33, rule, clock).value_or(QString()));
     }
     for (size_t k = 0; k < count; ++k) {
         const QString token = u'{' + QString::number(k) + u'}';
         if (tmpl.contains(token))
-            c = Replace(c, token, UnixColumnText(columns[k], 99, rule, clock).value_or(QString()));
+            ReplaceToken(c, token, UnixColumnText(columns[k], 99, rule, clock).value_or(QString()));
     }
     const auto own = [&](const QString &token, const QString &value) {
         if (tmpl.contains(token))
-            c = Replace(c, token, value);
+            ReplaceToken(c, token, value);
     };
     own(QStringLiteral("[s]"), d.valueResult);
     own(QStringLiteral("[t]"), d.timeResult);
@@ -316,8 +357,8 @@ QString StripMarketMarks(const QString &text)
     if (!text.contains(u's', Qt::CaseInsensitive) && !text.contains(u'.'))
         return text;
     QString r = text;
-    for (const char *mark : {"sh", "sz", ".", "SH", "SZ"})
-        r = Replace(r, QString::fromLatin1(mark), QString());
+    for (QLatin1String mark : {QLatin1String("sh"), QLatin1String("sz"), QLatin1String("."), QLatin1String("SH"), QLatin1String("SZ")})
+        RemoveAll(r, mark);
     return r;
 }
 
@@ -595,17 +636,26 @@ TestImportResult TestImport(RuleRecord &rule, CollectionState &state, const stor
     // from its pages, and any other source is the page itself.
     QString &source = state.currentSource;
     const QString key = collect::PreparationKey(rule);
-    if (!state.sourceIsPrepared()) {
-        QStringList raw{source};
-        source = collect::PreparePages(raw, rule, clock);
-        state.markSourcePrepared(std::move(raw), key);
-    } else if (state.preparedFor != key) {
-        QStringList raw = state.pages;
-        source = collect::PreparePages(raw, rule, clock);
+    if (!state.sourceIsPrepared() || state.preparedFor != key) {
+        QStringList raw = state.sourceIsPrepared() ? state.pages : QStringList{source};
+        Result<QString> prepared = collect::PreparePages(raw, rule, clock);
+        if (!prepared.ok()) {
+            // A page the filter could not finish is no page to take records from.
+            source.clear();
+            state.sourceView.clear();
+            host.sourceCut();
+            host.showMessage(prepared.status.message());
+            host.logFailureLine(TestImportFailureLine(state.dataSource));
+            return TestImportResult::Limited;
+        }
+        source = std::move(prepared.value);
         state.markSourcePrepared(std::move(raw), key);
     }
     state.sourceView = source;
     host.sourceCut();
+    // The final lists and the column cleaning of every list item share one budget.
+    CleanBudget finalBudget;
+    const CleanBudgetScope finalScope(finalBudget);
 
     const bool series = state.isSeries();
     const bool haveItems = !dataItems.items.empty();
@@ -640,9 +690,11 @@ TestImportResult TestImport(RuleRecord &rule, CollectionState &state, const stor
         const QString walked = source;
         const std::vector<QStringView> items = SplitViews(walked, rule.listSeparator);
         std::vector<QString> columns;
+        qsizetype itemNumber = 1;
+        std::vector<QStringView> views;
         for (QStringView item : items) {
             if (Contains(item, rule.dataSeparator)) {
-                const std::vector<QStringView> views = SplitViews(item, rule.dataSeparator);
+                SplitViewsInto(item, rule.dataSeparator, views);
                 const qsizetype highest = static_cast<qsizetype>(views.size()) - 1;
                 const auto column = [&](const ColumnChoice &c) { return views[static_cast<size_t>(c.column)].toString(); };
 
@@ -654,7 +706,10 @@ TestImportResult TestImport(RuleRecord &rule, CollectionState &state, const stor
                 } else if (code.kind == ColumnChoice::Column) {
                     display.codeResult = StripMarketMarks(column(code));
                 }
-                if (!(Number(display.codeResult) > 0 && display.codeResult.size() == 6)) {
+                // A control character (a CR or LF among them) or a "|" would break the record line.
+                const bool control = std::any_of(display.codeResult.begin(), display.codeResult.end(),
+                                                 [](QChar c) { return c.unicode() < 0x20 || c == u'|'; });
+                if (!(Number(display.codeResult) > 0 && display.codeResult.size() == 6) || control) {
                     display.codeResult.clear();
                 } else {
                     // Time.
@@ -710,6 +765,12 @@ TestImportResult TestImport(RuleRecord &rule, CollectionState &state, const stor
                 }
             }
             countCaption();
+            if (finalBudget.stopped()) {
+                host.showMessage(finalBudget.problem() + QStringLiteral("（列表第 %1 条）").arg(itemNumber));
+                host.logFailureLine(TestImportFailureLine(state.dataSource));
+                return TestImportResult::Limited;
+            }
+            ++itemNumber;
             if (!host.itemDone(display.records))
                 return TestImportResult::Stopped;
         }

@@ -101,13 +101,14 @@ TEST(RulePreparation, MarkersThenFilterOnce)
         rule.endMarker = QString::fromUtf16(row.end);
         rule.filter = QString::fromUtf16(row.filter);
         // The page is a temporary: the result must not lean on its text.
-        const QString prepared = PreparePage(QString::fromUtf16(row.page), rule, SystemClock());
-        EXPECT_EQ(prepared, QString::fromUtf16(row.expected));
+        const Result<QString> prepared = PreparePage(QString::fromUtf16(row.page), rule, SystemClock());
+        ASSERT_TRUE(prepared.ok());
+        EXPECT_EQ(prepared.value, QString::fromUtf16(row.expected));
     }
     RuleRecord rule;
     rule.startMarker = QStringLiteral("<s>");
     rule.listSeparator = QStringLiteral("\r\n");
-    EXPECT_EQ(PreparePages({QStringLiteral("x<s>a"), QStringLiteral("<s>"), QStringLiteral("y<s>b")}, rule, SystemClock()),
+    EXPECT_EQ(PreparePages({QStringLiteral("x<s>a"), QStringLiteral("<s>"), QStringLiteral("y<s>b")}, rule, SystemClock()).value,
               QStringLiteral("a\r\nb"))
         << "pages joined by the list separator, an empty one left out";
     EXPECT_NE(PreparationKey(rule), [&] {
@@ -140,6 +141,39 @@ QStringList FullRuleLines()
         QStringLiteral("{ぁ}1{ぃ}{ぁ}2{ぃ}"), QStringLiteral("%"),
         QStringLiteral("5.0"), QStringLiteral("http://127.0.0.1/refresh"),
     };
+}
+
+// The whole-content markers: the text after the first start marker, then up to the first
+// end marker in what is left; a marker that is empty or not found cuts nothing.
+TEST(RuleMarkers, CutAfterTheStartAndBeforeTheEndFoundAfterIt)
+{
+    struct Row {
+        const char *what;
+        QString source, start, end, result;
+    };
+    const Row rows[] = {
+        {"both", "head<table>a|b</table>tail", "<table>", "</table>", "a|b"},
+        {"start only", "head<t>a|b", "<t>", "", "a|b"},
+        {"end only", "a|b</t>tail</t>", "", "</t>", "a|b"},
+        {"start missing", "a|b</t>tail", "<t>", "</t>", "a|b"},
+        {"end missing", "x<t>a|b", "<t>", "</t>", "a|b"},
+        {"end only before the start", "</t>x<t>a|b", "<t>", "</t>", "a|b"},
+        {"the same marker", "x|a|b|c", "|", "|", "a"},
+        {"first occurrences", "<t>1</t><t>2</t>", "<t>", "</t>", "1"},
+        {"nothing between", "x<t></t>y", "<t>", "</t>", ""},
+        {"no markers", "a|b", "", "", "a|b"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        RuleRecord rule;
+        rule.startMarker = row.start;
+        rule.endMarker = row.end;
+        const QString kept = row.source;
+        QString source = kept;  // shares its text with kept
+        CutMarkers(source, rule);
+        EXPECT_EQ(source, row.result);
+        EXPECT_EQ(kept, row.source);
+    }
 }
 
 TEST(RuleLines, FullFileSetsEveryField)
