@@ -1,11 +1,14 @@
 #include "app/tdxpanel.h"
 
+#include "store/roots.h"
+
 #include <QComboBox>
 #include <QLabel>
 
 #include "ui_tdxpanel.h"
 
 #include "app/advancedmode.h"
+#include "app/screenplace.h"
 #include "app/form4.h"
 #include "app/form6.h"
 #include "app/formulatext.h"
@@ -152,6 +155,15 @@ TdxPanel::TdxPanel(QWidget *window, const QString &programDir, MessageBoxes &mes
     refresh();
     if (AdvancedModeOn(programDir_ + QStringLiteral("Lumenra_setup.ini")))
         wireAdvancedMode();
+    // Once the window has set its root: the data names of a TDX root that has them, so
+    // that string rules find a data name without a visit to the TDX tools first.
+    QMetaObject::invokeMethod(this, &TdxPanel::readDataItemsIfPresent, Qt::QueuedConnection);
+}
+
+void TdxPanel::readDataItemsIfPresent()
+{
+    if (items_->items.empty() && FileExists(DataConfigPath(root())))
+        readDataItems();
 }
 
 TdxPanel::~TdxPanel() = default;
@@ -162,6 +174,14 @@ Form6 *TdxPanel::form6() const { return form6_.data(); }
 void TdxPanel::setDialogs(TdxDialogs *dialogs) { dialogs_ = dialogs ? dialogs : &ownDialogs_; }
 
 QString TdxPanel::root() const { return rootBox_ ? rootBox_->text() : programDir_; }
+
+bool TdxPanel::confirmTdxRoot(const QString &tdxRoot)
+{
+    // A root without T0002 is most likely not TDX's folder: asked before anything is
+    // written under it.
+    const store::RootCheck check = store::CheckTdxRoot(tdxRoot);
+    return check.ok() || dialogs_->askYesNo(kPrompt, store::TdxRootProblem(check) + QStringLiteral("仍要写入吗？"));
+}
 QString TdxPanel::dataNumber() const { return items_->dataNumber; }
 
 void TdxPanel::letEventsThrough() { QCoreApplication::processEvents(); }
@@ -205,9 +225,16 @@ bool TdxPanel::eventFilter(QObject *watched, QEvent *event)
 {
     if (advanced_ && watched == window_ && event->type() == QEvent::Show && !placed_) {
         placed_ = true;
-        const QRect frame = window_->frameGeometry();
-        move(frame.right() + 8, frame.top());
-        show();
+        // Beside the main window, inside the available area of its screen, once the
+        // main window's other tool windows are placed.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                resize(size().boundedTo(LargestClientSize(*this, AvailableArea(*window_))));
+                PlaceBeside(*this, *window_);
+                show();
+            },
+            Qt::QueuedConnection);
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -266,6 +293,8 @@ void TdxPanel::createDataNumber(int type)
     const QString name = MenuDataName(current->text());
     if (name.isEmpty())
         return;
+    if (!confirmTdxRoot(tdxRoot))
+        return;
 
     int wanted = -1;
     if (dialogs_->askYesNo(kPrompt, QStringLiteral("是否手动输入一个数据号"))) {
@@ -289,18 +318,20 @@ void TdxPanel::createDataNumber(int type)
     const CreateOutcome outcome = CreateDataNumber(request, items_->items);
     const QString crlf = QStringLiteral("\r\n");
     if (outcome.result > 0) {
+        // The name as the record holds it: a long name is stored cut to 48 bytes.
         messages_.show(MessageIcon::None, kProgramTitle,
-                       QStringLiteral("创建数据名：") + name + crlf + QStringLiteral("数据号：") +
+                       QStringLiteral("创建数据名：") + outcome.storedName + crlf + QStringLiteral("数据号：") +
                            QString::number(outcome.result) + crlf +
                            (type == kTypeString ? QStringLiteral("类型：字符串") : QStringLiteral("类型：序列")) + crlf +
                            QStringLiteral("请重新登录通达信。"));
         readDataItems();
     } else if (outcome.result < 0) {
         messages_.show(MessageIcon::None, kProgramTitle,
-                       QStringLiteral("创建数据名 ") + name + QStringLiteral(" 发生错误，请检查后重新操作。"));
+                       QStringLiteral("创建数据名 ") + name + QStringLiteral(" 发生错误，请检查后重新操作。") + crlf +
+                           outcome.status.message());
         readDataItems();
     } else {
-        messages_.show(MessageIcon::None, kProgramTitle, QStringLiteral("创建失败 ") + name + QStringLiteral(" 数据名存在"));
+        messages_.show(MessageIcon::None, kProgramTitle, CreateRefusalText(name, outcome.refusal, wanted));
     }
 }
 
@@ -366,7 +397,7 @@ void TdxPanel::restoreHex()
 {
     if (busy_)
         return;
-    const auto hex = HexFromList(state_.list);
+    const auto hex = HexFromList(state_.list, state_.fileHex);
     if (!hex.ok()) {
         messages_.show(MessageIcon::Warning, kPrompt,
                        QStringLiteral("无法还原，未做改动：") + hex.status.context() + QStringLiteral(" ") + hex.status.detail());
@@ -387,6 +418,10 @@ void TdxPanel::writeHex()
         busy_ = false;
         return;
     }
+    if (!confirmTdxRoot(root())) {
+        busy_ = false;
+        return;
+    }
     const QString path = SignalFilePath(root(), dataNumber(), state_.code, true);
     if (const Status st = WriteSignalBytes(path, bytes.value); !st.ok())
         messages_.show(MessageIcon::Warning, kPrompt,
@@ -403,8 +438,10 @@ void TdxPanel::showBlocks()
     // the blocks as they are now; one still open is only brought to the front.
     if (form4_ != nullptr && !form4_->isVisible())
         delete form4_.data();
-    if (form4_ == nullptr)
+    if (form4_ == nullptr) {
         form4_ = new Form4(programDir_, messages_, window_);
+        CentreOnScreen(*form4_);  // on the main window's screen
+    }
     form4_->show();
     form4_->raise();
 }

@@ -86,6 +86,11 @@ private:
     void chooseDataItem(int index);
     void letEventsThrough();
     QString root() const;
+    // Reads the data names at start-up when the root holds datacfg.dat; nothing is said
+    // when it does not.
+    void readDataItemsIfPresent();
+    // True when the root holds T0002, or the user answers that it is to be written anyway.
+    bool confirmTdxRoot(const QString &tdxRoot);
     QString dataNumber() const;
 
     std::unique_ptr<Ui::TdxPanel> ui_;

@@ -47,6 +47,7 @@ int RunCollectCommand(const Options &o)
     env.settingsFile = programDir + QStringLiteral("Lumenra_setup.ini");
     StderrMessages messages;
     env.messages = &messages;
+    env.pages = o.records.pages;
     collect::CollectEngine engine(env);
     engine.state().dataSource = lines.value.first();
     if (!collect::ApplyRuleLines(lines.value, engine.rule()))

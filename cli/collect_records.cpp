@@ -15,6 +15,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cstdio>
 
@@ -97,7 +98,8 @@ Status WriteOutFile(const QString &path, const QByteArray &bytes)
 
 bool IsRecordOption(const QString &name)
 {
-    return name == u"--kind" || name == u"--data-number" || name == u"--data-name" || name == u"--out";
+    return name == u"--kind" || name == u"--data-number" || name == u"--data-name" || name == u"--out" ||
+           name == u"--pages";
 }
 
 QString SetRecordOption(const QString &name, const QString &value, RecordOptions &options)
@@ -105,6 +107,14 @@ QString SetRecordOption(const QString &name, const QString &value, RecordOptions
     if (name == u"--out") {
         options.outFile = value;
         return value.isEmpty() ? CliText::tr("--out needs a file name") : QString();
+    }
+    if (name == u"--pages") {
+        static const QRegularExpression range(QStringLiteral("^(\\d{1,9})-(\\d{1,9})$"));
+        const QRegularExpressionMatch m = range.match(value);
+        if (!m.hasMatch() || m.captured(1).toInt() > m.captured(2).toInt())
+            return CliText::tr("--pages takes FROM-TO, two page numbers with FROM not above TO, not %1").arg(value);
+        options.pages = std::pair<qint32, qint32>{m.captured(1).toInt(), m.captured(2).toInt()};
+        return {};
     }
     if (name == u"--kind") {
         if (value != kSeries && value != kString)
@@ -128,7 +138,9 @@ QString RecordOptionsUsage()
         "                     source, else the N of \"【N】\" in the data source, else [设置] 数据号, else 99)\n"
         "  --data-name NAME   data name of string lines (default: the settings' 数据号 of the data\n"
         "                     source; string lines need one)\n"
-        "  --out FILE         write the record lines to FILE (code page 936, CR LF) instead");
+        "  --out FILE         write the record lines to FILE (code page 936, CR LF) instead\n"
+        "  --pages FROM-TO    collect pages FROM to TO (in steps of the rule's 间隔页码) instead of\n"
+        "                     the rule's 起点页码 to 终点页码; at most 1000 pages a run");
 }
 
 int PrintRecordLines(collect::CollectEngine &engine, const RecordOptions &options)

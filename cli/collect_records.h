@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 namespace lumenra::collect {
 class CollectEngine;
@@ -17,9 +18,10 @@ struct RecordOptions {
     std::optional<QString> dataNumber;  // --data-number N
     std::optional<QString> dataName;    // --data-name NAME
     QString outFile;                    // --out FILE: code page 936, CR LF; empty: standard output
+    std::optional<std::pair<qint32, qint32>> pages;  // --pages FROM-TO: instead of 起点页码 and 终点页码
 };
 
-// True for --kind, --data-number, --data-name and --out.
+// True for --kind, --data-number, --data-name, --out and --pages.
 bool IsRecordOption(const QString &name);
 // Sets one record option; the error text, or empty when the value is good.
 QString SetRecordOption(const QString &name, const QString &value, RecordOptions &options);

@@ -224,9 +224,11 @@ QString UsageText(const QString &topic)
     const QString collect = CliText::tr(
         "usage: lumenra-cli collect --rule FILE.qov [--source] [--program-dir DIR]\n"
         "                           [--kind 序列|字符串] [--data-number N] [--data-name NAME] [--out FILE]\n"
+        "                           [--pages FROM-TO]\n"
         "\n"
         "Runs the collection of a rule file: line 0 is the data source (a local file, or a web task\n"
-        "\"【remark】address\" with its pre-collection, [页码], [预采集] and date variables), lines 1 to 28\n"
+        "\"【remark】address\" with its pre-collection, [页码], [预采集] and date variables; every page of\n"
+        "起点页码 to 终点页码 in steps of 间隔页码, each cut and filtered, a failed page reported), lines 1 to 28\n"
         "the rule fields. Then runs the test import over the source and prints its record lines on\n"
         "standard output, one per line, in order; failure lines and messages go to standard error.\n"
         "\n"

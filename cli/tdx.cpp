@@ -1,5 +1,7 @@
 #include "cli/tdx.h"
 
+#include "base/atomicfile.h"
+
 #include "base/fspath.h"
 #include "base/logtime.h"
 #include "base/textfile.h"
@@ -143,17 +145,14 @@ int Create(const TdxArgs &a)
     const CreateOutcome outcome = CreateDataNumber(request, known);
     if (outcome.result > 0) {
         WriteLine(stdout, QString::number(outcome.result));
-        WriteLine(stderr, QStringLiteral("创建数据名：") + request.name + QStringLiteral("\n数据号：") +
+        WriteLine(stderr, QStringLiteral("创建数据名：") + outcome.storedName + QStringLiteral("\n数据号：") +
                               QString::number(outcome.result) +
                               (request.type == kTypeString ? QStringLiteral("\n类型：字符串") : QStringLiteral("\n类型：序列")) +
                               QStringLiteral("\n请重新登录通达信。"));
         return kExitOk;
     }
     if (outcome.result == 0) {
-        QString text = QStringLiteral("创建失败 ") + request.name + QStringLiteral(" 数据名存在");
-        if (request.wanted > 0)
-            text += QStringLiteral("（数据号 %1 已被使用）").arg(request.wanted);
-        WriteLine(stderr, text);
+        WriteLine(stderr, CreateRefusalText(request.name, outcome.refusal, request.wanted));
         return kExitFailed;
     }
     WriteLine(stderr, QStringLiteral("创建数据名 ") + request.name + QStringLiteral(" 发生错误，请检查后重新操作。"));
@@ -185,8 +184,19 @@ int Import(const TdxArgs &a)
 
     const QString traceLog = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("run.log"));
     CliHost host(root, traceLog, {});
+    // A run killed between writing a signal file's temporary copy and its rename left
+    // that copy behind; it is removed before anything else is written.
+    RemoveLeftoverTemporaries(SignalFolder(root, QString::number(*number)), QStringLiteral("*.dat"));
+    // SIGINT or SIGTERM stops the run after the file under way, as import does.
+    CliHost::InstallStopHandlers();
     int failed = 0;
+    bool wrote = false;
+    bool stopped = false;
     for (const QString &file : a.files) {
+        if (host.stopRequested()) {
+            stopped = true;
+            break;
+        }
         if (!FileExists(file)) {
             host.log(LogLine(QStringLiteral(" 文件不存在 ") + file));
             ++failed;
@@ -196,8 +206,15 @@ int Import(const TdxArgs &a)
         // A file from which no record was stored counts as failed too.
         if (outcome.failed() || outcome.kind == store::ImportOutcome::Kind::NothingToImport)
             ++failed;
+        wrote = wrote || outcome.kind == store::ImportOutcome::Kind::Imported;
     }
-    host.log(LogLine(QStringLiteral(" 通达信需重新启动才能读取新数据，请重新登录通达信。")));
+    // TDX reads its signal files at start-up: the hint only when something was written.
+    if (wrote)
+        host.log(LogLine(QStringLiteral(" 通达信需重新启动才能读取新数据，请重新登录通达信。")));
+    if (stopped || host.stopRequested()) {
+        WriteLine(stderr, QStringLiteral("lumenra-cli tdx import: ") + CliText::tr("stopped before all files were imported"));
+        return kExitFailed;
+    }
     return failed > 0 ? kExitFailed : kExitOk;
 }
 

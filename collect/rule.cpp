@@ -9,6 +9,7 @@
 #include "base/textfile.h"
 #include "store/dataitems.h"
 #include "base/textrules.h"
+#include "text/clean.h"
 
 #include <QDir>
 
@@ -45,15 +46,46 @@ bool IsPost(const QString &line) { return LeadingNumber(QStringView(line)) == 1.
 
 }  // namespace
 
+namespace {
+
+constexpr QStringView kBraceToken = u"{{}";  // a literal "{" that would begin a token
+constexpr QStringView kValueTokens[] = {kNewLineToken, kQuoteToken, kOpenToken, kCloseToken, kTabToken, kLfToken,
+                                        kBraceToken};
+
+// The token of the value tokens that starts at text[at], if any.
+QStringView TokenAt(QStringView text, qsizetype at)
+{
+    for (QStringView token : kValueTokens)
+        if (text.sliced(at).startsWith(token))
+            return token;
+    return {};
+}
+
+}  // namespace
+
 QString EscapeRuleValue(const QString &value)
 {
-    return ApplySteps(value, {{kCrLf, kNewLineToken},
-                              {kCr, kNewLineToken},
-                              {kQuote, kQuoteToken},
-                              {u"[", kOpenToken},
-                              {u"]", kCloseToken},
-                              {kTab, kTabToken},
-                              {kLf, kLfToken}});
+    // A "{" the user typed that begins a token's text is kept as "{{}", so that "{n}"
+    // typed into a value comes back as "{n}" and not as a line break.
+    QString guarded;
+    if (value.contains(u'{')) {
+        guarded.reserve(value.size() + 8);
+        for (qsizetype i = 0; i < value.size(); ++i) {
+            if (value.at(i) == u'{' && !TokenAt(value, i).isEmpty())
+                guarded += kBraceToken;
+            else
+                guarded += value.at(i);
+        }
+    } else {
+        guarded = value;
+    }
+    return ApplySteps(guarded, {{kCrLf, kNewLineToken},
+                                {kCr, kNewLineToken},
+                                {kQuote, kQuoteToken},
+                                {u"[", kOpenToken},
+                                {u"]", kCloseToken},
+                                {kTab, kTabToken},
+                                {kLf, kLfToken}});
 }
 
 QString EscapeSectionName(const QString &name)
@@ -71,12 +103,36 @@ QString EscapeSectionName(const QString &name)
 
 QString UnescapeRuleValue(const QString &value)
 {
-    return ApplySteps(value, {{kNewLineToken, kCrLf},
-                              {kQuoteToken, kQuote},
-                              {kOpenToken, u"["},
-                              {kCloseToken, u"]"},
-                              {kTabToken, kTab},
-                              {kLfToken, kLf}});
+    // One pass from left to right: every token stands for its character, "{{}" for "{".
+    // Without "{{}" this is the replace-all sequence {n}, {“}, {ぁ}, {ぃ}, {√}, {×}: no
+    // token's character begins another token.
+    if (!value.contains(u'{'))
+        return value;
+    QString out;
+    out.reserve(value.size());
+    for (qsizetype i = 0; i < value.size();) {
+        const QStringView token = TokenAt(value, i);
+        if (token.isEmpty()) {
+            out += value.at(i++);
+            continue;
+        }
+        if (token == kNewLineToken)
+            out += kCrLf;
+        else if (token == kQuoteToken)
+            out += kQuote;
+        else if (token == kOpenToken)
+            out += u'[';
+        else if (token == kCloseToken)
+            out += u']';
+        else if (token == kTabToken)
+            out += kTab;
+        else if (token == kLfToken)
+            out += kLf;
+        else
+            out += u'{';
+        i += token.size();
+    }
+    return out;
 }
 
 QString RuleNumberText(const QString &text)
@@ -250,6 +306,66 @@ void CutMarkers(QString &source, const RuleRecord &rule)
         platform::PreferLargePages(cut.data(), cut.size() * qsizetype(sizeof(QChar)));
     std::copy(source.constData() + from, source.constData() + to, cut.data());
     source = std::move(cut);
+}
+
+Result<QString> PreparePage(QString page, const RuleRecord &rule, const Clock &clock, qsizetype maxChars)
+{
+    if (rule.filter.isEmpty()) {
+        CutMarkers(page, rule);
+        return page;
+    }
+    // The filter reads the part between the markers where it lies in the page, so a
+    // page that is also kept as fetched is not copied before it is filtered.
+    qsizetype from = 0, to = page.size();
+    if (!rule.startMarker.isEmpty())
+        if (const qsizetype at = page.indexOf(rule.startMarker); at >= 0)
+            from = at + rule.startMarker.size();
+    if (!rule.endMarker.isEmpty())
+        if (const qsizetype at = QStringView(page).sliced(from).indexOf(rule.endMarker); at >= 0)
+            to = from + at;
+    extract::CleanBudget budget(maxChars);
+    if (from == 0 && to == page.size())
+        return extract::ApplyFilterListBounded(page, rule.filter, clock, budget);
+    const QString part = QString::fromRawData(page.constData() + from, to - from);
+    Result<QString> out = extract::ApplyFilterListBounded(part, rule.filter, clock, budget);
+    // Nothing matched: the result is the borrowed part itself, which must not outlive
+    // the page.
+    if (out.ok() && out.value.constData() == part.constData())
+        out.value = QString(part.constData(), part.size());
+    return out;
+}
+
+QString JoinPages(const QStringList &prepared, const QString &listSeparator)
+{
+    if (prepared.size() == 1)
+        return prepared.first();
+    QString joined;
+    for (const QString &text : prepared) {
+        if (text.isEmpty())
+            continue;
+        if (!joined.isEmpty())
+            joined += listSeparator;
+        joined += text;
+    }
+    return joined;
+}
+
+Result<QString> PreparePages(const QStringList &pages, const RuleRecord &rule, const Clock &clock, qsizetype maxChars)
+{
+    QStringList prepared;
+    prepared.reserve(pages.size());
+    for (const QString &page : pages) {
+        Result<QString> ready = PreparePage(page, rule, clock, maxChars);
+        if (!ready.ok())
+            return ready.status;
+        prepared.append(std::move(ready.value));
+    }
+    return JoinPages(prepared, rule.listSeparator);
+}
+
+QString PreparationKey(const RuleRecord &rule)
+{
+    return rule.startMarker + QChar(0) + rule.endMarker + QChar(0) + rule.filter + QChar(0) + rule.listSeparator;
 }
 
 }  // namespace lumenra::collect

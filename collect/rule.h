@@ -6,6 +6,8 @@
 // Values are kept exactly as typed (CR LF stays CR LF); the window's controls show and
 // edit this record, never the other way round.
 #include "base/result.h"
+#include "text/clean.h"
+#include "text/datevars.h"
 
 #include <QString>
 #include <QStringList>
@@ -103,5 +105,21 @@ bool UploadModeOn(const QString &programDir);
 // The source text cut to what follows the rule's start marker and precedes its end
 // marker (a marker that is empty or not found cuts nothing).
 void CutMarkers(QString &source, const RuleRecord &rule);
+
+// A page as extraction reads it: cut by the rule's markers, then the whole-content
+// filter, which may build at most maxChars characters and has the cleaning budget's
+// time per step; a filter stopped by a limit fails the page. Every page goes through
+// this once; the filter reads the part between the markers in place.
+[[nodiscard]] Result<QString> PreparePage(QString page, const RuleRecord &rule, const Clock &clock,
+                                          qsizetype maxChars = extract::kMaxBuiltChars);
+// Prepared pages joined, the list separator between two that are not empty, so that
+// the last row of one page never runs into the first of the next.
+QString JoinPages(const QStringList &prepared, const QString &listSeparator);
+// Every page prepared and the results joined; the first page that fails fails them all.
+[[nodiscard]] Result<QString> PreparePages(const QStringList &pages, const RuleRecord &rule, const Clock &clock,
+                                           qsizetype maxChars = extract::kMaxBuiltChars);
+// What a page's preparation depends on (the markers, the filter, the list separator):
+// a source prepared under another key is prepared again from its pages.
+QString PreparationKey(const RuleRecord &rule);
 
 }  // namespace lumenra::collect

@@ -52,6 +52,36 @@ QString HostOf(const QString &address)
 
 }  // namespace
 
+qint32 PageNumberOf(const QString &field)
+{
+    const double n = LeadingNumber(QStringView(field));
+    if (!std::isfinite(n))
+        return 0;
+    const double rounded = BankersRound(n);
+    if (rounded >= double(std::numeric_limits<qint32>::max()))
+        return std::numeric_limits<qint32>::max();
+    if (rounded <= double(std::numeric_limits<qint32>::min()))
+        return std::numeric_limits<qint32>::min();
+    return static_cast<qint32>(rounded);
+}
+
+PagePlan PlanPages(qint32 first, qint32 last, qint32 step)
+{
+    PagePlan plan;
+    step = std::max<qint32>(step, 1);
+    if (last <= first) {
+        plan.pages = {first};
+        plan.inRange = 1;
+        return plan;
+    }
+    plan.inRange = (qint64(last) - first) / step + 1;
+    const qint64 n = std::min<qint64>(plan.inRange, kMaxPagesPerRun);
+    plan.pages.reserve(size_t(n));
+    for (qint64 i = 0; i < n; ++i)
+        plan.pages.push_back(static_cast<qint32>(first + i * step));
+    return plan;
+}
+
 QString MaskCookieHeaders(const QString &allHeaders)
 {
     QStringList lines = allHeaders.split(QStringLiteral("\r\n"));
@@ -284,48 +314,107 @@ void CollectEngine::loadCollection(const QString &task, const QString &myCookie)
         emit stateChanged();
     }
 
-    QString address = *addressPart;
+    QString pageTask = *addressPart;
     // The value is substituted only when the address stays within its limit, so that a
     // value repeated by many tokens is never built.
-    const qsizetype substituted = SubstitutedSize(address, kPreToken, state_.preValue);
+    const qsizetype substituted = SubstitutedSize(pageTask, kPreToken, state_.preValue);
     if (substituted <= kMaxAddressChars)
-        address.replace(kPreToken.toString(), state_.preValue);
+        pageTask.replace(kPreToken.toString(), state_.preValue);
+    state_.currentPage = grownFirstPage();
 
-    const double first = LeadingNumber(QStringView(rule_.firstPage));
-    if (std::isfinite(first) && first > state_.currentPage) {
-        const double rounded = BankersRound(first);
-        state_.currentPage = rounded >= double(std::numeric_limits<qint32>::max())
-                                 ? std::numeric_limits<qint32>::max()
-                                 : static_cast<qint32>(rounded);
+    // The pages of the run: 起点页码 to 终点页码 in steps of 间隔页码 (or the range the
+    // caller set), each fetched with its own deadline; an address without "[页码]" names
+    // one page only.
+    qint32 first = state_.currentPage;
+    qint32 last = PageNumberOf(rule_.lastPage);
+    if (env_.pages) {
+        first = env_.pages->first;
+        last = env_.pages->second;
     }
-    address.replace(kPageToken.toString(), QString::number(state_.currentPage));
+    const PagePlan plan = pageTask.contains(kPageToken) ? PlanPages(first, last, PageNumberOf(rule_.pageInterval))
+                                                        : PlanPages(first, first, 1);
+    if (plan.inRange > qint64(plan.pages.size()))
+        problems_.append(QStringLiteral("pages %1 to %2 are %3 pages; only the first %4 are fetched (at most %4 a run)")
+                             .arg(first)
+                             .arg(last)
+                             .arg(plan.inRange)
+                             .arg(plan.pages.size()));
 
     setWaitingPanel(true);
-    address = ReplaceDateVariables(address, env_.clock);
+    QStringList fetched, prepared;
+    for (const qint32 page : plan.pages) {
+        QString address = pageTask;
+        address.replace(kPageToken.toString(), QString::number(page));
+        address = ReplaceDateVariables(address, env_.clock);
+        const qsizetype problemsBefore = problems_.size();
 
-    QString sendCookie = cookie;
-    if (!preHost.isEmpty() && !sendCookie.isEmpty()) {
-        const QString mainHost = HostOf(address);
-        if (!SameCookieSite(preHost, mainHost)) {
-            sendCookie.clear();
-            traceLine(QStringLiteral("Cookie 未发送：主请求的主机 ") + mainHost + QStringLiteral(" 与预采集的主机 ") +
-                      preHost + QStringLiteral(" 不属同一站点"));
+        QString sendCookie = cookie;
+        if (!preHost.isEmpty() && !sendCookie.isEmpty()) {
+            const QString mainHost = HostOf(address);
+            if (!SameCookieSite(preHost, mainHost)) {
+                sendCookie.clear();
+                traceLine(QStringLiteral("Cookie 未发送：主请求的主机 ") + mainHost + QStringLiteral(" 与预采集的主机 ") +
+                          preHost + QStringLiteral(" 不属同一站点"));
+            }
         }
-    }
-    const QString body = rule_.mainPost() ? ReplaceDateVariables(rule_.postBody, env_.clock) : QString();
-    if (!withinRequestLimits(std::max(substituted, address.size()), body)) {
-        state_.currentSource.clear();
-    } else if (!rule_.referer.isEmpty() || rule_.mainPost()) {
-        state_.currentSource = fetchMain(address, rule_.mainPost(), body, sendCookie);
-    } else {
-        // The plain GET carries the pre-collection's cookie as the other request does;
-        // without a pre-collection the run's own cookie.
-        state_.currentSource = fetchPage(address, !rule_.decodeGb2312, sendCookie);
-    }
+        const QString body = rule_.mainPost() ? ReplaceDateVariables(rule_.postBody, env_.clock) : QString();
+        QString text;
+        if (!withinRequestLimits(std::max(substituted, address.size()), body)) {
+            // Nothing was sent; the problem line says why.
+        } else if (!rule_.referer.isEmpty() || rule_.mainPost()) {
+            text = fetchMain(address, rule_.mainPost(), body, sendCookie);
+        } else {
+            // The plain GET carries the pre-collection's cookie as the other request does;
+            // without a pre-collection the run's own cookie.
+            text = fetchPage(address, !rule_.decodeGb2312, sendCookie);
+        }
 
-    applyFilter();
+        // Each page cut and filtered once; a page that failed, or that its filter could
+        // not finish, gives no lines, and the run goes on with the next one.
+        if (problems_.size() == problemsBefore) {
+            Result<QString> ready = PreparePage(text, rule_, env_.clock, filterLimit());
+            if (ready.ok()) {
+                fetched.append(std::move(text));
+                prepared.append(std::move(ready.value));
+            } else {
+                problems_.append(ready.status.message());
+            }
+        }
+        if (plan.pages.size() > 1)
+            for (qsizetype i = problemsBefore; i < problems_.size(); ++i)
+                problems_[i] = QStringLiteral("page %1: ").arg(page) + problems_[i];
+    }
+    // The pages follow one another as list items.
+    state_.currentSource = JoinPages(prepared, rule_.listSeparator);
+    state_.markSourcePrepared(std::move(fetched), PreparationKey(rule_));
     setWaitingPanel(false);
     emit stateChanged();
+}
+
+qsizetype CollectEngine::filterLimit() const
+{
+    // Text may grow to the size a response may have.
+    return std::max<qsizetype>(extract::kMaxBuiltChars, env_.network.maxBodyBytes);
+}
+
+void CollectEngine::prepareSource()
+{
+    QStringList raw{state_.currentSource};
+    Result<QString> ready = PreparePages(raw, rule_, env_.clock, filterLimit());
+    if (!ready.ok()) {
+        // A page the filter could not finish is not taken as the source.
+        problems_.append(ready.status.message());
+        state_.currentSource.clear();
+        return;
+    }
+    state_.currentSource = std::move(ready.value);
+    state_.markSourcePrepared(std::move(raw), PreparationKey(rule_));
+}
+
+qint32 CollectEngine::grownFirstPage() const
+{
+    const qint32 first = PageNumberOf(rule_.firstPage);
+    return std::max(first, state_.currentPage);
 }
 
 // 载入任务源码
@@ -340,7 +429,8 @@ void CollectEngine::reloadTaskSource()
         state_.currentSource = readLocalLines(source);
     } else if (const std::optional<QString> addressPart = TaskAddress(source)) {
         if (!rule_.preAddress.isEmpty()) {
-            state_.preSource = fetchPage(rule_.preAddress, true, QString());
+            // The pre-collection address with its date variables, as the run sends it.
+            state_.preSource = fetchPage(ReplaceDateVariables(rule_.preAddress, env_.clock), true, QString());
             const QString tmp = QDir(ToFsPath(env_.programDir)).filePath(QStringLiteral("tmp.txt"));
             (void)WriteTextFile(tmp, state_.preSource);
             state_.preValue = CutBetween(state_.preSource, rule_.preStart, rule_.preEnd, false, false);
@@ -349,6 +439,8 @@ void CollectEngine::reloadTaskSource()
         const qsizetype substituted = SubstitutedSize(address, kPreToken, state_.preValue);
         if (substituted <= kMaxAddressChars)
             address.replace(kPreToken.toString(), state_.preValue);
+        // The first page of the run, so that the page shown is one the rule collects.
+        address.replace(kPageToken.toString(), QString::number(grownFirstPage()));
         address = ReplaceDateVariables(address, env_.clock);
         const QString body = rule_.mainPost() ? ReplaceDateVariables(rule_.postBody, env_.clock) : QString();
         if (!withinRequestLimits(std::max(substituted, address.size()), body)) {
@@ -387,27 +479,6 @@ bool CollectEngine::withinRequestLimits(qsizetype addressChars, const QString &b
     return true;
 }
 
-void CollectEngine::applyFilter()
-{
-    if (rule_.filter.isEmpty())
-        return;
-    // Text may grow to the size a response may have.
-    extract::CleanBudget budget(std::max<qint64>(extract::kMaxBuiltChars, env_.network.maxBodyBytes));
-    Result<QString> filtered = extract::ApplyFilterListBounded(state_.currentSource, rule_.filter, env_.clock, budget);
-    if (filtered.ok()) {
-        state_.currentSource = std::move(filtered.value);
-        return;
-    }
-    // A page the filter could not finish is not taken as the source.
-    problems_.append(filtered.status.message());
-    state_.currentSource.clear();
-}
-
-void CollectEngine::cutMarkers()
-{
-    CutMarkers(state_.currentSource, rule_);
-}
-
 // 加载采集源码
 void CollectEngine::loadCollectionSource()
 {
@@ -418,28 +489,21 @@ void CollectEngine::loadCollectionSource()
         const QString address = ReplaceDateVariables(*addressPart, env_.clock);
         state_.currentSource = fetchPage(address, true, QString());
     }
-    applyFilter();
-    cutMarkers();
+    prepareSource();
     state_.sourceView = state_.currentSource;
     emit stateChanged();
 }
 
 void CollectEngine::reloadAfterSave()
 {
-    if (!startSourceLoad()) {
-        const std::optional<QString> addressPart = TaskAddress(state_.dataSource);
-        if (addressPart && (!rule_.referer.isEmpty() || rule_.mainPost())) {
-            const QString address = ReplaceDateVariables(*addressPart, env_.clock);
-            state_.currentSource = fetchMain(address, rule_.mainPost(), rule_.postBody, QString());
-        }
-    }
-    cutMarkers();
+    runDataSource();
     state_.sourceView = state_.currentSource;
     emit stateChanged();
 }
 
 void CollectEngine::runDataSource()
 {
+    syncNetwork();
     problems_.clear();
     const QString &source = state_.dataSource;
     if (IsWebTask(source)) {
@@ -448,19 +512,8 @@ void CollectEngine::runDataSource()
         loadCollection(source, QString());
         return;
     }
-    state_.currentSource.clear();
-    const QString path = localPath(source);
-    if (regularSource(path)) {
-        if (!FileExists(path)) {
-            problems_.append(QStringLiteral("no such data source file: ") + path);
-        } else {
-            Result<QString> text = ReadTextFileAsIs(path);
-            if (text.ok())
-                state_.currentSource = std::move(text.value);
-            else
-                problems_.append(text.status.message());
-        }
-    }
+    state_.currentSource = readLocalLines(source);
+    prepareSource();
     emit stateChanged();
 }
 

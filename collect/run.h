@@ -19,6 +19,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace lumenra::collect {
 
@@ -33,7 +36,25 @@ struct CollectEnvironment {
     std::function<void(const QString &)> trace;
     // Host of the fixed request on uXMLHTTP1; empty (the default) sends nothing.
     QString fixedHost;
+    // Pages FROM to TO instead of the rule's 起点页码 and 终点页码 (lumenra-cli collect --pages).
+    std::optional<std::pair<qint32, qint32>> pages;
 };
+
+// A run fetches at most this many pages.
+inline constexpr int kMaxPagesPerRun = 1000;
+
+// The pages of a run: first, first + step, ... up to last (at least first alone), at
+// most kMaxPagesPerRun of them; inRange counts the pages the range holds.
+struct PagePlan {
+    std::vector<qint32> pages;
+    qint64 inRange = 0;
+};
+PagePlan PlanPages(qint32 first, qint32 last, qint32 step);
+
+// A page number field (起点页码, 终点页码, 间隔页码) as a page: its leading number rounded,
+// halves to even, kept within 32 bits; 0 for a text without a number.
+qint32 PageNumberOf(const QString &field);
+
 
 inline constexpr int kFetchTimeoutMs = kRequestDeadlineMs;  // what every 同步取网页 caller passes
 // Longest address and POST body a run sends, counted after every substitution.
@@ -71,13 +92,15 @@ public:
     void reloadTaskSource();
     // 加载采集源码: loads the data source with the whole-content filter and the markers.
     void loadCollectionSource();
-    // The reload of "保存设置": local file again, or the referer/POST request again; then
-    // the markers. The caller runs the test import afterwards.
+    // The reload of "保存设置": the collection run of the data source (runDataSource), so
+    // that the test import afterwards sees the lines the rule collects. The caller runs
+    // the test import.
     void reloadAfterSave();
     // 等待请求完成: waits while 下载规则 has a request under way.
     void waitForRequest();
-    // The run for the data source of Text3: a local file read whole (as 点击任务 reads
-    // it), a web task through 加载采集 without a cookie of its own.
+    // The run for the data source of Text3: a local file read line by line, or a web task
+    // through 加载采集 without a cookie of its own (every page of the rule's range); the
+    // result is cut and filtered once, ready for the test import.
     void runDataSource();
 
     // What went wrong in the last load or run (refused addresses, failed or timed-out
@@ -117,14 +140,17 @@ private:
     // Applies the network settings and clears the problems; a local data source is read
     // into the current source (true), a web task is left to the caller (false).
     bool startSourceLoad();
-    void cutMarkers();
     // False, with a problem line, when the address (of addressChars characters once
     // substituted) or the body is longer than kMaxAddressChars: nothing is sent.
     bool withinRequestLimits(qsizetype addressChars, const QString &body);
-    // The whole-content filter over the current source under its budget; a filter
-    // stopped by a limit leaves an empty source and a problem line.
-    void applyFilter();
+    // The current source taken as one page and prepared (markers, then the filter under
+    // its budget); a filter stopped by a limit leaves an empty source and a problem line.
+    void prepareSource();
+    // How long a text the whole-content filter may build: as long as a response may be.
+    qsizetype filterLimit() const;
     QString fetchPage(const QString &address, bool utf8, const QString &cookie);
+    // 当前页码 after the rule's 起点页码: the page number only grows.
+    qint32 grownFirstPage() const;
 
     QStringList problems_;
     CollectEnvironment env_;

@@ -3,7 +3,10 @@
 // extraction reads, the pre-collection page and value, the page number and the texts
 // the hidden controls of the main window show. Strings empty and numbers zero at start.
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
+
+#include <utility>
 
 namespace lumenra::collect {
 
@@ -25,7 +28,27 @@ struct CollectionState {
     QString preResult;           // 预采集的结果: pre-collection display (not saved)
     bool waitingPanelVisible = false;  // 等待窗口 with 采集状态 and the close label Label10
 
+    // The pages the current source was prepared from, as fetched or read (before the
+    // markers and the whole-content filter), and the source as prepared, sharing
+    // currentSource's text while that is unchanged; preparedFor is the rule's
+    // PreparationKey then. A page is cut and filtered once; with another rule the pages
+    // are prepared again, never the prepared text a second time.
+    QStringList pages;
+    QString preparedSource;
+    QString preparedFor;
+
     bool isSeries() const { return dataKind == QStringView(kDataKindSeries); }
+    bool sourceIsPrepared() const
+    {
+        return !currentSource.isEmpty() && currentSource.size() == preparedSource.size() &&
+               currentSource.constData() == preparedSource.constData();
+    }
+    void markSourcePrepared(QStringList raw, const QString &key)
+    {
+        pages = std::move(raw);
+        preparedSource = currentSource;
+        preparedFor = key;
+    }
 };
 
 }  // namespace lumenra::collect

@@ -517,9 +517,11 @@ void SequenceTest(int item, const RuleRecord &rule, CollectionState &state, cons
     for (size_t k = 0; k < columns.size(); ++k) {
         const QString number = QString::number(k);
         result += u'[' + number + u']' + columns[k] + u' ';
+        // One entry per column: the text it gives after cleaning and the final lists, or
+        // its text without blanks when nothing is left of it.
         const QString s = WithoutControlAndTabs(columns[k]);
-        display.picker.append(number + u'|' + Removed(s, {QChar(u' ')}));
-        display.picker.append(number + u'|' + FinalReplace(CleanColumnText(s), 0, lists, clock));
+        const QString cleaned = FinalReplace(CleanColumnText(s), 0, lists, clock);
+        display.picker.append(number + u'|' + (cleaned.isEmpty() ? Removed(s, {QChar(u' ')}) : cleaned));
     }
 
     // Code.
@@ -629,21 +631,25 @@ TestImportResult TestImport(RuleRecord &rule, CollectionState &state, const stor
 
     state.preValue = CutBetween(state.preSource, rule.preStart, rule.preEnd, false, false);
 
+    // The markers and the whole-content filter run once over a page: a source prepared
+    // under this rule stays as it is, one prepared under another rule is prepared again
+    // from its pages, and any other source is the page itself.
     QString &source = state.currentSource;
-    collect::CutMarkers(source, rule);
-    if (!rule.filter.isEmpty()) {
-        CleanBudget filterBudget;
-        Result<QString> filtered = ApplyFilterListBounded(source, rule.filter, clock, filterBudget);
-        if (!filtered.ok()) {
+    const QString key = collect::PreparationKey(rule);
+    if (!state.sourceIsPrepared() || state.preparedFor != key) {
+        QStringList raw = state.sourceIsPrepared() ? state.pages : QStringList{source};
+        Result<QString> prepared = collect::PreparePages(raw, rule, clock);
+        if (!prepared.ok()) {
             // A page the filter could not finish is no page to take records from.
             source.clear();
             state.sourceView.clear();
             host.sourceCut();
-            host.showMessage(filtered.status.message());
+            host.showMessage(prepared.status.message());
             host.logFailureLine(TestImportFailureLine(state.dataSource));
             return TestImportResult::Limited;
         }
-        source = std::move(filtered.value);
+        source = std::move(prepared.value);
+        state.markSourcePrepared(std::move(raw), key);
     }
     state.sourceView = source;
     host.sourceCut();

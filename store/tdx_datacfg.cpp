@@ -3,9 +3,13 @@
 
 #include "base/atomicfile.h"
 #include "base/codec.h"
+#include "base/fspath.h"
+#include "base/platform.h"
 #include "base/textfile.h"
 #include "store/tdx_files.h"
 #include "store/tdx_recordarray.h"
+
+#include <QDir>
 
 #include <cstring>
 #include <set>
@@ -59,9 +63,15 @@ std::vector<DataConfigRecord> DecodeDataConfigFile(QByteArrayView bytes)
 
 Result<std::vector<DataConfigRecord>> ReadDataConfig(const QString &root)
 {
-    auto bytes = ReadFileBytes(DataConfigPath(root), true);
+    const QString path = DataConfigPath(root);
+    auto bytes = ReadFileBytes(path, true);
     if (!bytes.ok())
         return bytes.status;
+    if (bytes.value.size() % kDataConfigRecordSize != 0)
+        return Status::BadFormat(QStringLiteral("datacfg.dat"),
+                                 path + QStringLiteral(": length %1 is not a whole number of 60-byte records; "
+                                                       "the file is damaged and is not read")
+                                            .arg(bytes.value.size()));
     return DecodeDataConfigFile(bytes.value);
 }
 
@@ -76,9 +86,41 @@ std::vector<DataItem> DataItemsOf(const std::vector<DataConfigRecord> &records)
 
 namespace {
 
-CreateOutcome Damaged(const Status &status) { return {-1, status}; }
+CreateOutcome Damaged(const Status &status) { return {-1, status, CreateRefusal::None, {}}; }
+CreateOutcome Refused(CreateRefusal why) { return {0, {}, why, {}}; }
+
+// Cuts the file back to its old length: an append is undone without needing any free
+// space. True when the file then holds exactly the old bytes.
+bool CutBack(const QString &path, const QByteArray &old)
+{
+    {
+        platform::NativeFile file;
+        if (file.open(path, platform::NativeFile::Mode::ReadWrite) != 0 || file.truncate(old.size()) != 0 ||
+            file.close() != 0)
+            return false;
+    }
+    const auto now = ReadFileBytes(path, true);
+    return now.ok() && now.value == old;
+}
 
 }  // namespace
+
+QString CreateRefusalText(const QString &name, CreateRefusal refusal, int wanted)
+{
+    const QString head = QStringLiteral("创建失败 ") + name;
+    switch (refusal) {
+    case CreateRefusal::NoFreeNumber:
+        return head + QStringLiteral(" 没有空闲的数据号（%1至%2均已使用），请手动输入一个数据号").arg(kFirstAutoNumber).arg(kLastAutoNumber);
+    case CreateRefusal::NameNotStorable:
+        return head + QStringLiteral(" 数据名含有GBK（代码页936）无法保存的字符");
+    case CreateRefusal::NumberTaken:
+        return head + QStringLiteral(" 数据名存在（数据号 %1 已被使用）").arg(wanted);
+    case CreateRefusal::NameTaken:
+    case CreateRefusal::None:
+        break;
+    }
+    return head + QStringLiteral(" 数据名存在");
+}
 
 CreateOutcome CreateDataNumber(const CreateRequest &request, const std::vector<DataItem> &known)
 {
@@ -111,6 +153,9 @@ CreateOutcome CreateDataNumber(const CreateRequest &request, const std::vector<D
     // Taken names and numbers: nothing is touched when the request is refused. A name
     // counts as taken when it would be stored as a known one (cut to 48 bytes, code
     // page 936), so TDX never lists two items of one name.
+    // A character code page 936 lacks would be stored as "?", another name than asked for.
+    if (codec::Decode(codec::Encode(request.name)) != request.name)
+        return Refused(CreateRefusal::NameNotStorable);
     std::set<int> used;
     bool nameTaken = false;
     const QString storedName = codec::Decode(ConfigNameBytes(request.name));
@@ -124,15 +169,15 @@ CreateOutcome CreateDataNumber(const CreateRequest &request, const std::vector<D
     int number = 0;
     if (request.wanted == -1) {
         if (nameTaken)
-            return {0, {}};
+            return Refused(CreateRefusal::NameTaken);
         for (int n = kFirstAutoNumber; n <= kLastAutoNumber && number == 0; ++n)
             if (!used.count(n))
                 number = n;
         if (number == 0)
-            return {0, {}};
+            return Refused(CreateRefusal::NoFreeNumber);
     } else {
         if (used.count(request.wanted))
-            return {0, {}};
+            return Refused(CreateRefusal::NumberTaken);
         number = request.wanted;
     }
 
@@ -164,24 +209,33 @@ CreateOutcome CreateDataNumber(const CreateRequest &request, const std::vector<D
     if (written.ok() && now.ok() && now.value == old + bytes) {
         if (existed)
             (void)MoveAside(backup, request.programDir);  // a copy left behind does no harm
-        return {number, {}};
+        return {number, {}, CreateRefusal::None, codec::Decode(record.name)};
     }
     const Status why = !written.ok() ? written
                        : !now.ok()   ? now.status
                                      : Status::IoError(context,
                                                      cfg + QStringLiteral(": the file is not as written"));
 
-    // Otherwise the old content goes back: written beside the file and renamed over it;
-    // the backup copy stays where it is.
+    // Otherwise the append is undone: the file is cut back to its old length, which needs
+    // no free space (a full disk is the usual cause); only when the old bytes themselves
+    // changed is the copy written back whole. The backup copy stays where it is.
+    const QString goodCopy = existed ? QStringLiteral("; the file as it was is kept in ") + QDir::toNativeSeparators(backup)
+                                     : QString();
+    const auto report = [&](const QString &extra) {
+        return Damaged(Status::Error(why.code(), why.context(), why.detail() + extra + goodCopy));
+    };
     if (existed) {
-        if (Status st = ReplaceFileAtomically(cfg, old); !st.ok())
-            return Damaged(st);
-    } else if (FileExists(cfg)) {
+        if (!CutBack(cfg, old)) {
+            if (Status st = ReplaceFileAtomically(cfg, old); !st.ok())
+                return report(QStringLiteral("; the file could not be put back: ") + st.message());
+        }
+        return report(QStringLiteral("; the file was put back as it was"));
+    }
+    if (FileExists(cfg)) {
         // There was no file before: the unverified new one is set aside so that TDX never
         // reads it. When even that fails, the report says the file is still there.
         if (Status st = MoveAside(cfg, request.programDir); !st.ok())
-            return Damaged(Status::Error(why.code(), why.context(),
-                                         why.detail() + QStringLiteral("; left in place: ") + st.message()));
+            return report(QStringLiteral("; left in place: ") + st.message());
     }
     return Damaged(why);
 }

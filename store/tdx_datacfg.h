@@ -82,7 +82,9 @@ DataConfigRecord DecodeDataConfig(const char *in);
 QByteArray EncodeDataConfigFile(const std::vector<DataConfigRecord> &records);
 std::vector<DataConfigRecord> DecodeDataConfigFile(QByteArrayView bytes);
 
-// The records of {root}\T0002\signals\datacfg.dat; NotFound for a missing file.
+// The records of {root}\T0002\signals\datacfg.dat; NotFound for a missing file,
+// BadFormat for a file whose length is no whole number of 60-byte records (a cut-off
+// record would shift every reader's view of what follows).
 [[nodiscard]] Result<std::vector<DataConfigRecord>> ReadDataConfig(const QString &root);
 // The known data items of the records: the name, the number and "0" for string data,
 // "1" for anything else.
@@ -99,17 +101,27 @@ struct CreateRequest {
     std::function<void()> pause;
 };
 
+// Why a request was refused without touching anything (result 0).
+enum class CreateRefusal { None, NameTaken, NumberTaken, NoFreeNumber, NameNotStorable };
+
 struct CreateOutcome {
-    // The number created (above 0), 0 when the name or the wanted number is taken, -1
+    // The number created (above 0), 0 when the request is refused (see refusal), -1
     // when nothing could be changed safely or the file came out wrong and was restored.
     int result = 0;
-    Status status;  // why, when result is -1
+    Status status;  // why, when result is -1: the system's reason and where the good copy is
+    CreateRefusal refusal = CreateRefusal::None;
+    QString storedName;  // the name as the record holds it (cut to 48 bytes), when created
 };
 
 // Appends a record for a new data item to datacfg.dat. The name and numbers are
-// checked against the known items and the items already in the file; before the change the file is copied to
-// datacfg_tmp.dat, after it the file must be exactly the old bytes followed by the new
-// record, else the copy is put back.
+// checked against the known items and the items already in the file; a name code page
+// 936 cannot hold is refused. Before the change the file is copied to datacfg_tmp.dat;
+// after it the file must be exactly the old bytes followed by the new record, else the
+// append is undone by cutting the file back to its old length (which needs no free
+// space), or, when the old bytes themselves changed, by putting the copy back.
+// The message of a refusal: "创建失败 " + name + what was in the way.
+QString CreateRefusalText(const QString &name, CreateRefusal refusal, int wanted);
+
 [[nodiscard]] CreateOutcome CreateDataNumber(const CreateRequest &request, const std::vector<DataItem> &known);
 
 }  // namespace lumenra::store::tdx

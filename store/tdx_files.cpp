@@ -126,6 +126,20 @@ Status PutBytesAt(const QString &path, QByteArrayView bytes, qint64 position)
     const QString context = QStringLiteral("PutBytesAt");
     if (position < 1)
         return Status::OutOfRange(context, QStringLiteral("position below 1"));
+    // At the end of the file (an append, the usual case): written without a buffer of
+    // its own, so that a short write on a full disk reports the system's reason.
+    if (const QFileInfo info(ToFsPath(path)); info.isFile() && info.size() == position - 1) {
+        platform::NativeFile file;
+        int err = file.open(path, platform::NativeFile::Mode::Append);
+        if (err == 0)
+            err = file.write(bytes);
+        if (err == 0)
+            err = file.flush();
+        const int closed = file.close();
+        if (err == 0)
+            err = closed;
+        return err == 0 ? Status::Ok() : FileError(context, path, err);
+    }
     QFile file(ToFsPath(path));
     if (!file.open(QIODevice::ReadWrite))
         return Status::Error(FileExists(path) ? ErrorCode::AccessDenied : ErrorCode::PathNotFound, context,

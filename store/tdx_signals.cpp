@@ -8,7 +8,10 @@
 #include "store/tdx_text.h"
 #include "store/tdx_recordarray.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <deque>
 #include <cfloat>
 #include <cmath>
 
@@ -106,13 +109,25 @@ Status BadEntry(qsizetype index, const QString &entry, const QString &why)
 
 }  // namespace
 
-Result<QString> HexFromList(const QString &list)
+Result<QString> HexFromList(const QString &list, QStringView fileHex)
 {
+    // The records of the file by the entry text they read as, in file order: two records
+    // that read alike are handed out in turn.
+    QHash<QString, std::deque<QStringView>> stored;
+    for (qsizetype at = 0; at + kSignalHexDigits <= fileHex.size(); at += kSignalHexDigits) {
+        const QStringView group = fileHex.sliced(at, kSignalHexDigits);
+        stored[ListFromHex(group, false).list].push_back(group);
+    }
     const QStringList entries = list.split(QLatin1Char('|'));
     QString hex;
     hex.reserve(entries.size() * kSignalHexDigits);
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const QString &e = entries[i];
+        if (const auto it = stored.find(e); it != stored.end() && !it->empty()) {
+            hex += it->front().toString().toUpper();
+            it->pop_front();
+            continue;
+        }
         if (e.isEmpty()) {
             hex += QStringLiteral("0000000000000000");
             continue;

@@ -86,8 +86,11 @@ QString AddEntry(const QString &list, const QString &entry);
 
 // The hexadecimal form of the list, 16 digits per entry. An empty entry gives a record of
 // zeros; any other entry must be an eight-digit date, a comma and a finite number that
-// fits single precision, else BadFormat naming the entry.
-[[nodiscard]] Result<QString> HexFromList(const QString &list);
+// fits single precision, else BadFormat naming the entry. fileHex is the hexadecimal
+// form the list was read from: an entry that reads exactly as one of its records does
+// (the user did not touch it) keeps that record's 16 digits, so values the list shows
+// rounded to three decimals are written back as stored.
+[[nodiscard]] Result<QString> HexFromList(const QString &list, QStringView fileHex = {});
 
 // The bytes of a hexadecimal form to be written as a signal file: even length,
 // hexadecimal digits only, whole 8-byte records, every date a valid yyyymmdd.

@@ -28,19 +28,6 @@
         <translation>--data-number 需要一个数字，不能是 %1</translation>
     </message>
     <message>
-        <source>  --kind KIND        序列 (series lines, the default) or 字符串 (string lines)
-  --data-number N    data number of string lines (default: the settings&apos; 数据id of the data
-                     source, else the N of &quot;【N】&quot; in the data source, else [设置] 数据号, else 99)
-  --data-name NAME   data name of string lines (default: the settings&apos; 数据号 of the data
-                     source; string lines need one)
-  --out FILE         write the record lines to FILE (code page 936, CR LF) instead</source>
-        <translation>  --kind 类型        序列（序列记录行，默认）或 字符串（字符串记录行）
-  --data-number N    字符串记录行的数据号（默认：设置中该数据源的 数据id，否则数据源中“【N】”的 N，
-                     否则 [设置] 数据号，否则 99）
-  --data-name 名称   字符串记录行的数据名（默认：设置中该数据源的 数据号；字符串记录行必须有数据名）
-  --out 文件         把记录行写入该文件（代码页 936，CR LF），而不是输出到屏幕</translation>
-    </message>
-    <message>
         <source>the rule has no data source</source>
         <translation>规则没有数据源</translation>
     </message>
@@ -144,33 +131,6 @@ Exit status: 0 printed, 2 not a readable store file or usage error.
 显示一个数据文件：.Dat 和 .oth 每条记录一行（秒数 TAB yyyy-mm-dd hh:mm:ss TAB 数值），
 .str 每条记录一行（代码 TAB 文字）。
 退出码：0 已显示，2 不是可读的数据文件或用法错误。
-</translation>
-    </message>
-    <message>
-        <source>usage: lumenra-cli collect --rule FILE.qov [--source] [--program-dir DIR]
-                           [--kind 序列|字符串] [--data-number N] [--data-name NAME] [--out FILE]
-
-Runs the collection of a rule file: line 0 is the data source (a local file, or a web task
-&quot;【remark】address&quot; with its pre-collection, [页码], [预采集] and date variables), lines 1 to 28
-the rule fields. Then runs the test import over the source and prints its record lines on
-standard output, one per line, in order; failure lines and messages go to standard error.
-
-  --source           print the collected source text instead (UTF-8)
-  --rule FILE.qov    the rule file
-  --program-dir DIR  the folder of the settings, odl.ini and run.log (default: the folder
-                     of this program); relative local data sources are taken in it
-</source>
-        <translation>用法：lumenra-cli collect --rule 文件.qov [--source] [--program-dir 目录]
-                           [--kind 序列|字符串] [--data-number N] [--data-name 名称] [--out 文件]
-
-按规则文件采集：第 0 行是数据源（本地文件，或网络任务“【备注】网址”，可带预采集、
-[页码]、[预采集] 和时间变量），第 1 至 28 行是规则字段。然后对源码做测试导入，
-把记录行按顺序逐行输出到标准输出；失败记录和提示信息输出到标准错误。
-
-  --source           改为输出采集到的源码（UTF-8）
-  --rule 文件.qov    规则文件
-  --program-dir 目录 设置文件、odl.ini 和 run.log 所在的文件夹（默认：本程序所在的文件夹）；
-                     相对路径的本地数据源也在这里查找
 </translation>
     </message>
     <message>
@@ -332,6 +292,58 @@ taken), 2 usage error or DIR is no TDX installation.
 通达信重新启动后才能读取新数据。
 退出码：0 完成，1 失败（有文件失败、不存在或没有写入任何记录，数据名或数据号已被使用），
 2 用法错误或目录不是通达信的安装目录。
+</translation>
+    </message>
+    <message>
+        <source>--pages takes FROM-TO, two page numbers with FROM not above TO, not %1</source>
+        <translation>--pages 需要 起始页-结束页（两个页码，起始页不大于结束页），不能是 %1</translation>
+    </message>
+    <message>
+        <source>  --kind KIND        序列 (series lines, the default) or 字符串 (string lines)
+  --data-number N    data number of string lines (default: the settings&apos; 数据id of the data
+                     source, else the N of &quot;【N】&quot; in the data source, else [设置] 数据号, else 99)
+  --data-name NAME   data name of string lines (default: the settings&apos; 数据号 of the data
+                     source; string lines need one)
+  --out FILE         write the record lines to FILE (code page 936, CR LF) instead
+  --pages FROM-TO    collect pages FROM to TO (in steps of the rule&apos;s 间隔页码) instead of
+                     the rule&apos;s 起点页码 to 终点页码; at most 1000 pages a run</source>
+        <translation>  --kind 类型        序列（序列记录行，默认）或 字符串（字符串记录行）
+  --data-number N    字符串记录行的数据号（默认：设置中该数据源的 数据id，否则数据源中“【N】”的 N，
+                     否则 [设置] 数据号，否则 99）
+  --data-name 名称   字符串记录行的数据名（默认：设置中该数据源的 数据号；字符串记录行必须有数据名）
+  --out 文件         把记录行写入该文件（代码页 936，CR LF），而不是输出到屏幕
+  --pages 起-止      采集第 起 至 止 页（按规则的 间隔页码 递增），代替规则的 起点页码 至 终点页码；
+                     每次最多 1000 页</translation>
+    </message>
+    <message>
+        <source>usage: lumenra-cli collect --rule FILE.qov [--source] [--program-dir DIR]
+                           [--kind 序列|字符串] [--data-number N] [--data-name NAME] [--out FILE]
+                           [--pages FROM-TO]
+
+Runs the collection of a rule file: line 0 is the data source (a local file, or a web task
+&quot;【remark】address&quot; with its pre-collection, [页码], [预采集] and date variables; every page of
+起点页码 to 终点页码 in steps of 间隔页码, each cut and filtered, a failed page reported), lines 1 to 28
+the rule fields. Then runs the test import over the source and prints its record lines on
+standard output, one per line, in order; failure lines and messages go to standard error.
+
+  --source           print the collected source text instead (UTF-8)
+  --rule FILE.qov    the rule file
+  --program-dir DIR  the folder of the settings, odl.ini and run.log (default: the folder
+                     of this program); relative local data sources are taken in it
+</source>
+        <translation>用法：lumenra-cli collect --rule 文件.qov [--source] [--program-dir 目录]
+                           [--kind 序列|字符串] [--data-number N] [--data-name 名称] [--out 文件]
+                           [--pages 起-止]
+
+按规则文件采集：第 0 行是数据源（本地文件，或网络任务“【备注】网址”，可带预采集、
+[页码]、[预采集] 和时间变量；从 起点页码 到 终点页码 按 间隔页码 逐页采集，每页各自截取和过滤，
+失败的页另行报告），第 1 至 28 行是规则字段。然后对源码做测试导入，
+把记录行按顺序逐行输出到标准输出；失败记录和提示信息输出到标准错误。
+
+  --source           改为输出采集到的源码（UTF-8）
+  --rule 文件.qov    规则文件
+  --program-dir 目录 设置文件、odl.ini 和 run.log 所在的文件夹（默认：本程序所在的文件夹）；
+                     相对路径的本地数据源也在这里查找
 </translation>
     </message>
 </context>

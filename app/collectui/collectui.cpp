@@ -5,6 +5,7 @@
 #include "app/collectui/recordmodel.h"
 #include "app/inputlists.h"
 #include "app/messageboxes.h"
+#include "app/screenplace.h"
 #include "base/fspath.h"
 #include "base/ini.h"
 #include "base/numtext.h"
@@ -22,6 +23,8 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QTimer>
 
 #include <functional>
@@ -36,13 +39,14 @@ const QString CRLF = QStringLiteral("\r\n");
 const QString kTitle = QStringLiteral("提示");
 const QString kAddExisting = QStringLiteral("添加已有采集规则");
 const QString kNotFound = QStringLiteral("未找到所要查找的字符串。");
-// Client size of the main window as the edition has it, and the column the collection
-// panels take on its right in advanced mode.
-constexpr int kBaseWidth = 705;
-constexpr int kBaseHeight = 561;
-constexpr int kColumnX = kBaseWidth + 4;
-constexpr int kAdvancedWidth = kColumnX + 712;
-constexpr int kAdvancedHeight = 684;
+const QString kNoDataNameNote =
+    QStringLiteral("数据名为空：字符串数据的记录需要一个数据名，未生成记录。请先读取通达信的数据名（通达信工具“读取数据名”）。");
+// The column of the collection panels: the rule editor, the extraction panel and the
+// record panel, one below the other. In advanced mode it is shown in a tool window of its
+// own beside the main window, which keeps its own layout; on a small screen the window
+// is made to fit and the column scrolls.
+constexpr int kColumnWidth = 716;
+constexpr int kColumnHeight = 684;
 // How deep the rule chooser looks below plug\.
 constexpr int kRuleFolderDepth = 8;
 // How often the record list catches up during a test import.
@@ -279,14 +283,23 @@ QString CollectUi::settingsFile() const
 
 void CollectUi::build()
 {
-    extract_ = new ExtractPanel(form1_);
-    records_ = new RecordPanel(form1_);
-    rules_ = new RulePanels(form1_);
-    for (QWidget *w : std::initializer_list<QWidget *>{rules_, extract_, records_})
-        w->hide();
-    rules_->move(kColumnX, 4);
-    extract_->move(kColumnX, 240);
-    records_->move(kColumnX, 480);
+    tools_ = new QWidget(form1_, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    tools_->setObjectName(QStringLiteral("采集工具"));
+    tools_->setWindowTitle(QStringLiteral("采集规则与测试导入"));
+    auto *scroll = new QScrollArea(tools_);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *column = new QWidget;
+    column->setFixedSize(kColumnWidth, kColumnHeight);
+    scroll->setWidget(column);
+    auto *layout = new QVBoxLayout(tools_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+    extract_ = new ExtractPanel(column);
+    records_ = new RecordPanel(column);
+    rules_ = new RulePanels(column);
+    rules_->move(4, 4);
+    extract_->move(4, 240);
+    records_->move(4, 480);
 
     recordModel_ = std::make_unique<RecordListModel>(&display_.records);
     records_->ui.List2->setModel(recordModel_.get());
@@ -412,9 +425,13 @@ void CollectUi::showDisplay()
     e.Label7->setText(d.listCount);
     e.Label8->setText(d.maxIndex);
     e.Label6->setText(d.hint);
-    e.Picture1->setVisible(d.hintVisible);
-    if (d.hintVisible)
+    if (d.hintVisible) {
+        // Right of the row of sequence-number boxes, so that it covers none of the boxes
+        // it talks about.
+        e.Picture1->move(e.数值序号->geometry().right() + 1 + 6, e.数值序号->y() - 6);
         e.Picture1->raise();
+    }
+    e.Picture1->setVisible(d.hintVisible);
     QStringList shown;
     for (int i = 0; i < e.List3->count(); ++i)
         shown.append(e.List3->item(i)->text());
@@ -460,6 +477,7 @@ void CollectUi::connectExtraction()
     });
     for (QWidget *w : std::initializer_list<QWidget *>{e.Text4, e.Text5, e.代码序号, e.时间序号, e.字符串序号, e.数值序号, e.List3})
         w->installEventFilter(this);
+    e.List3->setFocusPolicy(Qt::NoFocus);
 
     const std::pair<QLineEdit *, SequenceField> boxes[] = {
         {e.代码序号, SequenceField::Code}, {e.时间序号, SequenceField::Time},
@@ -518,10 +536,13 @@ void CollectUi::connectExtraction()
             engine_->state().dataSource = t;
     });
     connect(r.Text1, &SourceBox::doubleClicked, this, &CollectUi::openViewer);
-    connect(r.Text1, &SourceBox::keyReleased, this, [this](int key, Qt::KeyboardModifiers mods) {
+    // Ctrl+F when F goes down with Ctrl held, whichever key is released first.
+    connect(r.Text1, &SourceBox::keyPressed, this, [this](int key, Qt::KeyboardModifiers mods) {
         if (key == Qt::Key_F && mods == Qt::ControlModifier)
             findInSource();
-        else if (key == Qt::Key_F3)
+    });
+    connect(r.Text1, &SourceBox::keyReleased, this, [this](int key, Qt::KeyboardModifiers) {
+        if (key == Qt::Key_F3)
             findNextInSource();
     });
     connect(engine_.get(), &collect::CollectEngine::stateChanged, this, [this] {
@@ -593,13 +614,16 @@ void CollectUi::openPicker(SequenceField field, QLineEdit *box)
     list->setProperty("tag", display_.pickerTag);
     list->show();
     list->raise();
-    list->setFocus();
+    // The box keeps the focus, so that a number can be typed after the click; the list
+    // takes clicks without taking the focus and goes when the box loses it.
 }
 
 bool CollectUi::eventFilter(QObject *watched, QEvent *event)
 {
     auto &e = extract_->ui;
     const QEvent::Type type = event->type();
+    if (type == QEvent::Show && watched == form1_.data() && advanced_ && !toolsPlaced_)
+        placeTools();
     if (type == QEvent::MouseButtonPress) {
         const std::pair<QLineEdit *, SequenceField> boxes[] = {
             {e.代码序号, SequenceField::Code}, {e.时间序号, SequenceField::Time},
@@ -628,6 +652,10 @@ bool CollectUi::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     } else if (type == QEvent::FocusOut && watched == e.List3) {
+        display_.pickerVisible = false;
+        e.List3->hide();
+    } else if (type == QEvent::FocusOut && e.List3->isVisible() && watched->objectName() == e.List3->property("tag").toString()) {
+        // The box the picker serves lost the focus to another control.
         display_.pickerVisible = false;
         e.List3->hide();
     } else if (type == QEvent::KeyRelease && (watched == e.Text4 || watched == e.Text5)) {
@@ -737,10 +765,13 @@ void CollectUi::testImport()
         sinceEvents.start();
         return !window.isNull() && !self.isNull();
     };
-    (void)extract::TestImport(rule, state, engine_->dataItems(), context_, display_, host);
+    const extract::TestImportResult result =
+        extract::TestImport(rule, state, engine_->dataItems(), context_, display_, host);
     if (self.isNull())
         return;
     testImportRunning_ = false;
+    if (result == extract::TestImportResult::Finished && !state.isSeries() && engine_->dataItems().items.empty())
+        state.testResult = extract::kTestResultHeading + CRLF + kNoDataNameNote;
     refresh();
 }
 
@@ -787,7 +818,8 @@ void CollectUi::saveRule()
     if (self.isNull())
         return;
     saving_ = false;
-    refresh();
+    // The status labels and the sequence test follow the source the reload brought.
+    checkAll();
     testImport();
 }
 
@@ -900,18 +932,27 @@ void CollectUi::setAdvancedMode(bool on)
     if (!form1_)
         return;
     if (on) {
-        form1_->setFixedSize(kAdvancedWidth, kAdvancedHeight);
-        for (QWidget *w : std::initializer_list<QWidget *>{rules_, extract_, records_}) {
-            w->show();
-            w->raise();
-        }
         switchPanel(2);
+        // Placed once the main window is on its screen: now, or when it is shown.
+        if (form1_->isVisible())
+            placeTools();
     } else {
-        form1_->setFixedSize(kBaseWidth, kBaseHeight);
-        for (QWidget *w : std::initializer_list<QWidget *>{rules_, extract_, records_})
-            w->hide();
+        tools_->hide();
     }
 }
+
+void CollectUi::placeTools()
+{
+    const QRect area = AvailableArea(*form1_);
+    const QSize fits = LargestClientSize(*tools_, area);
+    tools_->resize(std::min(kColumnWidth, fits.width()), std::min(kColumnHeight, fits.height()));
+    PlaceBeside(*tools_, *form1_);
+    tools_->show();
+    tools_->raise();
+    toolsPlaced_ = true;
+}
+
+QWidget *CollectUi::toolWindow() const { return tools_; }
 
 // ---- find in the main window's source box ----
 
@@ -999,6 +1040,7 @@ void CollectUi::openWizard()
     connect(f.Command2, &QPushButton::clicked, form3_.data(), &QWidget::close);
     connect(f.Command3, &QPushButton::clicked, this, &CollectUi::wizardFetchSource);
     connect(f.Command4, &QPushButton::clicked, this, &CollectUi::wizardGuide);
+    CentreOnScreen(*form3_);
     form3_->show();
     timer->start();
 }
@@ -1037,7 +1079,11 @@ void CollectUi::wizardChooseRule(int index)
     if (last >= 11) {
         engine_->state().dataSource = lines.at(0);
         (void)collect::ApplyRuleLines(lines, rule);
+        // Line 0 carries no data type, so the task load would empty it and the next save
+        // would build string lines for a series rule: the type chosen stays.
+        const QString kind = engine_->state().dataKind;
         engine_->clickTask(lines.at(0));
+        engine_->state().dataKind = kind;
         checkAll();
     }
     const QString &line0 = lines.at(0);
@@ -1177,6 +1223,7 @@ void CollectUi::openViewer()
         form5_ = new Form5Window(form1_);
         auto &v = form5_->ui;
         viewerBox_ = 0;
+        viewerStepBox_ = -1;
         viewerSelection_.clear();
         connect(v.Command22, &QPushButton::clicked, this, &CollectUi::viewerReload);
         connect(v.Command1, &QPushButton::clicked, this, &CollectUi::viewerOpenOutside);
@@ -1201,9 +1248,13 @@ void CollectUi::openViewer()
         connect(form5_.data(), &Form5Window::resized, this, &CollectUi::viewerLayout);
         v.Label1->installEventFilter(this);
         v.Picture1->installEventFilter(this);
-        if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        // Centred on the screen that holds the main window.
+        const QRect area = form1_ ? AvailableArea(*form1_) : QRect();
+        if (area.isValid()) {
+            const QSize fits = LargestClientSize(*form5_, area);
+            form5_->resize(form5_->size().boundedTo(fits));
             QRect frame = form5_->frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
+            frame.moveCenter(area.center());
             form5_->move(frame.topLeft());
         }
     }
@@ -1250,8 +1301,12 @@ void CollectUi::viewerSelectionDone(int c)
     auto &v = form5_->ui;
     // Compared with the text of Text2: its raw form, kept since a line edit drops line
     // breaks, or what the user typed there.
-    if (sel == viewerSelection_)
+    // Only the very same step again is nothing: the same selection in the same box over
+    // the same text.
+    if (sel == viewerSelection_ && c == viewerStepBox_ && raw == viewerStepSource_)
         return;
+    viewerStepBox_ = c;
+    viewerStepSource_ = raw;
     v.Text2->setText(sel);
     viewerSelection_ = sel;
     form5_->markers[static_cast<size_t>(c)]->setPlainText(ForDisplay(sel));

@@ -59,8 +59,10 @@ public:
     // collection side shows the same entries and keeps its own selection.
     void setKnownDataItems(const store::DataItemList *items);
 
-    // Advanced mode: the window grows to the right and shows the panels.
+    // Advanced mode: the panels are shown in a tool window of their own beside the main
+    // window, inside the available area of its screen.
     void setAdvancedMode(bool on);
+    QWidget *toolWindow() const;
     bool advancedMode() const { return advanced_; }
 
     collect::CollectEngine &engine() { return *engine_; }
@@ -132,6 +134,7 @@ protected:
 private:
     struct Field;
     void build();
+    void placeTools();
     void connectExtraction();
     void connectRules();
     void showRule();
@@ -174,6 +177,8 @@ private:
     QPointer<Form3Window> form3_;
     QPointer<Form5Window> form5_;
     bool advanced_ = false;
+    QWidget *tools_ = nullptr;  // the tool window of the panels (advanced mode)
+    bool toolsPlaced_ = false;
     const store::DataItemList *knownItems_ = nullptr;
     std::vector<store::DataItem> lastKnown_;  // the known items as last taken over
     bool showing_ = false;  // widgets being filled from the model: not a user edit
@@ -184,6 +189,8 @@ private:
     QString viewerSearch_;  // the viewer's remembered search text
     QString viewerSelection_;  // the text of Text2: a wizard step's selection raw, or as typed
     int viewerBox_ = 0;
+    int viewerStepBox_ = -1;      // the box of the last wizard step
+    QString viewerStepSource_;    // that box's text then
     QElapsedTimer recordsSynced_;  // when the record list last caught up
     QPoint dragFrom_;            // where the find pop-up was grabbed
 };

@@ -4,6 +4,12 @@
 
 namespace lumenra::app {
 
+void SourceBox::keyPressEvent(QKeyEvent *event)
+{
+    QPlainTextEdit::keyPressEvent(event);
+    emit keyPressed(event->key(), event->modifiers());
+}
+
 void SourceBox::keyReleaseEvent(QKeyEvent *event)
 {
     QPlainTextEdit::keyReleaseEvent(event);

@@ -13,6 +13,7 @@ public:
 
 signals:
     void doubleClicked();
+    void keyPressed(int key, Qt::KeyboardModifiers modifiers);
     void keyReleased(int key, Qt::KeyboardModifiers modifiers);
     void mouseReleased();
     void focusReceived();
@@ -23,6 +24,7 @@ protected:
         QPlainTextEdit::mouseDoubleClickEvent(event);
         emit doubleClicked();
     }
+    void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override
     {

@@ -4,6 +4,7 @@
 #include "app/collectui/collectui.h"
 #include "app/collectui/panels.h"
 #include "app/mainwindow.h"
+#include "app/tdxpanel.h"
 #include "base/codec.h"
 #include "collect/run.h"
 #include "../common/screenshots.h"
@@ -30,7 +31,10 @@ bool Save(QWidget &w, const QString &path) { return lumenra::testing::SavePictur
 
 int main(int argc, char **argv)
 {
-    lumenra::testing::UseOffscreenUnlessSet();
+    // The smallest screen advanced mode has to fit: 1366x768, less a 40-pixel task bar
+    // that the offscreen platform does not have.
+    QTemporaryDir screenConfig;
+    lumenra::testing::UseOffscreenScreen(screenConfig.path(), 1366, 768, 1.0);
     QApplication app(argc, argv);
     const QString out = lumenra::testing::OutputFolder(argc, argv);
     using namespace lumenra;
@@ -69,7 +73,11 @@ int main(int argc, char **argv)
     ui->nextItem();
     w.show();
     QTest::qWait(200);
-    ok &= Save(w, out + QStringLiteral("/collect-advanced.png"));
+    // Advanced mode as the screen shows it: the main window with the collection and TDX
+    // tool windows beside it.
+    ok &= lumenra::testing::SaveScreenPicture({&w, ui->toolWindow(), w.tdxPanel()}, QSize(1366, 768),
+                                              out + QStringLiteral("/collect-advanced.png"));
+    ok &= Save(*ui->toolWindow(), out + QStringLiteral("/collect-tools.png"));
 
     for (int n = 1; n <= 6; ++n) {
         ui->switchPanel(n);

@@ -7,9 +7,14 @@
 #include "app/collectui/collectui.h"
 #include "app/collectui/panels.h"
 #include "app/collectui/recordmodel.h"
+#include "app/form4.h"
+#include "app/form6.h"
 #include "app/mainwindow.h"
+#include "app/screenplace.h"
+#include "app/tdxpanel.h"
 #include "base/ini.h"
 #include "collect/run.h"
+#include "../common/clirun.h"
 #include "../common/testhttpserver.h"
 
 #include <QCheckBox>
@@ -18,6 +23,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTemporaryDir>
@@ -172,10 +178,79 @@ TEST_F(CollectUiTest, AdvancedModeShowsThePanelsAndButtons)
             ASSERT_NE(b, nullptr) << name;
             EXPECT_EQ(b->isVisible(), row.shown) << name;
         }
-        EXPECT_EQ(w->width() > 705, row.shown);
+        // The main window keeps its own layout; the panels are in a tool window of their
+        // own, inside the available area of the main window's screen.
+        EXPECT_EQ(w->size(), QSize(705, 561));
+        EXPECT_EQ(ui->toolWindow()->isVisible(), row.shown);
+        if (row.shown) {
+            // Inside the area once the window system has framed the windows.
+            const QRect area = w->screen()->availableGeometry();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return area.contains(ui->toolWindow()->frameGeometry()); }, 2000))
+                << "area " << area.width() << "x" << area.height() << ", tools at " << ui->toolWindow()->frameGeometry().x()
+                << "," << ui->toolWindow()->frameGeometry().y() << " " << ui->toolWindow()->frameGeometry().width() << "x"
+                << ui->toolWindow()->frameGeometry().height();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return w->tdxPanel()->isVisible(); }, 2000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return area.contains(w->tdxPanel()->frameGeometry()); }, 2000));
+        }
         // The edition's own controls stay where they are either way.
         EXPECT_TRUE(w->findChild<QPushButton *>(QStringLiteral("一键写入"))->isVisible());
         w.reset();
+    }
+}
+
+TEST(ScreenPlace, ToolWindowsGoBesideTheMainWindowInsideTheScreen)
+{
+    // Areas of a 1920x1080 screen, of 1366x768 and of 1920x1080 at 150 % (1280x720),
+    // each less a 40-pixel task bar.
+    const QRect big(0, 0, 1920, 1040), small(0, 0, 1366, 728), scaled(0, 0, 1280, 680);
+    const QSize tools(732, 724), tdx(500, 420);
+    struct Row {
+        const char *what;
+        QSize frame;
+        QRect anchor, area;
+        QList<QRect> avoid;
+        QPoint expected;
+    } rows[] = {
+        {"room on the right", tools, QRect(100, 100, 721, 600), big, {}, QPoint(829, 100)},
+        {"no room on any side: moved inside where it covers least", tools, QRect(322, 64, 721, 600), small, {},
+         QPoint(634, 4)},
+        {"no room: the side that covers the least of the others", tdx, QRect(0, 0, 721, 600), small,
+         {QRect(650, 0, 716, 724)}, QPoint(0, 308)},
+        {"the right side taken by another tool window: the left", tools, QRect(800, 0, 721, 600), big,
+         {QRect(1529, 0, 500, 420)}, QPoint(60, 0)},
+        {"only below is free", tdx, QRect(0, 0, 1280, 200), scaled, {}, QPoint(0, 208)},
+        {"larger than the area: its top left corner", QSize(2000, 800), QRect(10, 10, 721, 600), small, {}, QPoint(0, 0)},
+        {"an area that does not start at 0", tdx, QRect(1366, 0, 721, 600), QRect(1366, 0, 1366, 728), {},
+         QPoint(2095, 0)},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        const QPoint at = PlaceBesideIn(row.frame, row.anchor, row.area, row.avoid);
+        EXPECT_EQ(at, row.expected);
+        if (row.frame.width() <= row.area.width() && row.frame.height() <= row.area.height()) {
+            EXPECT_TRUE(row.area.contains(QRect(at, row.frame)));
+        }
+    }
+}
+
+TEST_F(CollectUiTest, EveryWindowOpensInsideTheMainWindowsScreen)
+{
+    start(true);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    ui->openWizard();
+    ui->openViewer();
+    w->tdxPanel()->showBlocks();
+    w->tdxPanel()->showFormulaText();
+    const QRect area = w->screen()->availableGeometry();
+    const std::pair<const char *, QWidget *> windows[] = {
+        {"collection tools", ui->toolWindow()}, {"TDX tools", w->tdxPanel()}, {"Form3", ui->form3()},
+        {"Form5", ui->form5()},                 {"Form4", w->tdxPanel()->form4()}, {"Form6", w->tdxPanel()->form6()},
+    };
+    for (const auto &[what, window] : windows) {
+        SCOPED_TRACE(what);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->isVisible() && area.contains(window->frameGeometry()); }, 2000));
     }
 }
 
@@ -326,6 +401,105 @@ TEST_F(CollectUiTest, PickerOpensUnderTheBoxAndWritesTheColumn)
 }
 
 // ---- test import ----
+
+TEST_F(CollectUiTest, APickerOpenedByAClickLeavesTheBoxToTypeIn)
+{
+    start(true);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ui->toolWindow()));
+    loadSource(QStringLiteral("h\r\n600000|2019-09-09|3.5"));
+    ui->setDataSeparator(QStringLiteral("|"));
+    QLineEdit *time = ex().时间序号;
+    time->clear();
+    // The TDX tool window opens after the main window has shown; it is put away here so
+    // that the collection tool window can be the active one.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->tdxPanel()->isVisible(); }, 2000));
+    w->tdxPanel()->hide();
+    QApplication::setActiveWindow(ui->toolWindow());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == ui->toolWindow(); }, 2000));
+    QTest::mouseClick(time, Qt::LeftButton);
+    EXPECT_TRUE(ex().List3->isVisible());
+    EXPECT_TRUE(time->hasFocus());
+    QTest::keyClicks(time, QStringLiteral("1"));
+    EXPECT_EQ(time->text(), QStringLiteral("1"));
+    EXPECT_EQ(ex().Label1_9->text(), QStringLiteral("20190909"));
+    // Another control takes the focus: the picker goes.
+    ex().组合字符串->setFocus();
+    EXPECT_FALSE(ex().List3->isVisible());
+
+    // The range hint stays clear of every box it talks about.
+    ui->setSequenceNumber(SequenceField::Time, QStringLiteral("9"));
+    ASSERT_TRUE(ex().Picture1->isVisible());
+    for (QWidget *box : std::initializer_list<QWidget *>{ex().代码序号, ex().时间序号, ex().字符串序号, ex().数值序号})
+        EXPECT_FALSE(ex().Picture1->geometry().intersects(box->geometry())) << box->objectName().toStdString();
+}
+
+TEST_F(CollectUiTest, CtrlFWhicheverKeyIsReleasedFirst)
+{
+    start();
+    loadSource(QStringLiteral("abc"));
+    SourceBox *text1 = rec().Text1;
+    inputs.answers = {std::nullopt, std::nullopt};
+    QTest::keyPress(text1, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyRelease(text1, Qt::Key_Control, Qt::ControlModifier);
+    QTest::keyRelease(text1, Qt::Key_F, Qt::NoModifier);
+    EXPECT_EQ(inputs.asked.size(), 1);
+    QTest::keyPress(text1, Qt::Key_F, Qt::ControlModifier);
+    QTest::keyRelease(text1, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(inputs.asked.size(), 2);
+    QTest::keyClick(text1, Qt::Key_F);
+    EXPECT_EQ(inputs.asked.size(), 2);
+}
+
+TEST_F(CollectUiTest, ViewerTakesTheSameSelectionOverANewText)
+{
+    start();
+    loadSource(QStringLiteral("x<s>one"));
+    ui->openViewer();
+    Form5Window *v = ui->form5();
+    const auto selectFirst = [&](int box, const QString &what) {
+        SourceBox *b = v->boxes[static_cast<size_t>(box)];
+        const qsizetype at = b->toPlainText().indexOf(what);
+        ASSERT_GE(at, 0);
+        QTextCursor c = b->textCursor();
+        c.setPosition(static_cast<int>(at));
+        c.setPosition(static_cast<int>(at + what.size()), QTextCursor::KeepAnchor);
+        b->setTextCursor(c);
+        ui->viewerSelectionDone(box);
+    };
+    selectFirst(0, QStringLiteral("<s>"));
+    EXPECT_EQ(ui->viewerBoxText(1), QStringLiteral("one"));
+    // The source is reloaded with another text; the same marker selected again cuts it.
+    ui->engine().state().sourceView = QStringLiteral("y<s>two");
+    ui->refresh();
+    ui->viewerReload();
+    selectFirst(0, QStringLiteral("<s>"));
+    EXPECT_EQ(ui->viewerBoxText(1), QStringLiteral("two"));
+}
+
+TEST_F(CollectUiTest, DataNamesAreReadAtStartAndTheirLackIsSaid)
+{
+    // A TDX root with datacfg.dat in the settings: its data names are there at start.
+    QDir().mkpath(dzh_.path() + QStringLiteral("/T0002/signals"));
+    QByteArray record(60, '\0');
+    record[0] = 3;
+    record.replace(8, 4, codec::Encode(QStringLiteral("简称")));
+    lumenra::testing::WriteBytes(dzh_.path() + QStringLiteral("/T0002/signals/datacfg.dat"), record);
+    WriteGbk(file(QStringLiteral("Lumenra_setup.ini")),
+             QStringLiteral("[大智慧目录]\r\n目录=") + dzh_.path() + QStringLiteral("\r\n"));
+    start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ui->engine().dataItems().items.empty(); }, 2000));
+    EXPECT_EQ(ui->engine().dataItems().items[0].name, QStringLiteral("简称"));
+    EXPECT_EQ(ex().数据名->itemText(0), QStringLiteral("简称"));
+    EXPECT_TRUE(messageTexts().isEmpty()) << messageTexts().join(u'/').toStdString();
+
+    // Without data names a string rule builds nothing, and the result box says why.
+    ui->engine().dataItems().items.clear();
+    loadSource(QStringLiteral("h\r\n600000|利好|3"), QStringLiteral("字符串"));
+    ui->testImport();
+    EXPECT_TRUE(recordRows().isEmpty());
+    EXPECT_TRUE(ex().测试结果->toPlainText().contains(QStringLiteral("数据名为空"))) << ex().测试结果->toPlainText().toStdString();
+}
 
 TEST_F(CollectUiTest, TestImportFillsTheRecordListAndCount)
 {
@@ -555,6 +729,42 @@ TEST_F(SaveTest, YesWritesTheSectionInKeyOrderAndRunsTheTestImport)
                                  QStringLiteral("多页采集时刷新指定网址")}));
     // Reloaded, cut before the end marker, then imported.
     EXPECT_EQ(recordRows(), QStringList{QStringLiteral("600000|20190909,12.5|")});
+}
+
+TEST_F(SaveTest, StatusLabelsFollowTheReloadedSource)
+{
+    prepare();
+    // A separator set while the source did not hold it leaves the labels red; the rule
+    // then gets a separator the source holds, without the check running.
+    ui->setListSeparator(QStringLiteral(";"));
+    ASSERT_EQ(ex().Label1_11->text(), QStringLiteral("列表分隔符设置错误"));
+    ui->engine().rule().listSeparator = CRLF;
+    questions.answers = {true};
+    ui->saveRule();
+    EXPECT_FALSE(recordRows().isEmpty());
+    EXPECT_EQ(ex().Label1_11->text(), QStringLiteral("列表分隔符设置成功"));
+    EXPECT_EQ(ex().Label7->text(), QStringLiteral("(3)"));
+    EXPECT_EQ(ex().Label1_12->text(), QStringLiteral("数据分隔符设置成功"));
+}
+
+TEST_F(SaveTest, ATestImportAfterARuleChangeCutsAndFiltersThePageOnce)
+{
+    prepare();
+    ui->engine().rule().filter = QStringLiteral("\\.{h}.0");
+    questions.answers = {true};
+    ui->saveRule();
+    const QStringList saved = {QStringLiteral("600000|20190909,12.05|"), QStringLiteral("000001|20190909,1234|")};
+    EXPECT_EQ(recordRows(), saved);
+    // Pressed again: the page is not filtered a second time.
+    ui->testImport();
+    EXPECT_EQ(recordRows(), saved);
+    // A changed marker is cut from the page as loaded, not from the text already cut.
+    ui->engine().rule().endMarker = QStringLiteral("sz000001");
+    ui->testImport();
+    EXPECT_EQ(recordRows(), QStringList{QStringLiteral("600000|20190909,12.05|")});
+    ui->engine().rule().endMarker.clear();
+    ui->testImport();
+    EXPECT_EQ(recordRows(), saved);
 }
 
 TEST_F(SaveTest, AFailedSettingsWriteIsReportedWithTheFile)
@@ -1292,6 +1502,119 @@ TEST_F(CollectUiTest, ViewerRowsNeverOverlap)
         EXPECT_EQ(v->ui.List2->geometry().left(), 8);
         EXPECT_EQ(v->width() - v->ui.List2->geometry().right() - 1, 4);
         EXPECT_EQ(v->height() - v->ui.List2->geometry().bottom() - 1, 4);
+    }
+}
+
+// ---- one rule, the same lines in the window and in lumenra-cli collect ----
+
+QByteArray Resource(const QString &name)
+{
+    QFile f(QStringLiteral(":/fixtures/rules/") + name);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+    return f.readAll();
+}
+
+// Every rule of the rule set, run by the window (the rule wizard loads the rule file,
+// "直接添加" or the data-source box and "保存设置" collect and test-import it) and by
+// lumenra-cli collect, against the same pages on a local server.
+TEST_F(CollectUiTest, EveryRuleOfTheRuleSetGivesTheSameLinesInTheWindowAndTheCli)
+{
+    lumenra::testing::TestHttpServer server;
+    ASSERT_TRUE(server.start());
+    const QString series = QStringLiteral("序列"), text = QStringLiteral("字符串");
+    struct Row {
+        const char *rule;
+        QString kind;
+        std::vector<std::pair<QByteArray, const char *>> routes;  // target → page file
+        QStringList expected;
+    };
+    const std::vector<Row> rows = {
+        {"local_rows", series, {},
+         {"600000|20190909,12.5|", "000001|20190909,3|", "600519|20190909,1688.01|"}},
+        {"local_start_twice", series, {}, {"600000|20190909,1|", "600001|20190909,2|"}},
+        {"local_end_twice", series, {}, {"600000|20190909,1|"}},
+        {"local_regex_filter", series, {}, {"600000|20190909,9.9|", "601398|20190910,5.25|"}},
+        {"local_string_replace", text, {}, {"1|600000|9|20190909公告利多|2.000", "0|000002|9|20190910业绩利多|3.500"}},
+        {"web_filter_dot", series, {{"/web_filter_dot", "web_filter_dot.page"}},
+         {"600000|20190909,1.05|", "600001|20190909,2.05|"}},
+        {"web_referer", series, {{"/web_referer", "web_referer.page"}}, {"600000|20190909,7|", "000002|20190909,8|"}},
+        {"web_post", series, {{"/web_post", "web_post.page"}}, {"601988|20190911,3.3|"}},
+        {"web_paged", series,
+         {{"/web_paged?p=1", "web_paged.p1.page"}, {"/web_paged?p=2", "web_paged.p2.page"}, {"/web_paged?p=3", "web_paged.p3.page"}},
+         {"600001|20190901,1.5|", "600002|20190902,2.5|", "600003|20190903,3.5|"}},
+        {"web_paged_step", series,
+         {{"/web_paged_step/2", "web_paged_step.p2.page"}, {"/web_paged_step/3", "web_paged_step.p3.page"},
+          {"/web_paged_step/4", "web_paged_step.p4.page"}, {"/web_paged_step/5", "web_paged_step.p5.page"},
+          {"/web_paged_step/6", "web_paged_step.p6.page"}},
+         {"600102|20190909,2|", "600104|20190909,4|", "600106|20190909,6|"}},
+        {"web_precollect", series,
+         {{"/web_precollect_token", "web_precollect_token.page"}, {"/web_precollect?t=abc", "web_precollect.page"},
+          {"/web_precollect", "web_precollect_wrong.page"}},
+         {"600111|20190909,6.5|", "600112|20190909,7.5|"}},
+        {"web_string_gbk", text, {{"/web_string_gbk", "web_string_gbk.page"}},
+         {"1|600000|9|浦发银行利好消息|1.500", "0|000001|9|平安银行业绩预增|2.000"}},
+        {"web_utf8_table", series, {{"/web_utf8_table", "web_utf8_table.page"}},
+         {"600000|20190909,4.5|", "600036|20190909,30.1|"}},
+        {"web_date_path", series, {{"/web_date_path", "web_date_path.page"}}, {"600050|20190909,5|"}},
+    };
+    ASSERT_GE(rows.size(), 12u);
+    const QString serverRoot = server.url(QString());
+    QTemporaryDir cliProg;
+    ASSERT_TRUE(cliProg.isValid());
+    QDir().mkpath(dzh_.path() + QStringLiteral("/T0002/signals"));
+    WriteGbk(dzh_.path() + QStringLiteral("/T0002/signals/datacfg.dat"), QStringLiteral("x"));
+
+    for (const Row &row : rows) {
+        const QString name = QString::fromUtf8(row.rule);
+        SCOPED_TRACE(row.rule);
+        QByteArray ruleBytes = Resource(name + QStringLiteral(".qov"));
+        ruleBytes.replace("{{SERVER}}", serverRoot.toLatin1());
+        const QString line0 = codec::Decode(ruleBytes.left(ruleBytes.indexOf("\r\n")));
+        for (const QString &dir : {prog(), cliProg.path() + u'/'}) {
+            lumenra::testing::WriteBytes(dir + QStringLiteral("plug/") + name + QStringLiteral(".qov"), ruleBytes);
+            if (!line0.startsWith(u'【'))
+                lumenra::testing::WriteBytes(dir + QStringLiteral("data/") + name + QStringLiteral(".page"),
+                                             Resource(name + QStringLiteral(".page")));
+        }
+        for (const auto &[target, page] : row.routes) {
+            lumenra::testing::CannedReply reply;
+            reply.body = Resource(QString::fromUtf8(page));
+            server.route(target, reply);
+        }
+
+        // lumenra-cli collect.
+        const lumenra::testing::CliOutput cli = lumenra::testing::RunCliServing(
+            {QStringLiteral("collect"), QStringLiteral("--rule"), cliProg.filePath(QStringLiteral("plug/") + name + QStringLiteral(".qov")),
+             QStringLiteral("--program-dir"), cliProg.path(), QStringLiteral("--kind"), row.kind,
+             QStringLiteral("--data-name"), QStringLiteral("规则数据"), QStringLiteral("--data-number"), QStringLiteral("9")});
+        const QStringList cliLines = QString::fromUtf8(cli.out).split(u'\n', Qt::SkipEmptyParts);
+
+        // The window: the data name gives the type and number, the wizard loads the rule.
+        start();
+        ui->setClock(collect::SystemClock());
+        w->findChild<QLineEdit *>(QStringLiteral("大智慧目录"))->setText(dzh_.path());
+        ui->engine().dataItems().items = {{QStringLiteral("规则数据"), 9, row.kind == series ? QStringLiteral("1") : QStringLiteral("0")}};
+        ui->refresh();
+        ui->chooseDataName(0);
+        ui->openWizard();
+        ui->wizardFillRuleChooser();
+        const int index = ui->form3()->ui.Combo1->findData(name);
+        ASSERT_GT(index, 0);
+        ui->wizardChooseRule(index);
+        EXPECT_EQ(ui->engine().state().dataKind, row.kind) << "the rule keeps the type chosen";
+        questions.answers = {true};
+        if (line0.startsWith(u'【')) {
+            ui->wizardAdd();
+        } else {
+            rec().Text3->setText(line0);
+            ui->saveRule();
+            ui->form3()->close();
+        }
+        EXPECT_EQ(recordRows(), row.expected) << messageTexts().join(u'/').toStdString();
+        EXPECT_EQ(cliLines, row.expected) << cli.err.toStdString();
+        w.reset();
+        ui = nullptr;
+        server.clearRequests();
     }
 }
 

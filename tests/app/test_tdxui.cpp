@@ -409,6 +409,22 @@ TEST_F(TdxWindowTest, ReadAddRestoreAndWriteASignalFile)
     EXPECT_EQ(dialogs_.errors, QStringList{QStringLiteral("Lumenra|输入数字不是有效的十六进制数字")});
 }
 
+TEST_F(TdxWindowTest, EntriesNotTouchedKeepTheirFourBytes)
+{
+    // 0.0001234, 1.23456 and -0.0004 show as 0.000, 1.235 and -0.000 in the list.
+    const QString file = tdxFile(QStringLiteral("T0002/signals/signals_user_99/0_300322.dat"));
+    const QByteArray stored = QByteArray::fromHex("D2A03301EF6401397DC5330110069E3F7EC5330117B7D1B9");
+    WriteBytes(file, stored);
+    auto w = start();
+    click(*w, QStringLiteral("读取序列"));
+    EXPECT_EQ(plain(*w, QStringLiteral("Text21")), QStringLiteral("20160722,0.000|20170109,1.235|20170110,-0.000"));
+    child<QLineEdit>(*w, QStringLiteral("Text31"))->setText(QStringLiteral("20170111,2.5"));
+    click(*w, QStringLiteral("增加序列"));
+    click(*w, QStringLiteral("还原16"));
+    click(*w, QStringLiteral("写入16"));
+    EXPECT_EQ(ReadBytes(file), stored + QByteArray::fromHex("7FC5330100002040"));
+}
+
 TEST_F(TdxWindowTest, AShortTailIsIgnoredAndSaidSo)
 {
     const QString file = tdxFile(QStringLiteral("T0002/signals/signals_user_99/1_600000.dat"));
@@ -551,6 +567,64 @@ TEST_F(TdxWindowTest, MenuEntriesCreateDataNumbers)
     ASSERT_EQ(cfg.size(), 120);
     EXPECT_EQ(cfg.mid(60, 5), QByteArray::fromHex("0001000000"));
     EXPECT_EQ(child<QComboBox>(*w, QStringLiteral("数据名"))->count(), 2);
+}
+
+TEST_F(TdxWindowTest, ARootWithoutT0002IsAskedAboutBeforeAnythingIsWritten)
+{
+    auto w = start();
+    QTemporaryDir elsewhere;
+    w->findChild<QLineEdit *>(QStringLiteral("大智慧目录"))->setText(Native(elsewhere.path()));
+    auto *menu = child<QMenu>(*w, QStringLiteral("菜单"));
+    auto *list = child<QListWidget>(*w, QStringLiteral("文件列表"));
+    list->addItem(QStringLiteral("【北向资金】D:\\x.txt"));
+    list->setCurrentRow(0);
+
+    // No: nothing more is asked and nothing written, by either command.
+    dialogs_.answers = {false};
+    child<QAction>(*menu, QStringLiteral("创建字符数据号"))->trigger();
+    ASSERT_EQ(dialogs_.asked.size(), 1);
+    EXPECT_TRUE(dialogs_.asked[0].contains(QStringLiteral("T0002"))) << dialogs_.asked[0].toStdString();
+    EXPECT_TRUE(dialogs_.asked[0].endsWith(QStringLiteral("仍要写入吗？")));
+    child<QLineEdit>(*w, QStringLiteral("Text41"))->setText(QStringLiteral("600000"));
+    setPlain(*w, QStringLiteral("Text11"), QStringLiteral("D2A0330100186346"));
+    dialogs_.answers = {false};
+    click(*w, QStringLiteral("写入16"));
+    EXPECT_EQ(dialogs_.asked.size(), 2);
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+
+    // Yes: the command goes on to its own question.
+    dialogs_.answers = {true, false};
+    child<QAction>(*menu, QStringLiteral("创建字符数据号"))->trigger();
+    EXPECT_EQ(dialogs_.asked.size(), 4);
+    EXPECT_EQ(dialogs_.asked.last(), QStringLiteral("提示|是否手动输入一个数据号"));
+}
+
+TEST_F(TdxWindowTest, CreationMessagesNameWhatIsStoredOrInTheWay)
+{
+    auto w = start();
+    auto *menu = child<QMenu>(*w, QStringLiteral("菜单"));
+    auto *series = child<QAction>(*menu, QStringLiteral("创建字符数据号"));
+    auto *list = child<QListWidget>(*w, QStringLiteral("文件列表"));
+    struct Row {
+        const char *what;
+        QString name;
+        QString message;
+    } rows[] = {
+        {"a name longer than 48 bytes is shown as stored", QString(30, QChar(0x9F99)),
+         QStringLiteral("创建数据名：") + QString(24, QChar(0x9F99)) + QStringLiteral("\r\n数据号：1\r\n类型：序列\r\n请重新登录通达信。")},
+        {"a name code page 936 cannot hold", QStringLiteral("北向") + QString::fromUcs4(U"\U0001F600"),
+         QStringLiteral("创建失败 北向") + QString::fromUcs4(U"\U0001F600") + QStringLiteral(" 数据名含有GBK（代码页936）无法保存的字符")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        list->clear();
+        list->addItem(QStringLiteral("【") + row.name + QStringLiteral("】D:\\x.txt"));
+        list->setCurrentRow(0);
+        dialogs_.answers = {false};
+        series->trigger();
+        EXPECT_EQ(messages_.shown.back().text, row.message);
+    }
+    EXPECT_EQ(ReadBytes(tdxFile(QStringLiteral("T0002/signals/datacfg.dat"))).size(), 60);
 }
 
 TEST_F(TdxWindowTest, ReadingTheItemsWithoutAConfigurationFileSaysSo)

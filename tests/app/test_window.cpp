@@ -938,7 +938,9 @@ QStringList RepeatedNames(QWidget *root)
         if (!name.isEmpty() && !name.startsWith(QLatin1String("qt_")))
             ++seen[name];
         for (QWidget *c : w->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-            if (!c->isWindow() || qobject_cast<TdxPanel *>(c) != nullptr)
+            // The TDX tools and the collection panels are parts of the main window's
+            // form, shown in tool windows of their own in advanced mode.
+            if (!c->isWindow() || qobject_cast<TdxPanel *>(c) != nullptr || c->objectName() == u"采集工具")
                 pending.push_back(c);
     }
     QStringList repeated;

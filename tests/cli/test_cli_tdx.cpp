@@ -4,6 +4,8 @@
 #include "../common/clirun.h"
 
 #include <QDataStream>
+#include <QDate>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -209,6 +211,68 @@ TEST_F(CliTdxTest, CreateListImportTwiceAndMerge)
              dir_.filePath(QStringLiteral("none.txt"))});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.out.contains(QStringLiteral(" 文件不存在 ")));
+}
+
+TEST_F(CliTdxTest, ABrokenConfigurationIsRefusedAndTheRestartHintNeedsAWrite)
+{
+    // A datacfg.dat cut in the middle of a record is read by no command.
+    QByteArray record(60, '\0');
+    record[0] = 1;
+    record[4] = 1;
+    write(QStringLiteral("tdx/T0002/signals/datacfg.dat"), record + record.left(16));
+    CliRun r = Cli({QStringLiteral("list"), QStringLiteral("--root"), root_});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("76"))) << r.err.toStdString();
+    r = Cli({QStringLiteral("create"), QStringLiteral("--root"), root_, QStringLiteral("--name"), QStringLiteral("新"),
+             QStringLiteral("--type"), QStringLiteral("series")});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_EQ(QFileInfo(cfg()).size(), 76);
+    QFile::remove(cfg());
+
+    // A temporary copy a killed run left beside a signal file is removed; an import that
+    // writes nothing does not ask for a restart of TDX.
+    const QString leftover = write(QStringLiteral("tdx/T0002/signals/signals_user_1/1_600000.dat.lmtmp"), "half");
+    const QString empty = write(QStringLiteral("in/空.txt"), lumenra::codec::Encode(QStringLiteral("代码\t日期\t数值")));
+    r = Cli({QStringLiteral("import"), QStringLiteral("--root"), root_, QStringLiteral("--number"), QStringLiteral("1"), empty,
+             dir_.filePath(QStringLiteral("none.txt"))});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_FALSE(r.out.contains(QStringLiteral("重新登录通达信"))) << r.out.toStdString();
+}
+
+TEST_F(CliTdxTest, ImportStopsAfterTheFileUnderWayOnTermination)
+{
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "QProcess::terminate sends SIGTERM only on POSIX systems";
+#else
+    QStringList files;
+    const QDate start(2000, 1, 1);
+    for (int f = 0; f < 300; ++f) {
+        QString text;
+        for (int d = 0; d < 3000; ++d)
+            text += QStringLiteral("SH600000\t%1\t%2\r\n").arg(start.addDays(d).toString(QStringLiteral("yyyy-MM-dd"))).arg(f);
+        files.append(write(QStringLiteral("in/%1.txt").arg(f), text.toLatin1()));
+    }
+    QProcess p;
+    p.start(QStringLiteral(LUMENRA_CLI_PATH), QStringList{QStringLiteral("tdx"), QStringLiteral("import"),
+                                                          QStringLiteral("--root"), root_, QStringLiteral("--number"),
+                                                          QStringLiteral("1")} + files);
+    ASSERT_TRUE(p.waitForStarted(10000));
+    // Once the first file is written the run is under way and its handlers are in place.
+    QElapsedTimer t;
+    t.start();
+    while (!QFileInfo::exists(signal(1, QStringLiteral("1_600000.dat"))) && t.elapsed() < 30000)
+        p.waitForFinished(5);
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1);
+    const QString out = lumenra::testing::FromConsole(p.readAllStandardOutput());
+    EXPECT_TRUE(lumenra::testing::FromConsole(p.readAllStandardError()).contains(QStringLiteral("stopped")));
+    EXPECT_LT(out.count(QStringLiteral(" 导入成功【通达信序列】")), files.size());
+    EXPECT_TRUE(out.contains(QStringLiteral("重新登录通达信")));
+#endif
 }
 
 TEST_F(CliTdxTest, BlocksAreListedWithTheirCodes)

@@ -58,7 +58,9 @@ TEST(RuleEscaping, RoundTrips)
         {"lone LF", QStringLiteral("a\nb"), QStringLiteral("a\nb")},
         {"tab, quote, brackets", QStringLiteral("\t\"[x]\""), QStringLiteral("\t\"[x]\"")},
         {"parentheses are not escaped in values", QStringLiteral("(1)"), QStringLiteral("(1)")},
-        {"a typed token comes back as its character", QStringLiteral("{n}{√}{ぁ}"), QStringLiteral("\r\n\t[")},
+        {"typed tokens come back as typed", QStringLiteral("{n}{√}{×}{“}{ぁ}{ぃ}"), QStringLiteral("{n}{√}{×}{“}{ぁ}{ぃ}")},
+        {"a typed token beside the character it stands for", QStringLiteral("{n}\r\n{√}\t"), QStringLiteral("{n}\r\n{√}\t")},
+        {"a typed brace token and braces that begin none", QStringLiteral("{{}{h}{{n}}{"), QStringLiteral("{{}{h}{{n}}{")},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
@@ -66,6 +68,54 @@ TEST(RuleEscaping, RoundTrips)
         EXPECT_FALSE(escaped.contains(u'\r') || escaped.contains(u'\n') || escaped.contains(u'\t'));
         EXPECT_EQ(UnescapeRuleValue(escaped), row.back);
     }
+}
+
+TEST(RuleEscaping, StoredTokensStillMeanTheirCharacters)
+{
+    // What rule files and settings already hold reads as before.
+    EXPECT_EQ(UnescapeRuleValue(QStringLiteral("a{n}b{√}c{×}d{“}e{ぁ}f{ぃ}")), QStringLiteral("a\r\nb\tc\nd\"e[f]"));
+    EXPECT_EQ(UnescapeRuleValue(QStringLiteral("{h}{x}{")), QStringLiteral("{h}{x}{"));
+    EXPECT_EQ(EscapeRuleValue(QStringLiteral("{h}")), QStringLiteral("{h}"));
+    EXPECT_EQ(EscapeRuleValue(QStringLiteral("{n}")), QStringLiteral("{{}n}"));
+}
+
+TEST(RulePreparation, MarkersThenFilterOnce)
+{
+    struct Row {
+        const char *what;
+        const char16_t *page, *start, *end, *filter, *expected;
+    } rows[] = {
+        {"markers, then the filter", u"a1<s>b1c</e>d1", u"<s>", u"</e>", u"\\d", u"bc"},
+        {"markers only", u"a1<s>b1c</e>d1", u"<s>", u"</e>", u"", u"b1c"},
+        {"a filter that matches nothing", u"a1<s>b1c</e>d1", u"<s>", u"</e>", u"x", u"b1c"},
+        {"no start marker in the page", u"b1c</e>d", u"<s>", u"</e>", u"\\d", u"bc"},
+        {"the end marker only after the start", u"</e>a<s>b2</e>", u"<s>", u"</e>", u"", u"b2"},
+        {"an end marker before the start only", u"</e>a<s>b2", u"<s>", u"</e>", u"\\d", u"b"},
+        {"a replacement", u"<s>1.5|2.5</e>", u"<s>", u"</e>", u"\\.{h}.0", u"1.05|2.05"},
+        {"no markers", u"1.5", u"", u"", u"\\.{h}.0", u"1.05"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        RuleRecord rule;
+        rule.startMarker = QString::fromUtf16(row.start);
+        rule.endMarker = QString::fromUtf16(row.end);
+        rule.filter = QString::fromUtf16(row.filter);
+        // The page is a temporary: the result must not lean on its text.
+        const Result<QString> prepared = PreparePage(QString::fromUtf16(row.page), rule, SystemClock());
+        ASSERT_TRUE(prepared.ok());
+        EXPECT_EQ(prepared.value, QString::fromUtf16(row.expected));
+    }
+    RuleRecord rule;
+    rule.startMarker = QStringLiteral("<s>");
+    rule.listSeparator = QStringLiteral("\r\n");
+    EXPECT_EQ(PreparePages({QStringLiteral("x<s>a"), QStringLiteral("<s>"), QStringLiteral("y<s>b")}, rule, SystemClock()).value,
+              QStringLiteral("a\r\nb"))
+        << "pages joined by the list separator, an empty one left out";
+    EXPECT_NE(PreparationKey(rule), [&] {
+        RuleRecord other = rule;
+        other.filter = QStringLiteral("x");
+        return PreparationKey(other);
+    }());
 }
 
 // A complete rule file as lines 0..28, in the rule-file forms.

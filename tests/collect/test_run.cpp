@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using namespace lumenra;
@@ -175,6 +177,98 @@ TEST_F(RunTest, PageNumberOnlyGrows)
         ASSERT_EQ(server.requests().size(), 1);
         EXPECT_EQ(server.requests()[0].target, row.target);
     }
+}
+
+TEST(PagePlanTest, RangesAndTheirLimits)
+{
+    constexpr qint32 kMax = std::numeric_limits<qint32>::max();
+    struct Row {
+        const char *what;
+        qint32 first, last, step;
+        std::vector<qint32> pages;  // empty: only the size and the ends are checked
+        qint64 inRange;
+        size_t size;
+    } rows[] = {
+        {"no range: the first page alone", 3, 0, 0, {3}, 1, 1},
+        {"all zero", 0, 0, 0, {0}, 1, 1},
+        {"last below first", 5, 2, 1, {5}, 1, 1},
+        {"step 2 ending on the last page", 1, 5, 2, {1, 3, 5}, 3, 3},
+        {"step 2 ending before the last page", 1, 6, 2, {1, 3, 5}, 3, 3},
+        {"step below 1 counts as 1", -2, 2, -7, {-2, -1, 0, 1, 2}, 5, 5},
+        {"a step past the end", 1, kMax, kMax, {1}, 1, 1},
+        {"more than a run may fetch", 1, 5000, 1, {}, 5000, 1000},
+        {"the widest range", std::numeric_limits<qint32>::min(), kMax, 1, {}, qint64(1) << 32, 1000},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        const PagePlan plan = PlanPages(row.first, row.last, row.step);
+        EXPECT_EQ(plan.inRange, row.inRange);
+        ASSERT_EQ(plan.pages.size(), row.size);
+        if (!row.pages.empty()) {
+            EXPECT_EQ(plan.pages, row.pages);
+        }
+        EXPECT_EQ(plan.pages.front(), row.first);
+        for (size_t i = 1; i < plan.pages.size(); ++i)
+            EXPECT_GT(plan.pages[i], plan.pages[i - 1]);
+    }
+}
+
+// Every page of the range is fetched and cut on its own; a page that fails is a problem
+// line and the pages after it are still collected, in order.
+TEST_F(RunTest, PagedRunCollectsEveryPageInOrder)
+{
+    server.route("/p?n=2", Page("<h>head 2</h><b>600000|20190909|2\r\n</b>foot"));
+    // Page 4 never answers: its request ends at the deadline, on either request path.
+    server.route("/p?n=4", [] {
+        CannedReply r = Page("<b>000004|20190909|4\r\n</b>");
+        r.mode = CannedReply::Mode::Stall;
+        return r;
+    }());
+    engine->environment().network.deadlineMs = 300;
+    server.route("/p?n=6", Page("<h>head 6</h><b>600006|20190909|6\r\n600007|20190909|7</b>foot"));
+    server.route("/p?n=8", Page("never asked"));
+    for (const bool post : {false, true}) {
+        SCOPED_TRACE(post ? "referer path" : "plain GET path");
+        server.clearRequests();
+        RuleRecord &r = engine->rule();
+        r.firstPage = QStringLiteral("2");
+        r.lastPage = QStringLiteral("7");
+        r.pageInterval = QStringLiteral("2");
+        r.startMarker = QStringLiteral("<b>");
+        r.endMarker = QStringLiteral("</b>");
+        r.listSeparator = QStringLiteral("\r\n");
+        r.filter = QStringLiteral("\\d{8}{h}D");
+        r.referer = post ? QStringLiteral("http://127.0.0.1/r") : QString();
+        engine->state().dataSource = task(QStringLiteral("p"), QStringLiteral("/p?n=[页码]"));
+        engine->runDataSource();
+
+        ASSERT_EQ(server.requests().size(), 3);
+        EXPECT_EQ(server.requests()[0].target, "/p?n=2");
+        EXPECT_EQ(server.requests()[1].target, "/p?n=4");
+        EXPECT_EQ(server.requests()[2].target, "/p?n=6");
+        EXPECT_EQ(engine->state().currentSource,
+                  QStringLiteral("600000|D|2\r\n\r\n600006|D|6\r\n600007|D|7"));
+        EXPECT_TRUE(engine->state().sourceIsPrepared());
+        ASSERT_EQ(engine->lastProblems().size(), 1) << engine->lastProblems().join(u'|').toStdString();
+        EXPECT_TRUE(engine->lastProblems()[0].startsWith(QStringLiteral("page 4: "))) << engine->lastProblems()[0].toStdString();
+        EXPECT_EQ(engine->state().currentPage, 2) << "the page number of the next run still starts at 起点页码";
+    }
+
+    // An address without "[页码]" is one page, whatever the range.
+    server.clearRequests();
+    engine->rule().referer.clear();
+    engine->state().dataSource = task(QStringLiteral("p"), QStringLiteral("/p?n=2"));
+    engine->runDataSource();
+    EXPECT_EQ(server.requests().size(), 1);
+
+    // The caller's range replaces the rule's.
+    server.clearRequests();
+    engine->environment().pages = std::pair<qint32, qint32>{6, 8};
+    engine->state().dataSource = task(QStringLiteral("p"), QStringLiteral("/p?n=[页码]"));
+    engine->runDataSource();
+    ASSERT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(server.requests()[0].target, "/p?n=6");
+    EXPECT_EQ(server.requests()[1].target, "/p?n=8");
 }
 
 TEST_F(RunTest, MissingPreMarkerRemovesTheToken)
@@ -433,8 +527,11 @@ TEST_F(RunTest, VariantsOnALocalFile)
     EXPECT_EQ(engine->state().currentSource, QStringLiteral("ab\r\nc")) << "lines with CR LF, filter, then markers";
     EXPECT_EQ(engine->state().sourceView, engine->state().currentSource);
 
+    // The reload after a save is the collection run: the page cut and filtered once,
+    // and marked so that the test import does neither again.
     engine->reloadAfterSave();
-    EXPECT_EQ(engine->state().currentSource, QStringLiteral("a1b2\r\nc")) << "no filter in the reload";
+    EXPECT_EQ(engine->state().currentSource, QStringLiteral("ab\r\nc"));
+    EXPECT_TRUE(engine->state().sourceIsPrepared());
 
     engine->reloadTaskSource();
     EXPECT_EQ(engine->state().currentSource, QStringLiteral("head<s>a1b2\r\nc</e>tail\r\n"));
@@ -451,15 +548,38 @@ TEST_F(RunTest, ReloadTaskSourceKeepsThePrePageInTmpTxt)
     server.route("/pre", Page("key=V9;"));
     server.route("/m", Page("main"));
     engine->state().dataSource = task(QStringLiteral("r"), QStringLiteral("/m?k=[预采集]&p=[页码]"));
-    engine->rule().preAddress = server.url(QStringLiteral("/pre"));
+    engine->rule().preAddress = server.url(QStringLiteral("/pre?d=【时间1】"));
     engine->rule().preStart = QStringLiteral("key=");
     engine->rule().preEnd = QStringLiteral(";");
     engine->rule().firstPage = QStringLiteral("4");
     engine->reloadTaskSource();
     ASSERT_EQ(server.requests().size(), 2);
-    EXPECT_EQ(QUrl::fromPercentEncoding(server.requests()[1].target), QStringLiteral("/m?k=V9&p=[页码]"));
+    EXPECT_EQ(QUrl::fromPercentEncoding(server.requests()[0].target), QStringLiteral("/pre?d=2016-11-05"));
+    EXPECT_EQ(QUrl::fromPercentEncoding(server.requests()[1].target), QStringLiteral("/m?k=V9&p=4"));
     EXPECT_EQ(ReadBytes(dir.filePath(QStringLiteral("tmp.txt"))), QByteArray("key=V9;\r\n"));
     EXPECT_EQ(engine->state().sourceView, QStringLiteral("main"));
+}
+
+// The reload after "保存设置" fetches the page the rule collects: the pre-collection
+// value, the page number and the date variables substituted, on either request path.
+TEST_F(RunTest, ReloadAfterSaveSubstitutesAsTheRunDoes)
+{
+    server.route("/pre", Page("key=V9;"));
+    server.route("/m", Page("main"));
+    for (const bool referer : {true, false}) {
+        SCOPED_TRACE(referer ? "referer path" : "plain GET");
+        server.clearRequests();
+        engine->state().dataSource = task(QStringLiteral("r"), QStringLiteral("/m?k=[预采集]&p=[页码]&d=【时间1】"));
+        engine->rule().preAddress = server.url(QStringLiteral("/pre"));
+        engine->rule().preStart = QStringLiteral("key=");
+        engine->rule().preEnd = QStringLiteral(";");
+        engine->rule().firstPage = QStringLiteral("4");
+        engine->rule().referer = referer ? QStringLiteral("http://127.0.0.1/r") : QString();
+        engine->reloadAfterSave();
+        ASSERT_EQ(server.requests().size(), 2);
+        EXPECT_EQ(QUrl::fromPercentEncoding(server.requests()[1].target), QStringLiteral("/m?k=V9&p=4&d=2016-11-05"));
+        EXPECT_EQ(engine->state().sourceView, QStringLiteral("main"));
+    }
 }
 
 TEST_F(RunTest, SecondRequestControlHandlerMasksCookies)

@@ -350,8 +350,12 @@ TEST_F(ExtractTest, SequenceTestColumnListAndPicker)
     rule.finalReplace = QStringLiteral("b{h}B");
     test(QStringLiteral("head") + CRLF + QStringLiteral(" <i>b</i> |x\ty"));
     EXPECT_EQ(state.testResult, QStringLiteral("[0] <i>b</i>  [1]x\ty "));
-    EXPECT_EQ(display.picker, (QStringList{QStringLiteral("为空"), QStringLiteral("0|<i>b</i>"), QStringLiteral("0|B"),
-                                           QStringLiteral("1|xy"), QStringLiteral("1|xy")}));
+    // One entry per column, as the column gives it.
+    EXPECT_EQ(display.picker, (QStringList{QStringLiteral("为空"), QStringLiteral("0|B"), QStringLiteral("1|xy")}));
+    rule.finalFilter = QStringLiteral("<i>b</i>|B");
+    test(QStringLiteral("head") + CRLF + QStringLiteral(" <i>b</i> |x\ty"));
+    EXPECT_EQ(display.picker, (QStringList{QStringLiteral("为空"), QStringLiteral("0|<i>b</i>"), QStringLiteral("1|xy")}))
+        << "a column that cleans to nothing shows its text";
     EXPECT_EQ(display.listStatus.text, QStringLiteral("列表分隔符设置成功"));
     EXPECT_EQ(display.dataStatus.text, QStringLiteral("数据分隔符设置成功"));
 }

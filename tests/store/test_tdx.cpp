@@ -3,6 +3,7 @@
 #include "store_fixture.h"
 
 #include "base/codec.h"
+#include "base/platform.h"
 #include "store/tdx_blocks.h"
 #include "store/tdx_datacfg.h"
 #include "store/tdx_files.h"
@@ -19,8 +20,14 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <limits>
+
+#ifndef Q_OS_WIN
+#include <sys/resource.h>
+#endif
 
 namespace lumenra::store::tdx {
 namespace {
@@ -212,6 +219,39 @@ TEST(TdxSignalText, HexFromListRefusesWhatIsNoRecord)
         EXPECT_FALSE(r.ok());
         EXPECT_EQ(r.status.code(), ErrorCode::BadFormat);
     }
+}
+
+TEST(TdxSignalText, EntriesTheUserDidNotTouchKeepTheirStoredBytes)
+{
+    // Values the list shows rounded to three decimals, one of them a NaN the list cannot
+    // even parse back, and two records that read alike.
+    const auto record = [](int32_t date, uint32_t bits) {
+        char out[kSignalRecordSize];
+        EncodeSignal({date, std::bit_cast<float>(bits)}, out);
+        return BytesToHex(QByteArrayView(out, kSignalRecordSize));
+    };
+    const QString tiny = record(20160722, std::bit_cast<uint32_t>(0.0001234f));
+    const QString rounded = record(20160725, std::bit_cast<uint32_t>(1.23456f));
+    const QString negative = record(20160726, std::bit_cast<uint32_t>(-0.0004f));
+    const QString nan = record(20160727, 0x7FC00001u);
+    const QString twinA = record(20160728, std::bit_cast<uint32_t>(2.0001f));
+    const QString twinB = record(20160728, std::bit_cast<uint32_t>(2.0002f));
+    const QString file = tiny + rounded + negative + nan + twinA + twinB;
+    const QString list = ListFromHex(file, false).list;
+    ASSERT_TRUE(list.startsWith(QStringLiteral("20160722,0.000|20160725,1.235|20160726,-0.000|")));
+
+    // Read, then write back unchanged: every byte as stored.
+    EXPECT_EQ(HexFromList(list, file).value, file);
+
+    // After 增加 of a new date and the replacement of one entry, only those two change.
+    QString edited = AddEntry(list, QStringLiteral("20160723,5.000"));
+    edited = AddEntry(edited, QStringLiteral("20160725,9.000"));
+    const auto hex = HexFromList(edited, file);
+    ASSERT_TRUE(hex.ok()) << hex.status.message().toStdString();
+    EXPECT_EQ(hex.value, tiny + IntToHexLE(u"20160723") + SingleToHexLE(u"5") + IntToHexLE(u"20160725") +
+                             SingleToHexLE(u"9") + negative + nan + twinA + twinB);
+    // Without the file's form the rounded texts are what is written.
+    EXPECT_NE(HexFromList(QStringLiteral("20160722,0.000"), {}).value, tiny);
 }
 
 TEST(TdxSignalText, BytesForWritingAreChecked)
@@ -409,6 +449,85 @@ TEST_F(TdxTree, AllAutomaticNumbersUsedGivesZero)
         full.push_back({QString::number(n), n, QStringLiteral("1")});
     EXPECT_EQ(CreateDataNumber(request(QStringLiteral("x"), kTypeSeries, -1), full).result, 0);
     EXPECT_FALSE(Exists(cfg));
+}
+
+TEST_F(TdxTree, RefusalsSayWhatIsInTheWay)
+{
+    std::vector<DataItem> full;
+    for (int n = 1; n <= kLastAutoNumber; ++n)
+        full.push_back({QStringLiteral("d%1").arg(n), n, QStringLiteral("1")});
+    const QString emoji = QStringLiteral("北向") + QString::fromUcs4(U"\U0001F600");
+    struct Row {
+        const char *what;
+        QString name;
+        int wanted;
+        std::vector<DataItem> known;
+        CreateRefusal refusal;
+        const char *text;
+    } rows[] = {
+        {"every automatic number used, the name free", QStringLiteral("新数据"), -1, full, CreateRefusal::NoFreeNumber,
+         "没有空闲的数据号"},
+        {"a name code page 936 cannot hold", emoji, -1, {}, CreateRefusal::NameNotStorable, "无法保存"},
+        {"the same with a wanted number", emoji, 7, {}, CreateRefusal::NameNotStorable, "无法保存"},
+        {"name taken", QStringLiteral("d5"), -1, full, CreateRefusal::NameTaken, "数据名存在"},
+        {"number taken", QStringLiteral("新数据"), 5, full, CreateRefusal::NumberTaken, "数据号 5 已被使用"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        const CreateOutcome out = CreateDataNumber(request(row.name, kTypeSeries, row.wanted), row.known);
+        EXPECT_EQ(out.result, 0);
+        EXPECT_EQ(out.refusal, row.refusal);
+        const QString text = CreateRefusalText(row.name, out.refusal, row.wanted);
+        EXPECT_TRUE(text.startsWith(QStringLiteral("创建失败 ") + row.name));
+        EXPECT_TRUE(text.contains(QString::fromUtf8(row.text))) << text.toStdString();
+        EXPECT_FALSE(Exists(cfg));
+    }
+    // A name longer than 48 bytes is reported as stored.
+    const CreateOutcome cut = CreateDataNumber(request(QString(30, QChar(0x9F99)), kTypeSeries, -1), {});
+    EXPECT_EQ(cut.result, 1);
+    EXPECT_EQ(cut.storedName, QString(24, QChar(0x9F99)));
+}
+
+TEST_F(TdxTree, ReadersRefuseAFileOfBrokenRecords)
+{
+    const QByteArray whole = RecordBytes(1, kTypeSeries, QStringLiteral("北向资金"), QTime(9, 1, 2));
+    for (const QByteArray &bytes : {whole + whole.left(16), whole.left(59)}) {
+        WriteBytes(cfg, bytes);
+        const auto read = ReadDataConfig(root);
+        EXPECT_FALSE(read.ok());
+        EXPECT_EQ(read.status.code(), ErrorCode::BadFormat);
+        EXPECT_TRUE(read.status.message().contains(QString::number(bytes.size())));
+    }
+    WriteBytes(cfg, QByteArray());
+    EXPECT_TRUE(ReadDataConfig(root).ok());
+}
+
+TEST_F(TdxTree, AnAppendCutShortByAFullDiskIsUndoneAndExplained)
+{
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the file size limit that stands in for a full disk is a POSIX resource limit";
+#else
+    const QByteArray old = seed();
+    // The disk "fills" 16 bytes into the new record; writing the whole old content
+    // again would fail as well, so only cutting the file back can undo the append.
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = rlim_t(old.size() + 16);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const CreateOutcome out = CreateDataNumber(request(QStringLiteral("融资余额"), kTypeSeries, -1), known);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(out.result, -1);
+    EXPECT_EQ(ReadBytes(cfg), old);
+    EXPECT_EQ(ReadBytes(backup), old);
+    const QString why = out.status.message();
+    EXPECT_TRUE(why.contains(platform::ErrorText(EFBIG))) << why.toStdString();
+    EXPECT_TRUE(why.contains(QDir::toNativeSeparators(backup))) << why.toStdString();
+    EXPECT_TRUE(ReadDataConfig(root).ok());
+#endif
 }
 
 TEST_F(TdxTree, FailedBackupChangesNothing)
