@@ -4,6 +4,7 @@
 #include "base/platform.h"
 #include "base/textfile.h"
 #include "base/wait.h"
+#include "store/backup.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -68,5 +69,12 @@ void WindowRunHost::pause(int milliseconds)
 }
 
 void WindowRunHost::closeDataManagerDialog() { platform::CloseDataManagerDialog(); }
+
+int WindowRunHost::backupRunsKept() const
+{
+    const QString runLog = QStringLiteral("run.log");
+    const QString programDir = runLogPath_.endsWith(runLog) ? runLogPath_.chopped(runLog.size()) : QString();
+    return store::BackupRunsFromSettings(programDir + QStringLiteral("Lumenra_setup.ini"));
+}
 
 }  // namespace lumenra::app

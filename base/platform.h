@@ -129,6 +129,22 @@ bool RenameOverOpenFileIsAtomic();
 // Deletes a file; 0 or the system error.
 int RemoveFile(const QString &path);
 
+// Gives the existing file a second name, link (a hard link: both names share the same
+// bytes until one of them is replaced by a rename); 0 or the system error (file systems
+// without links, such as FAT32 or many network shares, refuse it).
+int MakeHardLink(const QString &existing, const QString &link);
+
+// What tells a file's version apart cheaply: a rewrite changes the time, a replacement
+// by rename the identity (where the system gives one without opening the file).
+struct FileStamp {
+    bool exists = false;
+    qint64 size = 0;
+    qint64 modified = 0;  // last write time in the system's finest unit
+    quint64 identity = 0; // inode number (POSIX); 0 on Windows
+    bool operator==(const FileStamp &) const = default;
+};
+FileStamp StampOf(const QString &path);
+
 
 // Asks the system to back a large buffer that is about to be filled with large pages
 // (Linux: transparent huge pages), which saves most of the page faults of its first

@@ -37,6 +37,8 @@ public:
     bool stopRequested() const override;
     void closeDataManagerDialog() override;
     store::ImportOptions importOptions() const override { return options_; }
+    int backupRunsKept() const override { return backups_; }
+    void setBackupRunsKept(int n) { backups_ = n; }
 
     // Lets SIGINT/SIGTERM ask the run to stop after the file under way; a second
     // signal ends the program at once.
@@ -49,6 +51,7 @@ private:
     QString root_;
     QString traceLogPath_;
     store::ImportOptions options_;
+    int backups_ = 0;
     StderrMessages messages_;
     ProgressRange file_;
     ProgressRange overall_;

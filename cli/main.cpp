@@ -8,6 +8,7 @@
 #include "cli/dump.h"
 #include "cli/options.h"
 #include "cli/tdx.h"
+#include "cli/undo.h"
 #include "store/importrun.h"
 #include "store/listentry.h"
 
@@ -53,6 +54,7 @@ int RunImportCommand(const cli::Options &o)
     importOptions.workers = o.workers;
     const QString traceLog = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("run.log"));
     cli::CliHost host(o.root, traceLog, importOptions);
+    host.setBackupRunsKept(cli::BackupsKept(o.backups));
     cli::CliHost::InstallStopHandlers();
 
     store::RunState state;
@@ -99,6 +101,10 @@ int main(int argc, char *argv[])
         return cli::RunTdx(args.mid(1));
     if (args.size() >= 2 && args.first() == u"help" && args.at(1) == u"tdx")
         return cli::RunTdx({QStringLiteral("--help")});
+    if (!args.isEmpty() && args.first() == u"undo")
+        return cli::RunUndo(args.mid(1));
+    if (args.size() >= 2 && args.first() == u"help" && args.at(1) == u"undo")
+        return cli::RunUndo({QStringLiteral("--help")});
     const cli::ParseResult parsed = cli::ParseArguments(args);
     if (!parsed.ok())
         return UsageError(parsed.error, parsed.usageTopic);

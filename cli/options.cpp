@@ -63,9 +63,10 @@ ParseResult ParseImport(const QStringList &args)
         QString *single = nullptr;
         QStringList *list = nullptr;
         const bool workers = name == u"--workers";
+        const bool backups = name == u"--backups";
         if (name == u"--root")
             single = &r.options.root;
-        else if (workers) {
+        else if (workers || backups) {
             // a number, parsed below
         }
         else if (name == u"--series")
@@ -89,6 +90,13 @@ ParseResult ParseImport(const QStringList &args)
                 return Fail(QStringLiteral("import"),
                             QStringLiteral("option --workers needs a whole number of at least 1: %1").arg(value));
             r.options.workers = n;
+        } else if (backups) {
+            bool ok = false;
+            const int n = value.toInt(&ok);
+            if (!ok || n < 0)
+                return Fail(QStringLiteral("import"),
+                            QStringLiteral("option --backups needs a whole number of at least 0: %1").arg(value));
+            r.options.backups = n;
         } else if (single) {
             *single = value;
         } else {
@@ -189,7 +197,7 @@ QString UsageText(const QString &topic)
 {
     const QString import = QStringLiteral(
         "usage: lumenra-cli import --root DIR [--series FILE]... [--string FILE]... [--unrelated FILE]... [--sync]\n"
-        "                         [--workers N]\n"
+        "                         [--workers N] [--backups N]\n"
         "\n"
         "Imports tab-separated text files into the DZH custom-data store under DIR\\USERDATA\\SelfData.\n"
         "Each file is imported under its base name (the file name up to its first \".\").\n"
@@ -201,6 +209,8 @@ QString UsageText(const QString &topic)
         "  --unrelated FILE   unrelated series: date TAB value            -> {name}.oth\n"
         "  --sync             force every store file to disk before it replaces the old one\n"
         "  --workers N        use at most N threads (default: one per core)\n"
+        "  --backups N        keep the backups of the last N runs (0: make none; default: [备份] 保留次数\n"
+        "                     of Lumenra_setup.ini beside the program, else 10); see lumenra-cli help undo\n"
         "\n"
         "The operation log goes to standard output, messages to standard error.\n"
         "Exit status: 0 every file imported, 1 some file failed or was missing, 2 usage error.\n");

@@ -17,6 +17,7 @@ struct Options {
     QStringList series, strings, unrelated;  // input paths as given
     bool sync = false;
     int workers = 0;  // 0: one per core
+    int backups = -1; // --backups N: run backups kept (0: none); -1: the settings file's
     // dump
     QString dumpFile;
     // collect

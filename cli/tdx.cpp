@@ -6,6 +6,8 @@
 #include "cli/clihost.h"
 #include "cli/console.h"
 #include "cli/options.h"
+#include "cli/undo.h"
+#include "store/backup.h"
 #include "store/tdx_blocks.h"
 #include "store/tdx_datacfg.h"
 #include "store/tdx_files.h"
@@ -122,7 +124,9 @@ int Create(const TdxArgs &a)
         Error(records.status.message());
         return kExitFailed;
     }
+    store::BackupRun backup(request.root, BackupsKept(-1));
     const CreateOutcome outcome = CreateDataNumber(request, known);
+    backup.finish(outcome.result > 0);
     if (outcome.result > 0) {
         WriteLine(stdout, QString::number(outcome.result));
         WriteLine(stderr, QStringLiteral("创建数据名：") + request.name + QStringLiteral("\n数据号：") +
@@ -165,6 +169,8 @@ int Import(const TdxArgs &a)
 
     const QString traceLog = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("run.log"));
     CliHost host(root, traceLog, {});
+    // The signal files the import changes keep their old versions in the run's backup.
+    store::BackupRun backup(root, BackupsKept(-1));
     int failed = 0;
     for (const QString &file : a.files) {
         if (!FileExists(file)) {
@@ -176,6 +182,7 @@ int Import(const TdxArgs &a)
         if (outcome.failed())
             ++failed;
     }
+    backup.finish(true);
     host.log(LogLine(QStringLiteral(" 通达信需重新启动才能读取新数据，请重新登录通达信。")));
     return failed > 0 ? kExitFailed : kExitOk;
 }

@@ -3,6 +3,7 @@
 #include "base/fspath.h"
 #include "base/logtime.h"
 #include "base/textfile.h"
+#include "store/backup.h"
 #include "store/listentry.h"
 #include "store/logtexts.h"
 
@@ -55,17 +56,16 @@ bool RunAfterPass(const QList<ListEntry> &entries, qsizetype total, Importer imp
 
 void RunStringPass(const QList<ListEntry> &entries, qsizetype total, RunHost &host, RunState &state)
 {
-    RunAfterPass(entries, total, &字符串导入, host, state);
+    BackupRun backup(host.dzhRoot(), host.backupRunsKept());
+    const bool finished = RunAfterPass(entries, total, &字符串导入, host, state);
+    state.backupId = backup.id();
+    backup.finish(finished);
 }
 
-RunResult RunImport(const RunLists &lists, RunHost &host, RunState &state)
+namespace {
+
+RunResult RunPasses(const RunLists &lists, qsizetype total, RunHost &host, RunState &state)
 {
-    state = RunState{};
-    const qsizetype total = lists.total();
-    if (total == 0) {
-        host.messages().show(MessageIcon::None, QStringLiteral("提示"), QStringLiteral("没有数据可以更新"));
-        return RunResult::NothingToDo;
-    }
     host.setBarValue(Bar::Overall, 0);
     host.clearLog();
     host.closeDataManagerDialog();
@@ -106,6 +106,25 @@ RunResult RunImport(const RunLists &lists, RunHost &host, RunState &state)
     }
     host.log(LogLine(summary));
     return RunResult::Finished;
+}
+
+}  // namespace
+
+RunResult RunImport(const RunLists &lists, RunHost &host, RunState &state)
+{
+    state = RunState{};
+    const qsizetype total = lists.total();
+    if (total == 0) {
+        host.messages().show(MessageIcon::None, QStringLiteral("提示"), QStringLiteral("没有数据可以更新"));
+        return RunResult::NothingToDo;
+    }
+    // Every store file the run changes keeps its old version in the run's backup; the
+    // root is the one the run begins with.
+    BackupRun backup(host.dzhRoot(), host.backupRunsKept());
+    const RunResult result = RunPasses(lists, total, host, state);
+    state.backupId = backup.id();
+    backup.finish(result == RunResult::Finished);
+    return result;
 }
 
 }  // namespace lumenra::store

@@ -37,6 +37,8 @@ public:
     // Asks DZH's custom-data manager dialog to close before anything is written.
     virtual void closeDataManagerDialog() {}
     virtual ImportOptions importOptions() const { return {}; }
+    // How many run backups to keep under the root (store/backup.h); 0: no backup.
+    virtual int backupRunsKept() const { return 0; }
 };
 
 // Counters that outlive one run: the run counter carries on into a lone string pass.
@@ -45,6 +47,7 @@ struct RunState {
     int failed = 0;   // files whose import failed
     int missing = 0;  // files that did not exist
     int empty = 0;    // files of which nothing was imported (no CR LF; a warning names them)
+    QString backupId; // the run's backup ("" when it changed nothing or backups are off)
 };
 
 enum class RunResult { Finished, NothingToDo, Stopped };
