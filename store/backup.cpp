@@ -5,7 +5,6 @@
 #include "base/textfile.h"
 #include "store/storepaths.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -30,10 +29,12 @@ Qt::CaseSensitivity PathCase()
     return platform::PathsIgnoreCase() ? Qt::CaseInsensitive : Qt::CaseSensitive;
 }
 
-// An absolute path with "/" separators and no doubled or trailing separator.
-QString CleanAbsolute(const QString &path)
+// An absolute path with "/" separators and no doubled or trailing separator; a relative
+// path is taken in cwd (the current folder, asked for once by the caller).
+QString CleanAbsolute(const QString &path, const QString &cwd = QDir::currentPath())
 {
-    return QDir::cleanPath(QFileInfo(ToFsPath(path)).absoluteFilePath());
+    const QString fs = ToFsPath(path);
+    return QDir::cleanPath(QDir::isAbsolutePath(fs) ? fs : cwd + QLatin1Char('/') + fs);
 }
 
 QString Join(const QString &folder, const QString &name)
@@ -90,16 +91,6 @@ QString NowText()
 QString StampText(const platform::FileStamp &s)
 {
     return QStringLiteral("%1\t%2\t%3\t%4").arg(s.exists ? 1 : 0).arg(s.size).arg(s.modified).arg(s.identity);
-}
-
-// The digest of a file's bytes ("" for a missing or unreadable file): a file put back
-// byte for byte (by an undo of a later run) has a new stamp but the same digest.
-QString DigestOf(const QString &path)
-{
-    const Result<QByteArray> bytes = ReadFileBytes(path, true);
-    if (!bytes.ok())
-        return {};
-    return QString::fromLatin1(QCryptographicHash::hash(bytes.value, QCryptographicHash::Md5).toHex());
 }
 
 const QRegularExpression &RunIdPattern()
@@ -172,7 +163,6 @@ struct ManifestEntry {
     QString relative;
     bool haveStamp = false;
     platform::FileStamp stamp;
-    QString digest;
 };
 struct Manifest {
     BackupRunInfo info;
@@ -212,7 +202,6 @@ Manifest ReadManifest(const QString &folder, const QString &id)
                 continue;
             it->second.haveStamp = true;
             it->second.stamp = {f[2] == u"1", f[3].toLongLong(), f[4].toLongLong(), f[5].toULongLong()};
-            it->second.digest = f.size() >= 7 ? f[6] : QString();
         } else if (tag == u"E") {
             m.info.finished = true;
         } else if (tag == u"U") {
@@ -238,6 +227,40 @@ Status AppendToManifest(const QString &folder, const QString &line)
                                                     platform::ErrorText(err));
 }
 
+// Whether a file is as run id left it (entry e of that run). It is when its stamp is the
+// one the run recorded. It is too when the last run that changed it was an undo that put
+// back the kept bytes of a later run, and those kept bytes are, by their stamp, the very
+// file that run id left (a hard link keeps its stamp): the common undo of the newest
+// run and then of the one before.
+bool UnchangedSince(const QString &root, const ManifestEntry &e, const QString &id, const QList<BackupRunInfo> &runs)
+{
+    const platform::FileStamp now = platform::StampOf(Join(root, e.relative));
+    if (now == e.stamp)
+        return true;
+    for (const BackupRunInfo &later : runs) {  // newest first
+        if (!EarlierId(id, later.id))
+            break;
+        const Manifest lm = ReadManifest(later.folder, later.id);
+        const auto last = std::find_if(lm.entries.begin(), lm.entries.end(), [&](const auto &x) {
+            return x.second.relative == e.relative && x.second.haveStamp && x.second.stamp == now;
+        });
+        if (last == lm.entries.end())
+            continue;
+        if (lm.info.kind != u"undo")
+            return false;
+        for (const BackupRunInfo &source : runs) {
+            if (source.id != lm.info.undoes)
+                continue;
+            const Manifest sm = ReadManifest(source.folder, source.id);
+            for (const auto &[n, se] : sm.entries)
+                if (se.kept && se.relative == e.relative)
+                    return platform::StampOf(Join(source.folder, QString::number(n))) == e.stamp;
+        }
+        return false;
+    }
+    return false;
+}
+
 }  // namespace
 
 int BackupRunsFromSettings(const QString &settingsFile)
@@ -253,10 +276,11 @@ struct BackupRun::Folder {
     QString id;
     platform::NativeFile manifest;
     QStringList names;
+    QString pending;  // lines that go out with the next write
 };
 
 BackupRun::BackupRun(const QString &root, int keep, const QString &kind, const QString &undoes)
-    : root_(CleanAbsolute(root)), keep_(keep), kind_(kind), undoes_(undoes)
+    : cwd_(QDir::currentPath()), root_(CleanAbsolute(root, cwd_)), keep_(keep), kind_(kind), undoes_(undoes)
 {
     if (keep_ > 0) {
         previous_ = SetFileChangeObserver(this);
@@ -297,7 +321,9 @@ void BackupRun::finish(bool success)
 
 Status BackupRun::appendLine(Folder &folder, const QString &line)
 {
-    const int err = folder.manifest.write((line + QLatin1Char('\n')).toUtf8());
+    const QByteArray bytes = (folder.pending + line + QLatin1Char('\n')).toUtf8();
+    folder.pending.clear();
+    const int err = folder.manifest.write(bytes);
     if (err != 0)
         return Status::IoError(kContext,
                                DisplayPath(Join(folder.dir, kManifest)) + QStringLiteral(": ") + platform::ErrorText(err));
@@ -352,7 +378,7 @@ BackupRun::Folder *BackupRun::folderFor(const QString &relative, Status &status)
 
 Status BackupRun::beforeChange(const QString &path, const QString &target, FileChange change)
 {
-    const QString full = CleanAbsolute(path);
+    const QString full = CleanAbsolute(path, cwd_);
     if (!full.startsWith(root_ + QLatin1Char('/'), PathCase()))
         return Status::Ok();
     const QString relative = full.mid(root_.size() + 1);
@@ -392,19 +418,19 @@ Status BackupRun::beforeChange(const QString &path, const QString &target, FileC
     Entry e;
     e.number = next_++;
     const QString kept = Join(f->dir, QString::number(e.number));
-    if (platform::StampOf(target).exists) {
+    // A rename or a removal leaves the old bytes to a second name; a rewrite in place
+    // does not, and a file system without links refuses one: those get a copy. A link
+    // refused for a missing file tells that the change creates it.
+    int linkError = change == FileChange::InPlace ? -1 : platform::MakeHardLink(target, kept);
+    if (linkError == 0) {
+        e.kept = e.sharesBytes = true;
+    } else if (!(linkError > 0 && platform::IsFileNotFoundError(linkError)) && platform::StampOf(target).exists) {
+        const Result<QByteArray> bytes = ReadFileBytes(target, true);
+        if (!bytes.ok())
+            return bytes.status;
+        if (Status st = WriteWhole(kept, bytes.value); !st.ok())
+            return st;
         e.kept = true;
-        // A rename or a removal leaves the old bytes to a second name; a rewrite in place
-        // does not, and a file system without links refuses one: those get a copy.
-        if (change != FileChange::InPlace && platform::MakeHardLink(target, kept) == 0) {
-            e.sharesBytes = true;
-        } else {
-            const Result<QByteArray> bytes = ReadFileBytes(target, true);
-            if (!bytes.ok())
-                return bytes.status;
-            if (Status st = WriteWhole(kept, bytes.value); !st.ok())
-                return st;
-        }
     }
     if (!f->names.contains(name)) {
         f->names << name;
@@ -422,7 +448,7 @@ Status BackupRun::beforeChange(const QString &path, const QString &target, FileC
 
 void BackupRun::afterChange(const QString &path, const QString &target)
 {
-    const QString full = CleanAbsolute(path);
+    const QString full = CleanAbsolute(path, cwd_);
     if (!full.startsWith(root_ + QLatin1Char('/'), PathCase()))
         return;
     const QString relative = full.mid(root_.size() + 1);
@@ -435,9 +461,10 @@ void BackupRun::afterChange(const QString &path, const QString &target)
         if (relative.startsWith(kDzhStore, Qt::CaseInsensitive) != f->base.endsWith(kDzhBackup))
             continue;
         // Without this line the file counts as not checkable for later changes.
-        const platform::FileStamp stamp = platform::StampOf(target);
-        (void)appendLine(*f, QStringLiteral("A\t") + QString::number(it->number) + QLatin1Char('\t') + StampText(stamp) +
-                                 QLatin1Char('\t') + (stamp.exists ? DigestOf(target) : QString()));
+        // Held back and written with the next line: an entry without it only counts as
+        // not checkable for later changes, so it need not cost a write of its own.
+        f->pending += QStringLiteral("A\t") + QString::number(it->number) + QLatin1Char('\t') +
+                      StampText(platform::StampOf(target)) + QLatin1Char('\n');
     }
 }
 
@@ -483,11 +510,8 @@ UndoOutcome UndoBackupRun(const QString &rootText, const QString &id, bool force
     for (const auto &[n, e] : m.entries) {
         if (!e.haveStamp)
             continue;  // the run was killed before it recorded the file's new state
-        const QString file = Join(root, e.relative);
-        const platform::FileStamp now = platform::StampOf(file);
-        if (now == e.stamp || (now.exists && e.stamp.exists && DigestOf(file) == e.digest))
-            continue;
-        out.changedFiles << e.relative;
+        if (!UnchangedSince(root, e, run->id, runs))
+            out.changedFiles << e.relative;
     }
     if (!out.changedFiles.isEmpty() && !force) {
         out.status = Status::AccessDenied(kContext, QStringLiteral("changed after run ") + run->id + QStringLiteral(": ") +

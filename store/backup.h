@@ -14,7 +14,7 @@
 //   N  name                 a data name the run changed (one line each)
 //   R  n  path              file n (relative to the root) was replaced: old bytes in file n
 //   C  n  path              file n was created: removed on undo
-//   A  n  stamp digest      file n's state after the run's last change of it (MD5 of its bytes)
+//   A  n  stamp             file n's state after the run's last change of it (size, time, identity)
 //   E  time                 the run ended
 //   U  ID / O  ID           undone by run ID / that undo was itself undone
 // An entry line and its kept bytes are written before the file changes, so a run that
@@ -69,6 +69,7 @@ private:
     Folder *folderFor(const QString &relative, Status &status);
     Status appendLine(Folder &folder, const QString &line);
 
+    QString cwd_;
     QString root_;
     int keep_;
     QString kind_;
