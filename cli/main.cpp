@@ -6,6 +6,7 @@
 #include "cli/collect.h"
 #include "cli/console.h"
 #include "cli/dump.h"
+#include "cli/export.h"
 #include "cli/options.h"
 #include "cli/tdx.h"
 #include "cli/undo.h"
@@ -101,6 +102,10 @@ int main(int argc, char *argv[])
         return cli::RunTdx(args.mid(1));
     if (args.size() >= 2 && args.first() == u"help" && args.at(1) == u"tdx")
         return cli::RunTdx({QStringLiteral("--help")});
+    if (!args.isEmpty() && args.first() == u"export")
+        return cli::RunExport(args.mid(1));
+    if (args.size() >= 2 && args.first() == u"help" && args.at(1) == u"export")
+        return cli::RunExport({QStringLiteral("--help")});
     if (!args.isEmpty() && args.first() == u"undo")
         return cli::RunUndo(args.mid(1));
     if (args.size() >= 2 && args.first() == u"help" && args.at(1) == u"undo")
