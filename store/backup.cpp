@@ -228,35 +228,30 @@ Status AppendToManifest(const QString &folder, const QString &line)
 }
 
 // Whether a file is as run id left it (entry e of that run). It is when its stamp is the
-// one the run recorded. It is too when the last run that changed it was an undo that put
-// back the kept bytes of a later run, and those kept bytes are, by their stamp, the very
-// file that run id left (a hard link keeps its stamp): the common undo of the newest
-// run and then of the one before.
+// one the run recorded. It is too when its bytes are those of a later run's kept link
+// to the very file that run id left (a link keeps its stamp): a later run that wrote the
+// same bytes again, or replaced the file and was undone.
 bool UnchangedSince(const QString &root, const ManifestEntry &e, const QString &id, const QList<BackupRunInfo> &runs)
 {
-    const platform::FileStamp now = platform::StampOf(Join(root, e.relative));
+    const QString file = Join(root, e.relative);
+    const platform::FileStamp now = platform::StampOf(file);
     if (now == e.stamp)
         return true;
+    if (!now.exists || !e.stamp.exists || now.size != e.stamp.size)
+        return false;
     for (const BackupRunInfo &later : runs) {  // newest first
         if (!EarlierId(id, later.id))
             break;
         const Manifest lm = ReadManifest(later.folder, later.id);
-        const auto last = std::find_if(lm.entries.begin(), lm.entries.end(), [&](const auto &x) {
-            return x.second.relative == e.relative && x.second.haveStamp && x.second.stamp == now;
-        });
-        if (last == lm.entries.end())
-            continue;
-        if (lm.info.kind != u"undo")
-            return false;
-        for (const BackupRunInfo &source : runs) {
-            if (source.id != lm.info.undoes)
+        for (const auto &[n, le] : lm.entries) {
+            if (!le.kept || le.relative != e.relative)
                 continue;
-            const Manifest sm = ReadManifest(source.folder, source.id);
-            for (const auto &[n, se] : sm.entries)
-                if (se.kept && se.relative == e.relative)
-                    return platform::StampOf(Join(source.folder, QString::number(n))) == e.stamp;
+            const QString kept = Join(later.folder, QString::number(n));
+            if (platform::StampOf(kept) == e.stamp) {
+                const Result<QByteArray> a = ReadFileBytes(kept), b = ReadFileBytes(file);
+                return a.ok() && b.ok() && a.value == b.value;
+            }
         }
-        return false;
     }
     return false;
 }
