@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <cstdio>
+
 namespace lumenra::platform {
 
 // Windows: posts WM_SYSCOMMAND/SC_CLOSE to the first top-level window of class
@@ -151,6 +153,9 @@ FileStamp StampOf(const QString &path);
 // touch and much of the cost of giving it back. Only a hint: nothing else changes, and
 // where it is not supported nothing happens.
 void PreferLargePages(void *data, qsizetype bytes);
+
+// True when the stream (stdout, stderr) is a terminal, not a file or a pipe.
+bool IsTerminal(std::FILE *stream);
 
 // Standard output and error without line-break translation (Windows turns LF into CR LF
 // in text mode, which would double the CR of CR LF text). Elsewhere it does nothing.

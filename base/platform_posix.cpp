@@ -280,6 +280,8 @@ int RemoveFile(const QString &path)
     return ::unlink(Native(path).constData()) < 0 ? errno : 0;
 }
 
+bool IsTerminal(std::FILE *stream) { return ::isatty(::fileno(stream)) == 1; }
+
 int MakeHardLink(const QString &existing, const QString &link)
 {
     return ::link(Native(existing).constData(), Native(link).constData()) < 0 ? errno : 0;

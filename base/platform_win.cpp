@@ -253,6 +253,8 @@ int RemoveFile(const QString &path)
     return DeleteFileW(Wide(path).c_str()) ? 0 : int(GetLastError());
 }
 
+bool IsTerminal(std::FILE *stream) { return _isatty(_fileno(stream)) != 0; }
+
 int MakeHardLink(const QString &existing, const QString &link)
 {
     return CreateHardLinkW(Wide(link).c_str(), Wide(existing).c_str(), nullptr) ? 0 : int(GetLastError());

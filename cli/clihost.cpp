@@ -33,13 +33,58 @@ void StderrMessages::show(MessageIcon, const QString &, const QString &text)
 CliHost::CliHost(QString root, QString traceLogPath, store::ImportOptions options)
     : root_(std::move(root)), traceLogPath_(std::move(traceLogPath)), options_(options)
 {
+    clock_.start();
 }
 
-void CliHost::log(const QString &line) { WriteDataLine(stdout, line); }
+CliHost::~CliHost() { clearProgress(); }
 
-void CliHost::setBarValue(store::Bar bar, int value) { range(bar).setValue(value); }
+void CliHost::log(const QString &line)
+{
+    // Quiet keeps what tells of a failure or of the whole run: not the lines that a
+    // file's import started or went well.
+    if (quiet_ && (line.contains(QStringLiteral(" 开始导入")) || line.contains(QStringLiteral(" 导入成功"))))
+        return;
+    clearProgress();
+    WriteDataLine(stdout, line);
+}
+
+void CliHost::setBarValue(store::Bar bar, int value)
+{
+    range(bar).setValue(value);
+    showProgress();
+}
 void CliHost::setBarMax(store::Bar bar, int max) { range(bar).setMax(max); }
-void CliHost::setBarText(store::Bar, const QString &) {}
+void CliHost::setBarText(store::Bar bar, const QString &text)
+{
+    if (bar == store::Bar::Overall)
+        overallText_ = text;
+    showProgress();
+}
+
+void CliHost::showProgress()
+{
+    if (!progress_ || clock_.elapsed() < 2000 || (shown_.isValid() && shown_.elapsed() < 250))
+        return;
+    shown_.start();
+    QString text = overallText_;
+    if (file_.max() > 0)
+        text += QStringLiteral("  %1%").arg(qint64(file_.value()) * 100 / file_.max());
+    const qsizetype width = text.size();
+    if (text.size() < progressWidth_)
+        text += QString(progressWidth_ - text.size(), QLatin1Char(' '));
+    progressWidth_ = width;
+    WriteRaw(stderr, "\r" + ConsoleBytes(text));
+    std::fflush(stderr);
+}
+
+void CliHost::clearProgress()
+{
+    if (progressWidth_ == 0)
+        return;
+    WriteRaw(stderr, "\r" + QByteArray(progressWidth_ * 2, ' ') + "\r");
+    std::fflush(stderr);
+    progressWidth_ = 0;
+}
 int CliHost::barValue(store::Bar bar) const { return range(bar).value(); }
 int CliHost::barMax(store::Bar bar) const { return range(bar).max(); }
 

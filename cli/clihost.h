@@ -6,6 +6,7 @@
 #include "base/progressrange.h"
 #include "store/importrun.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
 namespace lumenra::cli {
@@ -39,6 +40,12 @@ public:
     store::ImportOptions importOptions() const override { return options_; }
     int backupRunsKept() const override { return backups_; }
     void setBackupRunsKept(int n) { backups_ = n; }
+    // Only failure and warning lines and the summary go to standard output.
+    void setQuiet(bool quiet) { quiet_ = quiet; }
+    // A progress line on standard error, rewritten in place, once the run has taken two
+    // seconds; given only when standard error is a terminal.
+    void setProgressLine(bool on) { progress_ = on; }
+    ~CliHost() override;
 
     // Lets SIGINT/SIGTERM ask the run to stop after the file under way; a second
     // signal ends the program at once.
@@ -51,7 +58,16 @@ private:
     QString root_;
     QString traceLogPath_;
     store::ImportOptions options_;
+    void showProgress();
+    void clearProgress();
+
     int backups_ = 0;
+    bool quiet_ = false;
+    bool progress_ = false;
+    QElapsedTimer clock_;
+    QElapsedTimer shown_;
+    QString overallText_;
+    qsizetype progressWidth_ = 0;  // characters of the progress line on screen (0: none)
     StderrMessages messages_;
     ProgressRange file_;
     ProgressRange overall_;

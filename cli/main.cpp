@@ -56,6 +56,8 @@ int RunImportCommand(const cli::Options &o)
     const QString traceLog = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("run.log"));
     cli::CliHost host(o.root, traceLog, importOptions);
     host.setBackupRunsKept(cli::BackupsKept(o.backups));
+    host.setQuiet(o.quiet);
+    host.setProgressLine(!o.quiet && platform::IsTerminal(stderr));
     cli::CliHost::InstallStopHandlers();
 
     store::RunState state;
@@ -81,7 +83,8 @@ int RunDumpCommand(const cli::Options &o)
     const Result<QByteArray> dump = cli::DumpStoreFile(o.dumpFile);
     if (!dump.ok()) {
         cli::WriteLine(stderr, QStringLiteral("lumenra-cli ") + dump.status.message());
-        return kExitUsage;
+        // A file that is not there is a failure of the call; anything else is no store file.
+        return dump.status.IsNotFound() ? kExitFailed : kExitUsage;
     }
     cli::WriteRaw(stdout, dump.value);
     std::fflush(stdout);
@@ -98,6 +101,10 @@ int main(int argc, char *argv[])
     platform::IgnoreFileSizeLimitSignal();
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
+    if (!args.isEmpty() && (args.first() == u"--version" || args.first() == u"version")) {
+        cli::WriteLine(stdout, QStringLiteral("lumenra-cli %1 (Qt %2)").arg(QStringLiteral(LUMENRA_VERSION), QString::fromLatin1(qVersion())));
+        return kExitOk;
+    }
     if (!args.isEmpty() && args.first() == u"tdx")
         return cli::RunTdx(args.mid(1));
     if (args.size() >= 2 && args.first() == u"help" && args.at(1) == u"tdx")

@@ -58,6 +58,10 @@ ParseResult ParseImport(const QStringList &args)
             r.options.sync = true;
             continue;
         }
+        if (a == u"--quiet") {
+            r.options.quiet = true;
+            continue;
+        }
         NamedArgument named = SplitNamed(a);
         const auto &[name, value, haveValue] = named;
         QString *single = nullptr;
@@ -182,6 +186,9 @@ ParseResult ParseArguments(const QStringList &args)
         r.options.command = Command::Help;
         if (!rest.isEmpty() && (rest.first() == u"import" || rest.first() == u"dump" || rest.first() == u"collect"))
             r.options.helpTopic = rest.first();
+        else if (!rest.isEmpty())
+            return Fail(QString(), QStringLiteral("no help topic %1 (topics: import, dump, collect, tdx, undo, export)")
+                                       .arg(rest.first()));
         return r;
     }
     if (command == u"import")
@@ -197,7 +204,7 @@ QString UsageText(const QString &topic)
 {
     const QString import = QStringLiteral(
         "usage: lumenra-cli import --root DIR [--series FILE]... [--string FILE]... [--unrelated FILE]... [--sync]\n"
-        "                         [--workers N] [--backups N]\n"
+        "                         [--workers N] [--backups N] [--quiet]\n"
         "\n"
         "Imports tab-separated text files into the DZH custom-data store under DIR\\USERDATA\\SelfData.\n"
         "Each file is imported under its base name (the file name up to its first \".\").\n"
@@ -211,6 +218,9 @@ QString UsageText(const QString &topic)
         "  --workers N        use at most N threads (default: one per core)\n"
         "  --backups N        keep the backups of the last N runs (0: make none; default: [备份] 保留次数\n"
         "                     of Lumenra_setup.ini beside the program, else 10); see lumenra-cli help undo\n"
+        "  --quiet            print only failure and warning lines and the summary\n"
+        "\n"
+        "When standard error is a terminal, a run that takes over two seconds shows its progress there.\n"
         "\n"
         "The operation log goes to standard output, messages to standard error.\n"
         "Exit status: 0 every file imported, 1 some file failed or was missing, 2 usage error.\n");
@@ -219,7 +229,7 @@ QString UsageText(const QString &topic)
         "\n"
         "Prints a store file: for .Dat and .oth one line per record (seconds TAB yyyy-mm-dd hh:mm:ss TAB value),\n"
         "for .str one line per record (code TAB text).\n"
-        "Exit status: 0 printed, 2 not a readable store file or usage error.\n");
+        "Exit status: 0 printed, 1 no such file, 2 not a readable store file or usage error.\n");
     const QString collect = QStringLiteral(
         "usage: lumenra-cli collect --rule FILE.qov [--source] [--program-dir DIR]\n"
         "                           [--kind 序列|字符串] [--data-number N] [--data-name NAME] [--out FILE]\n"
@@ -250,7 +260,10 @@ QString UsageText(const QString &topic)
                           "  dump     print the records of a store file (.Dat, .oth, .str)\n"
                           "  tdx      TDX (通达信) data items, signal files and user blocks (lumenra-cli tdx --help)\n"
                           "  collect  run a collection rule and print its record lines (or, with --source, the source text)\n"
+                          "  undo     list the run backups and undo a run (lumenra-cli help undo)\n"
+                          "  export   write a data item back as an input file (lumenra-cli help export)\n"
                           "  help     show this text (lumenra-cli help import, lumenra-cli help dump)\n"
+                          "  --version  the program's version and the Qt version it runs on\n"
                           "\n") +
            import + QStringLiteral("\n") + dump + QStringLiteral("\n") + collect;
 }

@@ -18,6 +18,7 @@ struct Options {
     bool sync = false;
     int workers = 0;  // 0: one per core
     int backups = -1; // --backups N: run backups kept (0: none); -1: the settings file's
+    bool quiet = false; // --quiet: only failure and warning lines and the summary
     // dump
     QString dumpFile;
     // collect

@@ -167,4 +167,32 @@ TEST_F(CliUndoTest, TdxCreateAndImportAreUndone)
     EXPECT_TRUE(Files(root + QStringLiteral("/T0002/signals")).empty());
 }
 
+TEST_F(CliUndoTest, VersionUnknownHelpTopicAndQuiet)
+{
+    CliOutput out = run({QStringLiteral("--version")});
+    EXPECT_EQ(out.exitCode, 0);
+    EXPECT_TRUE(FromConsole(out.out).startsWith(QStringLiteral("lumenra-cli 1.")));
+    EXPECT_TRUE(FromConsole(out.out).contains(QStringLiteral("(Qt ") + QString::fromLatin1(qVersion()) + u')'))
+        << FromConsole(out.out).toStdString();
+
+    out = run({QStringLiteral("help"), QStringLiteral("imprt")});
+    EXPECT_EQ(out.exitCode, 2);
+    EXPECT_TRUE(FromConsole(out.err).contains(QStringLiteral("no help topic imprt"))) << FromConsole(out.err).toStdString();
+    for (const char *topic : {"import", "dump", "collect", "tdx", "undo", "export"})
+        EXPECT_EQ(run({QStringLiteral("help"), QString::fromLatin1(topic)}).exitCode, 0) << topic;
+
+    // --quiet: the failure line of the missing file and the summary, nothing of the
+    // file that went well.
+    const QString root = dir + QStringLiteral("/dzh");
+    out = run({QStringLiteral("import"), QStringLiteral("--quiet"), QStringLiteral("--root"), root, QStringLiteral("--series"),
+               dir + QStringLiteral("/examples/市盈率.txt"), QStringLiteral("--series"), dir + QStringLiteral("/none.txt")});
+    EXPECT_EQ(out.exitCode, 1);
+    const QStringList lines = FromConsole(out.out).trimmed().split(u'\n');
+    ASSERT_EQ(lines.size(), 2) << FromConsole(out.out).toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral(" 文件不存在 "))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral(" 所有文件导入完成，导入2个文件"))) << lines[1].toStdString();
+    EXPECT_EQ(Files(root + QStringLiteral("/USERDATA/SelfData")).size(), 4u);
+    EXPECT_TRUE(out.err.isEmpty()) << FromConsole(out.err).toStdString();  // no progress line off a terminal
+}
+
 }  // namespace
