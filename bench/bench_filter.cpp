@@ -6,7 +6,7 @@
 //   bench_filter [rows] [repetitions]      (default 200000 rows, about 20 MB, 5 runs)
 //
 // Every figure is the median over the repetitions.
-#include "extract/clean.h"
+#include "text/clean.h"
 
 #include "benchsupport.h"
 

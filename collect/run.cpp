@@ -8,7 +8,7 @@
 #include "base/textfile.h"
 #include "base/wait.h"
 #include "collect/http.h"
-#include "extract/clean.h"
+#include "text/clean.h"
 #include "base/textrules.h"
 
 #include <QDir>

@@ -7,7 +7,7 @@
 // Everything runs on the caller's thread; the waits for responses keep processing
 // events, so window events are handled in the middle of a run.
 #include "base/messages.h"
-#include "collect/datevars.h"
+#include "text/datevars.h"
 #include "collect/http.h"
 #include "collect/rule.h"
 #include "collect/state.h"

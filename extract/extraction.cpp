@@ -6,8 +6,8 @@
 #include "base/logtime.h"
 #include "base/numtext.h"
 #include "base/textops.h"
-#include "extract/calc.h"
-#include "extract/clean.h"
+#include "text/calc.h"
+#include "text/clean.h"
 #include "base/textrules.h"
 
 #include <QDir>

@@ -6,7 +6,7 @@
 // Every routine works on plain objects (the rule, the collection state, the known data
 // items and the display state below); the window shows those objects and never feeds a
 // widget's text back in, so separators such as CR LF stay exact.
-#include "collect/datevars.h"
+#include "text/datevars.h"
 #include "collect/rule.h"
 #include "collect/state.h"
 #include "store/dataitems.h"

@@ -1,4 +1,4 @@
-#include "collect/datevars.h"
+#include "text/datevars.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "collect/datevars.h"
+#include "text/datevars.h"
 
 #include "base/numtext.h"
 #include "base/textops.h"

@@ -7,7 +7,7 @@
 // every match replaced, "." matching neither CR nor LF, \d ASCII digits only; a
 // replacement may use $1..$99, $&, $`, $' and $$. An invalid pattern, or a match that
 // runs into the matcher's limits, leaves the text unchanged.
-#include "collect/datevars.h"
+#include "text/datevars.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,4 +1,4 @@
-#include "extract/clean.h"
+#include "text/clean.h"
 
 #include "base/numtext.h"
 #include "base/textops.h"

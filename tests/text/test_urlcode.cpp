@@ -1,4 +1,4 @@
-#include "collect/urlcode.h"
+#include "text/urlcode.h"
 
 #include <gtest/gtest.h>
 

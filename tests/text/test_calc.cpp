@@ -1,4 +1,4 @@
-#include "extract/calc.h"
+#include "text/calc.h"
 
 #include <gtest/gtest.h>
 
