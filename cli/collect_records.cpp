@@ -108,7 +108,7 @@ QString RecordOptionsUsage()
         "  --out FILE         write the record lines to FILE (code page 936, CR LF) instead");
 }
 
-int PrintRecordLines(collect::CollectEngine &engine, const RecordOptions &options)
+RecordLines BuildRecordLines(collect::CollectEngine &engine, const RecordOptions &options)
 {
     collect::CollectionState &state = engine.state();
     if (options.kind)
@@ -125,12 +125,41 @@ int PrintRecordLines(collect::CollectEngine &engine, const RecordOptions &option
     const extract::TestImportResult result =
         extract::TestImport(engine.rule(), state, engine.dataItems(), context, display, host);
 
+    RecordLines out;
+    out.lines = display.records;
+    if (!out.lines.isEmpty())
+        return out;
+    switch (result) {
+    case extract::TestImportResult::NoTask:
+        out.reason = QStringLiteral("the rule has no data source");
+        break;
+    case extract::TestImportResult::Refused:
+        out.reason = host.lastMessage;
+        break;
+    case extract::TestImportResult::Stopped:
+    case extract::TestImportResult::Finished:
+        if (state.currentSource.isEmpty())
+            out.reason = QStringLiteral("the source text is empty");
+        else if (!state.currentSource.contains(engine.rule().listSeparator))
+            out.reason = QStringLiteral("the list separator does not occur in the source");
+        else if (!state.isSeries() && engine.dataItems().items.empty())
+            out.reason = QStringLiteral("string data needs a data name (--data-name)");
+        else
+            out.reason = QStringLiteral("no list item gave a six-digit code and a usable time or string");
+        break;
+    }
+    return out;
+}
+
+int PrintRecordLines(collect::CollectEngine &engine, const RecordOptions &options)
+{
+    const RecordLines records = BuildRecordLines(engine, options);
     // Without a line nothing is written (an --out file keeps what an earlier run wrote)
     // and the reason follows.
-    if (!display.records.isEmpty()) {
+    if (!records.lines.isEmpty()) {
         if (!options.outFile.isEmpty()) {
             QString text;
-            for (const QString &line : display.records)
+            for (const QString &line : records.lines)
                 text += line + QStringLiteral("\r\n");
             const Status written = ReplaceFileAtomically(options.outFile, codec::Encode(text));
             if (!written.ok()) {
@@ -140,7 +169,7 @@ int PrintRecordLines(collect::CollectEngine &engine, const RecordOptions &option
         } else {
             // UTF-8 on every system, as the source text of --source; --out gives code page 936.
             QByteArray out;
-            for (const QString &line : display.records) {
+            for (const QString &line : records.lines) {
                 out += line.toUtf8();
                 out += '\n';
             }
@@ -149,27 +178,7 @@ int PrintRecordLines(collect::CollectEngine &engine, const RecordOptions &option
         }
         return 0;
     }
-    QString reason;
-    switch (result) {
-    case extract::TestImportResult::NoTask:
-        reason = QStringLiteral("the rule has no data source");
-        break;
-    case extract::TestImportResult::Refused:
-        reason = host.lastMessage;
-        break;
-    case extract::TestImportResult::Stopped:
-    case extract::TestImportResult::Finished:
-        if (state.currentSource.isEmpty())
-            reason = QStringLiteral("the source text is empty");
-        else if (!state.currentSource.contains(engine.rule().listSeparator))
-            reason = QStringLiteral("the list separator does not occur in the source");
-        else if (!state.isSeries() && engine.dataItems().items.empty())
-            reason = QStringLiteral("string data needs a data name (--data-name)");
-        else
-            reason = QStringLiteral("no list item gave a six-digit code and a usable time or string");
-        break;
-    }
-    WriteLine(stderr, QStringLiteral("lumenra-cli collect: no record lines: ") + reason);
+    WriteLine(stderr, QStringLiteral("lumenra-cli collect: no record lines: ") + records.reason);
     return 1;
 }
 

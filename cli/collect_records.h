@@ -33,4 +33,12 @@ QString RecordOptionsUsage();
 // error. Exit status: 0 when at least one record line was built, 1 when none.
 int PrintRecordLines(collect::CollectEngine &engine, const RecordOptions &options);
 
+// The test import of PrintRecordLines without the printing: the record lines, or none
+// and the reason (messages and failure lines have gone to standard error).
+struct RecordLines {
+    QStringList lines;
+    QString reason;
+};
+RecordLines BuildRecordLines(collect::CollectEngine &engine, const RecordOptions &options);
+
 }  // namespace lumenra::cli

@@ -148,10 +148,20 @@ ParseResult ParseCollect(const QStringList &args)
         const auto &[name, value, haveValue] = named;
         QString *target = nullptr;
         const bool recordOption = IsRecordOption(name);
+        const bool backups = name == u"--backups";
         if (name == u"--rule")
             target = &r.options.ruleFile;
         else if (name == u"--program-dir")
             target = &r.options.programDir;
+        else if (name == u"--import-dzh")
+            target = &r.options.importTo.dzhRoot;
+        else if (name == u"--import-tdx")
+            target = &r.options.importTo.tdxRoot;
+        else if (name == u"--name")
+            target = &r.options.importTo.name;
+        else if (backups) {
+            // a number, parsed below
+        }
         else if (recordOption) {
             // parsed below
         }
@@ -166,10 +176,25 @@ ParseResult ParseCollect(const QStringList &args)
                 return Fail(topic, error);
             continue;
         }
+        if (backups) {
+            bool ok = false;
+            r.options.importTo.backups = value.toInt(&ok);
+            if (!ok || r.options.importTo.backups < 0)
+                return Fail(topic, QStringLiteral("option --backups needs a whole number of at least 0: %1").arg(value));
+            continue;
+        }
         *target = value;
     }
     if (r.options.ruleFile.isEmpty())
         return Fail(topic, QStringLiteral("missing --rule FILE.qov"));
+    const CollectImport &to = r.options.importTo;
+    if (!to.dzhRoot.isEmpty() && !to.tdxRoot.isEmpty())
+        return Fail(topic, QStringLiteral("--import-dzh and --import-tdx cannot go together"));
+    const bool importing = !to.dzhRoot.isEmpty() || !to.tdxRoot.isEmpty();
+    if (importing && (r.options.printSource || !r.options.records.outFile.isEmpty()))
+        return Fail(topic, QStringLiteral("--import-dzh and --import-tdx take neither --source nor --out"));
+    if (!importing && (!to.name.isEmpty() || to.backups >= 0))
+        return Fail(topic, QStringLiteral("--name and --backups go with --import-dzh or --import-tdx"));
     return r;
 }
 
@@ -233,6 +258,8 @@ QString UsageText(const QString &topic)
     const QString collect = QStringLiteral(
         "usage: lumenra-cli collect --rule FILE.qov [--source] [--program-dir DIR]\n"
         "                           [--kind 序列|字符串] [--data-number N] [--data-name NAME] [--out FILE]\n"
+        "       lumenra-cli collect --rule FILE.qov (--import-dzh DIR | --import-tdx DIR) [--name NAME]\n"
+        "                           [--backups N] [--kind ...] [--data-number N] [--data-name NAME]\n"
         "\n"
         "Runs the collection of a rule file: line 0 is the data source (a local file, or a web task\n"
         "\"【remark】address\" with its pre-collection, [页码], [预采集] and date variables), lines 1 to 28\n"
@@ -244,7 +271,17 @@ QString UsageText(const QString &topic)
         "  --program-dir DIR  the folder of the settings, odl.ini and run.log (default: the folder\n"
         "                     of this program); relative local data sources are taken in it\n") +
         RecordOptionsUsage() +
-        QStringLiteral("\n\n"
+        QStringLiteral("\n"
+        "  --import-dzh DIR   import the record lines into the DZH store under DIR, as import does:\n"
+        "                     series lines as related series, string lines as string data (code -> the\n"
+        "                     time and string field), under NAME (default: the rule's data name,\n"
+        "                     --data-name or the settings' 数据号 of the data source)\n"
+        "  --import-tdx DIR   import the series lines into DIR\\T0002\\signals\\signals_user_N (N the data\n"
+        "                     number), as tdx import does\n"
+        "  --backups N        run backups kept, as for import\n"
+        "A rule that yields no record line is a failure (exit 1); so is a record line that cannot be\n"
+        "imported (it is named).\n"
+        "\n"
         "Exit status: 0 collected (with --source) or at least one record line built, 1 rule file\n"
         "unreadable, the fetch failed or no record line, 2 usage error.\n");
     if (topic == u"collect")

@@ -1,5 +1,6 @@
 #pragma once
 // Command-line parsing for lumenra-cli. Nothing here touches files.
+#include "cli/collect_import.h"
 #include "cli/collect_records.h"
 
 #include <QString>
@@ -26,6 +27,7 @@ struct Options {
     QString programDir;       // --program-dir DIR; empty: the folder of the executable
     bool printSource = false; // --source: print the collected source text
     RecordOptions records;    // --kind, --data-number, --data-name, --out: the record lines
+    CollectImport importTo;   // --import-dzh DIR / --import-tdx DIR, --name NAME, --backups N
 };
 
 struct ParseResult {
