@@ -4,6 +4,10 @@
 #include "base/textfile.h"
 #include "cli/console.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <csignal>
 #include <cstdio>
 #include <utility>
@@ -45,7 +49,34 @@ void CliHost::log(const QString &line)
     if (quiet_ && (line.contains(QStringLiteral(" 开始导入")) || line.contains(QStringLiteral(" 导入成功"))))
         return;
     clearProgress();
+    if (json_) {
+        pending_ << line;
+        WriteDataLine(stderr, line);
+        return;
+    }
     WriteDataLine(stdout, line);
+}
+
+void CliHost::fileFinished(const store::FileReport &report)
+{
+    if (!json_)
+        return;
+    using Pass = store::FileReport::Pass;
+    using Kind = store::ImportOutcome::Kind;
+    QJsonObject o;
+    o[QStringLiteral("type")] = QStringLiteral("file");
+    o[QStringLiteral("name")] = report.name;
+    o[QStringLiteral("kind")] = report.pass == Pass::Series   ? QStringLiteral("series")
+                                : report.pass == Pass::String ? QStringLiteral("string")
+                                                              : QStringLiteral("unrelated");
+    o[QStringLiteral("path")] = report.path;
+    o[QStringLiteral("outcome")] = report.missing                                   ? QStringLiteral("missing")
+                                   : report.outcome.kind == Kind::Imported          ? QStringLiteral("imported")
+                                   : report.outcome.kind == Kind::NothingToImport   ? QStringLiteral("nothing")
+                                                                                    : QStringLiteral("failed");
+    o[QStringLiteral("log")] = QJsonArray::fromStringList(takePendingLog());
+    WriteRaw(stdout, QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n');
+    std::fflush(stdout);
 }
 
 void CliHost::setBarValue(store::Bar bar, int value)

@@ -8,6 +8,9 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
+
+#include <utility>
 
 namespace lumenra::cli {
 
@@ -46,6 +49,12 @@ public:
     // seconds; given only when standard error is a terminal.
     void setProgressLine(bool on) { progress_ = on; }
     ~CliHost() override;
+    // --json: log lines go to standard error, and standard output gets one JSON object
+    // (UTF-8, one line) per file as the run finishes it; the run's object is the
+    // caller's (pendingLog() holds the lines since the last file, such as the summary).
+    void setJson(bool json) { json_ = json; }
+    void fileFinished(const store::FileReport &report) override;
+    QStringList takePendingLog() { return std::exchange(pending_, {}); }
 
     // Lets SIGINT/SIGTERM ask the run to stop after the file under way; a second
     // signal ends the program at once.
@@ -63,6 +72,8 @@ private:
 
     int backups_ = 0;
     bool quiet_ = false;
+    bool json_ = false;
+    QStringList pending_;  // log lines since the last file (--json)
     bool progress_ = false;
     QElapsedTimer clock_;
     QElapsedTimer shown_;

@@ -10,11 +10,15 @@
 #include "cli/options.h"
 #include "cli/tdx.h"
 #include "cli/undo.h"
+#include "store/backup.h"
 #include "store/importrun.h"
 #include "store/listentry.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <cstdio>
 
@@ -43,6 +47,30 @@ QList<store::ListEntry> Entries(const QStringList &paths)
     return entries;
 }
 
+// --json: the run's object after the files' ones.
+void WriteRunObject(const QString &root, store::RunResult result, const store::RunState &state, const QStringList &log)
+{
+    QJsonObject o;
+    o[QStringLiteral("type")] = QStringLiteral("run");
+    o[QStringLiteral("outcome")] = result == store::RunResult::Finished  ? QStringLiteral("finished")
+                                   : result == store::RunResult::Stopped ? QStringLiteral("stopped")
+                                                                         : QStringLiteral("nothing to do");
+    o[QStringLiteral("files")] = state.counter;
+    o[QStringLiteral("failed")] = state.failed;
+    o[QStringLiteral("missing")] = state.missing;
+    o[QStringLiteral("empty")] = state.empty;
+    o[QStringLiteral("backup")] = state.backupId.isEmpty() ? QJsonValue() : QJsonValue(state.backupId);
+    QJsonArray written;
+    for (const store::BackupRunInfo &run : store::ListBackupRuns(root))
+        if (run.id == state.backupId)
+            for (const QString &f : run.files)
+                written.append(f);
+    o[QStringLiteral("written")] = state.backupId.isEmpty() ? QJsonValue() : QJsonValue(written);
+    o[QStringLiteral("log")] = QJsonArray::fromStringList(log);
+    cli::WriteRaw(stdout, QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n');
+    std::fflush(stdout);
+}
+
 int RunImportCommand(const cli::Options &o)
 {
     store::RunLists lists;
@@ -57,11 +85,14 @@ int RunImportCommand(const cli::Options &o)
     cli::CliHost host(o.root, traceLog, importOptions);
     host.setBackupRunsKept(cli::BackupsKept(o.backups));
     host.setQuiet(o.quiet);
+    host.setJson(o.json);
     host.setProgressLine(!o.quiet && platform::IsTerminal(stderr));
     cli::CliHost::InstallStopHandlers();
 
     store::RunState state;
     const store::RunResult result = store::RunImport(lists, host, state);
+    if (o.json)
+        WriteRunObject(o.root, result, state, host.takePendingLog());
     switch (result) {
     case store::RunResult::NothingToDo:
         // The run has shown "没有数据可以更新" on standard error already.

@@ -62,6 +62,10 @@ ParseResult ParseImport(const QStringList &args)
             r.options.quiet = true;
             continue;
         }
+        if (a == u"--json") {
+            r.options.json = true;
+            continue;
+        }
         NamedArgument named = SplitNamed(a);
         const auto &[name, value, haveValue] = named;
         QString *single = nullptr;
@@ -229,7 +233,7 @@ QString UsageText(const QString &topic)
 {
     const QString import = QStringLiteral(
         "usage: lumenra-cli import --root DIR [--series FILE]... [--string FILE]... [--unrelated FILE]... [--sync]\n"
-        "                         [--workers N] [--backups N] [--quiet]\n"
+        "                         [--workers N] [--backups N] [--quiet] [--json]\n"
         "\n"
         "Imports tab-separated text files into the DZH custom-data store under DIR\\USERDATA\\SelfData.\n"
         "Each file is imported under its base name (the file name up to its first \".\").\n"
@@ -244,6 +248,11 @@ QString UsageText(const QString &topic)
         "  --backups N        keep the backups of the last N runs (0: make none; default: [备份] 保留次数\n"
         "                     of Lumenra_setup.ini beside the program, else 10); see lumenra-cli help undo\n"
         "  --quiet            print only failure and warning lines and the summary\n"
+        "  --json             standard output gets one JSON object (UTF-8, one line) per file: type \"file\",\n"
+        "                     name, kind, path, outcome (imported, nothing, failed, missing), log; then one\n"
+        "                     for the run: type \"run\", outcome, files, failed, missing, empty, backup (the\n"
+        "                     run's backup id or null), written (the store files changed), log; the\n"
+        "                     log lines go to standard error\n"
         "\n"
         "When standard error is a terminal, a run that takes over two seconds shows its progress there.\n"
         "\n"

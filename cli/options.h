@@ -20,6 +20,7 @@ struct Options {
     int workers = 0;  // 0: one per core
     int backups = -1; // --backups N: run backups kept (0: none); -1: the settings file's
     bool quiet = false; // --quiet: only failure and warning lines and the summary
+    bool json = false;  // --json: JSON objects per file and for the run on standard output
     // dump
     QString dumpFile;
     // collect

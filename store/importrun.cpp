@@ -36,12 +36,17 @@ void Count(const ImportOutcome &outcome, RunState &state)
 
 // The string and unrelated passes: the bar is advanced after each file and shows how many are done.
 // Returns false when the host asked the run to stop.
-bool RunAfterPass(const QList<ListEntry> &entries, qsizetype total, Importer importer, RunHost &host, RunState &state)
+bool RunAfterPass(const QList<ListEntry> &entries, qsizetype total, Importer importer, FileReport::Pass pass,
+                  RunHost &host, RunState &state)
 {
     for (const ListEntry &entry : entries) {
+        FileReport report{pass, entry.name, entry.path, true, {}};
         if (!ReportMissing(entry.path, host, state)) {
-            Count(importer(host.dzhRoot(), entry.name, entry.path, host, host.importOptions()), state);
+            report.missing = false;
+            report.outcome = importer(host.dzhRoot(), entry.name, entry.path, host, host.importOptions());
+            Count(report.outcome, state);
         }
+        host.fileFinished(report);
         ++state.counter;
         if (total >= state.counter)
             host.setBarValue(Bar::Overall, state.counter);
@@ -57,7 +62,7 @@ bool RunAfterPass(const QList<ListEntry> &entries, qsizetype total, Importer imp
 void RunStringPass(const QList<ListEntry> &entries, qsizetype total, RunHost &host, RunState &state)
 {
     BackupRun backup(host.dzhRoot(), host.backupRunsKept());
-    const bool finished = RunAfterPass(entries, total, &字符串导入, host, state);
+    const bool finished = RunAfterPass(entries, total, &字符串导入, FileReport::Pass::String, host, state);
     state.backupId = backup.id();
     backup.finish(finished);
 }
@@ -78,9 +83,13 @@ RunResult RunPasses(const RunLists &lists, qsizetype total, RunHost &host, RunSt
         const QString &path = lists.series[i].path;
         host.seriesEntryStarting(i, path);
         host.setBarText(Bar::Overall, CountText(i + 1, total));
+        FileReport report{FileReport::Pass::Series, BaseName(path), path, true, {}};
         if (!ReportMissing(path, host, state)) {
-            Count(序列导入(host.dzhRoot(), BaseName(path), path, host, host.importOptions()), state);
+            report.missing = false;
+            report.outcome = 序列导入(host.dzhRoot(), BaseName(path), path, host, host.importOptions());
+            Count(report.outcome, state);
         }
+        host.fileFinished(report);
         host.pause(10);
         ++state.counter;
         if (host.barValue(Bar::Overall) < host.barMax(Bar::Overall))
@@ -90,8 +99,8 @@ RunResult RunPasses(const RunLists &lists, qsizetype total, RunHost &host, RunSt
     }
 
     // Then string data, then unrelated series.
-    if (!RunAfterPass(lists.strings, total, &字符串导入, host, state) ||
-        !RunAfterPass(lists.unrelated, total, &无关序列导入, host, state))
+    if (!RunAfterPass(lists.strings, total, &字符串导入, FileReport::Pass::String, host, state) ||
+        !RunAfterPass(lists.unrelated, total, &无关序列导入, FileReport::Pass::Unrelated, host, state))
         return RunResult::Stopped;
 
     QString summary = QStringLiteral(" 所有文件导入完成，导入") + QString::number(state.counter) +

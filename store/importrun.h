@@ -18,6 +18,16 @@ struct RunLists {
     qsizetype total() const { return series.size() + strings.size() + unrelated.size(); }
 };
 
+// One listed file once the run is done with it.
+struct FileReport {
+    enum class Pass { Series, String, Unrelated };
+    Pass pass = Pass::Series;
+    QString name;             // the data name it was imported under
+    QString path;
+    bool missing = false;     // the file did not exist (no import)
+    ImportOutcome outcome;    // when not missing
+};
+
 // What the run needs beyond the sink; the window fills in its own steps.
 class RunHost : public ImportSink {
 public:
@@ -39,6 +49,8 @@ public:
     virtual ImportOptions importOptions() const { return {}; }
     // How many run backups to keep under the root (store/backup.h); 0: no backup.
     virtual int backupRunsKept() const { return 0; }
+    // After each listed file (imported, failed or missing).
+    virtual void fileFinished(const FileReport &report) { (void)report; }
 };
 
 // Counters that outlive one run: the run counter carries on into a lone string pass.

@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -193,6 +196,49 @@ TEST_F(CliUndoTest, VersionUnknownHelpTopicAndQuiet)
     EXPECT_TRUE(lines[1].contains(QStringLiteral(" 所有文件导入完成，导入2个文件"))) << lines[1].toStdString();
     EXPECT_EQ(Files(root + QStringLiteral("/USERDATA/SelfData")).size(), 4u);
     EXPECT_TRUE(out.err.isEmpty()) << FromConsole(out.err).toStdString();  // no progress line off a terminal
+}
+
+// --json: one object per file and one for the run, each a line of UTF-8 JSON.
+TEST_F(CliUndoTest, JsonGivesAnObjectPerFileAndOneForTheRun)
+{
+    const QString root = dir + QStringLiteral("/dzh");
+    const CliOutput out = run({QStringLiteral("import"), QStringLiteral("--json"), QStringLiteral("--root"), root,
+                               QStringLiteral("--series"), dir + QStringLiteral("/examples/市盈率.txt"), QStringLiteral("--series"),
+                               dir + QStringLiteral("/none.txt"), QStringLiteral("--unrelated"),
+                               dir + QStringLiteral("/examples/市场情绪.txt")});
+    EXPECT_EQ(out.exitCode, 1);  // one file missing
+    std::vector<QJsonObject> objects;
+    for (const QByteArray &line : out.out.split('\n')) {
+        if (line.trimmed().isEmpty())
+            continue;
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(line, &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
+        objects.push_back(doc.object());
+    }
+    ASSERT_EQ(objects.size(), 4u);
+    const struct {
+        const char *name, *kind, *outcome;
+    } files[] = {{"市盈率", "series", "imported"}, {"none", "series", "missing"}, {"市场情绪", "unrelated", "imported"}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(objects[i][QStringLiteral("type")].toString(), QStringLiteral("file"));
+        EXPECT_EQ(objects[i][QStringLiteral("name")].toString(), QString::fromUtf8(files[i].name));
+        EXPECT_EQ(objects[i][QStringLiteral("kind")].toString(), QString::fromUtf8(files[i].kind));
+        EXPECT_EQ(objects[i][QStringLiteral("outcome")].toString(), QString::fromUtf8(files[i].outcome));
+        EXPECT_FALSE(objects[i][QStringLiteral("log")].toArray().isEmpty());
+    }
+    const QJsonObject runObject = objects[3];
+    EXPECT_EQ(runObject[QStringLiteral("type")].toString(), QStringLiteral("run"));
+    EXPECT_EQ(runObject[QStringLiteral("files")].toInt(), 3);
+    EXPECT_EQ(runObject[QStringLiteral("missing")].toInt(), 1);
+    EXPECT_EQ(runObject[QStringLiteral("written")].toArray().size(), 5);  // four .Dat and the .oth
+    EXPECT_TRUE(runObject[QStringLiteral("log")].toArray().first().toString().contains(QStringLiteral("所有文件导入完成")));
+
+    // The backup id is the run that undo takes back.
+    const CliOutput undo = run({QStringLiteral("undo"), QStringLiteral("--root"), root});
+    ASSERT_EQ(undo.exitCode, 0);
+    EXPECT_TRUE(FromConsole(undo.out).startsWith(QStringLiteral("undone ") + runObject[QStringLiteral("backup")].toString()))
+        << FromConsole(undo.out).toStdString();
 }
 
 }  // namespace
