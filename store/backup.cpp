@@ -227,6 +227,14 @@ Status AppendToManifest(const QString &folder, const QString &line)
                                                     platform::ErrorText(err));
 }
 
+// The same version of a file: size and write time (to the system's finest unit). The
+// identity is not compared, so that a copy that keeps the times (a restored or moved
+// store) still counts as unchanged.
+bool SameVersion(const platform::FileStamp &a, const platform::FileStamp &b)
+{
+    return a.exists == b.exists && (!a.exists || (a.size == b.size && a.modified == b.modified));
+}
+
 // Whether a file is as run id left it (entry e of that run). It is when its stamp is the
 // one the run recorded. It is too when its bytes are those of a later run's kept link
 // to the very file that run id left (a link keeps its stamp): a later run that wrote the
@@ -235,7 +243,7 @@ bool UnchangedSince(const QString &root, const ManifestEntry &e, const QString &
 {
     const QString file = Join(root, e.relative);
     const platform::FileStamp now = platform::StampOf(file);
-    if (now == e.stamp)
+    if (SameVersion(now, e.stamp))
         return true;
     if (!now.exists || !e.stamp.exists || now.size != e.stamp.size)
         return false;
@@ -247,7 +255,7 @@ bool UnchangedSince(const QString &root, const ManifestEntry &e, const QString &
             if (!le.kept || le.relative != e.relative)
                 continue;
             const QString kept = Join(later.folder, QString::number(n));
-            if (platform::StampOf(kept) == e.stamp) {
+            if (SameVersion(platform::StampOf(kept), e.stamp)) {
                 const Result<QByteArray> a = ReadFileBytes(kept), b = ReadFileBytes(file);
                 return a.ok() && b.ok() && a.value == b.value;
             }
