@@ -1,6 +1,7 @@
 // lumenra-cli: imports text files into DZH's custom-data store, prints a store file, or
 // runs a collection rule.
 // Never reads standard input, so scheduled tasks cannot hang on it.
+#include "base/fspath.h"
 #include "base/platform.h"
 #include "cli/clihost.h"
 #include "cli/collect.h"
@@ -8,6 +9,7 @@
 #include "cli/dump.h"
 #include "cli/export.h"
 #include "cli/options.h"
+#include "cli/preview.h"
 #include "cli/tdx.h"
 #include "cli/undo.h"
 #include "store/backup.h"
@@ -90,6 +92,46 @@ int RunImportCommand(const cli::Options &o)
     cli::CliHost::InstallStopHandlers();
 
     store::RunState state;
+    if (o.dryRun) {
+        std::vector<cli::PreviewItem> items;
+        auto add = [&items](const QString &name, cli::Kind kind) {
+            for (const cli::PreviewItem &i : items)
+                if (i.name == name && i.kind == kind)
+                    return;
+            cli::PreviewItem item;
+            item.name = name;
+            item.kind = kind;
+            items.push_back(item);
+        };
+        for (const store::ListEntry &e : lists.series)
+            add(lumenra::BaseName(e.path), cli::Kind::Series);  // as the run names them
+        for (const store::ListEntry &e : lists.strings)
+            add(e.name, cli::Kind::String);
+        for (const store::ListEntry &e : lists.unrelated)
+            add(e.name, cli::Kind::Unrelated);
+        store::RunResult result = store::RunResult::NothingToDo;
+        const std::vector<cli::PreviewItem> preview = cli::PreviewImport(
+            o.root, items,
+            [&](const QString &scratchRoot) {
+                cli::CliHost scratchHost(scratchRoot, traceLog, importOptions);
+                scratchHost.setQuiet(o.quiet);
+                return store::RunImport(lists, scratchHost, state);
+            },
+            result);
+        if (preview.empty() && !items.empty()) {
+            cli::WriteLine(stderr, QStringLiteral("lumenra-cli: no scratch copy for the preview"));
+            return kExitFailed;
+        }
+        for (const cli::PreviewItem &i : preview)
+            cli::WriteDataLine(stdout, cli::PreviewLine(i));
+        if (result == store::RunResult::NothingToDo) {
+            cli::WriteLine(stderr, cli::UsageText(QStringLiteral("import")));
+            return kExitUsage;
+        }
+        return result != store::RunResult::Finished || state.failed > 0 || state.missing > 0 || state.empty > 0
+                   ? kExitFailed
+                   : kExitOk;
+    }
     const store::RunResult result = store::RunImport(lists, host, state);
     if (o.json)
         WriteRunObject(o.root, result, state, host.takePendingLog());

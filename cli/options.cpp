@@ -66,6 +66,10 @@ ParseResult ParseImport(const QStringList &args)
             r.options.json = true;
             continue;
         }
+        if (a == u"--dry-run") {
+            r.options.dryRun = true;
+            continue;
+        }
         NamedArgument named = SplitNamed(a);
         const auto &[name, value, haveValue] = named;
         QString *single = nullptr;
@@ -233,7 +237,7 @@ QString UsageText(const QString &topic)
 {
     const QString import = QStringLiteral(
         "usage: lumenra-cli import --root DIR [--series FILE]... [--string FILE]... [--unrelated FILE]... [--sync]\n"
-        "                         [--workers N] [--backups N] [--quiet] [--json]\n"
+        "                         [--workers N] [--backups N] [--quiet] [--json] [--dry-run]\n"
         "\n"
         "Imports tab-separated text files into the DZH custom-data store under DIR\\USERDATA\\SelfData.\n"
         "Each file is imported under its base name (the file name up to its first \".\").\n"
@@ -253,6 +257,10 @@ QString UsageText(const QString &topic)
         "                     for the run: type \"run\", outcome, files, failed, missing, empty, backup (the\n"
         "                     run's backup id or null), written (the store files changed), log; the\n"
         "                     log lines go to standard error\n"
+        "  --dry-run          write nothing: run the import on a scratch copy of the data items it\n"
+        "                     touches, print its log lines, then per data name a line \"preview NAME\n"
+        "                     (kind): N file(s) created, N changed; N record(s) added, N replaced,\n"
+        "                     N unchanged[, N dropped]; first date - last date\"; exit status as the import's\n"
         "\n"
         "When standard error is a terminal, a run that takes over two seconds shows its progress there.\n"
         "\n"

@@ -21,6 +21,7 @@ struct Options {
     int backups = -1; // --backups N: run backups kept (0: none); -1: the settings file's
     bool quiet = false; // --quiet: only failure and warning lines and the summary
     bool json = false;  // --json: JSON objects per file and for the run on standard output
+    bool dryRun = false; // --dry-run: the import on a scratch copy, then what it would change
     // dump
     QString dumpFile;
     // collect

@@ -241,4 +241,46 @@ TEST_F(CliUndoTest, JsonGivesAnObjectPerFileAndOneForTheRun)
         << FromConsole(undo.out).toStdString();
 }
 
+// --dry-run writes nothing and says what the import then does: the files it creates and
+// changes (as the real run's backup lists them) and the records.
+TEST_F(CliUndoTest, DryRunSaysWhatTheImportThenDoes)
+{
+    const QString root = dir + QStringLiteral("/dzh");
+    ASSERT_EQ(run({QStringLiteral("import"), QStringLiteral("--root"), root, QStringLiteral("--series"),
+                   dir + QStringLiteral("/examples/市盈率.txt")})
+                  .exitCode,
+              0);
+    QDir().mkpath(dir + QStringLiteral("/new"));
+    const QString input = dir + QStringLiteral("/new/市盈率.txt");
+    WriteBytes(input, lumenra::testing::Gbk(QStringLiteral("SH600000\t2019-09-09\t5.52\r\n"    // as stored
+                                                           "SH600000\t2019-09-10\t6\r\n"       // replaces 5.56
+                                                           "SH600000\t2019-09-12\t5.6\r\n"     // new date
+                                                           "SZ000002\t2019-09-09\t1\r\n")));  // new stock
+    const auto before = Files(root);
+
+    const CliOutput preview = run({QStringLiteral("import"), QStringLiteral("--dry-run"), QStringLiteral("--root"), root,
+                                   QStringLiteral("--series"), input});
+    ASSERT_EQ(preview.exitCode, 0) << FromConsole(preview.err).toStdString();
+    EXPECT_EQ(Files(root), before);
+    EXPECT_TRUE(FromConsole(preview.out).contains(QStringLiteral(
+        "preview 市盈率 (series): 1 file(s) created, 1 changed; 2 record(s) added, 1 replaced, 2 unchanged; "
+        "2019-09-09 - 2019-09-12")))
+        << FromConsole(preview.out).toStdString();
+    EXPECT_TRUE(FromConsole(preview.out).contains(QStringLiteral("导入成功【序列】数据名：市盈率")));
+
+    const CliOutput real = run({QStringLiteral("import"), QStringLiteral("--json"), QStringLiteral("--root"), root,
+                                QStringLiteral("--series"), input});
+    ASSERT_EQ(real.exitCode, 0);
+    const QJsonObject runObject = QJsonDocument::fromJson(real.out.trimmed().split('\n').last()).object();
+    QStringList written;
+    for (const QJsonValue &v : runObject[QStringLiteral("written")].toArray())
+        written << v.toString();
+    written.sort();
+    EXPECT_EQ(written, (QStringList{QStringLiteral("USERDATA/SelfData/市盈率/SH600000.Dat"),
+                                    QStringLiteral("USERDATA/SelfData/市盈率/SZ000002.Dat")}));
+    const auto list = run({QStringLiteral("undo"), QStringLiteral("--root"), root, QStringLiteral("--list"), QStringLiteral("--run"),
+                           runObject[QStringLiteral("backup")].toString()});
+    EXPECT_EQ(list.exitCode, 0);
+}
+
 }  // namespace
