@@ -182,7 +182,7 @@ int Import(const TdxArgs &a)
         if (outcome.failed())
             ++failed;
     }
-    backup.finish(true);
+    backup.finish(failed == 0);
     host.log(LogLine(QStringLiteral(" 通达信需重新启动才能读取新数据，请重新登录通达信。")));
     return failed > 0 ? kExitFailed : kExitOk;
 }
