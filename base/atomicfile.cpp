@@ -139,6 +139,13 @@ Result<PreparedReplacement> PrepareReplacement(const QString &path, const Conten
         platform::RemoveFile(p.temp);
         return FileError(context, path, err);
     }
+    // The observer keeps the old file now, on the thread that prepared the new one (the
+    // commit then finds it kept); a replacement dropped afterwards leaves the old file as
+    // it was, which its kept version then equals.
+    if (Status st = Before(p.path, p.target, FileChange::Rename); !st.ok()) {
+        platform::RemoveFile(p.temp);
+        return st;
+    }
     return p;
 }
 

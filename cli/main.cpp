@@ -65,7 +65,7 @@ void WriteRunObject(const QString &root, store::RunResult result, const store::R
     QJsonArray written;
     for (const store::BackupRunInfo &run : store::ListBackupRuns(root))
         if (run.id == state.backupId)
-            for (const QString &f : run.files)
+            for (const QString &f : run.changed)
                 written.append(f);
     o[QStringLiteral("written")] = state.backupId.isEmpty() ? QJsonValue() : QJsonValue(written);
     o[QStringLiteral("log")] = QJsonArray::fromStringList(log);

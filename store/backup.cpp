@@ -83,6 +83,13 @@ QString Unescape(const QString &text)
     return out;
 }
 
+// Kept file n of a run's folder, in one of kKeptFolders folders by its number.
+constexpr int kKeptFolders = 8;
+QString KeptPath(const QString &runFolder, int n)
+{
+    return runFolder + QLatin1Char('/') + QString::number(n % kKeptFolders) + QLatin1Char('/') + QString::number(n);
+}
+
 QString NowText()
 {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
@@ -200,6 +207,8 @@ Manifest ReadManifest(const QString &folder, const QString &id)
             auto it = m.entries.find(f[1].toInt());
             if (it == m.entries.end())
                 continue;
+            if (!it->second.haveStamp)
+                m.info.changed << it->second.relative;
             it->second.haveStamp = true;
             it->second.stamp = {f[2] == u"1", f[3].toLongLong(), f[4].toLongLong(), f[5].toULongLong()};
         } else if (tag == u"E") {
@@ -254,7 +263,7 @@ bool UnchangedSince(const QString &root, const ManifestEntry &e, const QString &
         for (const auto &[n, le] : lm.entries) {
             if (!le.kept || le.relative != e.relative)
                 continue;
-            const QString kept = Join(later.folder, QString::number(n));
+            const QString kept = KeptPath(later.folder, n);
             if (SameVersion(platform::StampOf(kept), e.stamp)) {
                 const Result<QByteArray> a = ReadFileBytes(kept), b = ReadFileBytes(file);
                 return a.ok() && b.ok() && a.value == b.value;
@@ -364,6 +373,9 @@ BackupRun::Folder *BackupRun::folderFor(const QString &relative, Status &status)
     }
     int err = f->id.isEmpty() ? platform::AccessDeniedError()
                               : f->manifest.open(Join(f->dir, kManifest), platform::NativeFile::Mode::Append);
+    for (int k = 0; err == 0 && k < kKeptFolders; ++k)
+        if (!QDir(f->dir).mkdir(QString::number(k)))
+            err = platform::AccessDeniedError();
     QString header = QStringLiteral("lumenra-backup\t1\nT\t") + NowText() + QStringLiteral("\nK\t") + Escape(kind_);
     if (!undoes_.isEmpty())
         header += QLatin1Char('\t') + undoes_;
@@ -389,62 +401,71 @@ Status BackupRun::beforeChange(const QString &path, const QString &target, FileC
     if (name.isEmpty())
         return Status::Ok();  // not a store file: nothing of DZH's or TDX's
 
-    std::lock_guard lock(mutex_);
     const QString key = platform::PathsIgnoreCase() ? relative.toLower() : relative;
     Status status;
-    if (auto it = entries_.find(key); it != entries_.end()) {
-        // Changed before in this run: its oldest version is kept already, unless the
-        // kept link still shares the bytes that a rewrite in place would overwrite.
-        if (change != FileChange::InPlace || !it->sharesBytes)
+    Folder *f = nullptr;
+    Entry e;
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = entries_.find(key); it != entries_.end()) {
+            // Changed before in this run (or announced when its replacement was
+            // prepared): its oldest version is kept already, unless the kept link still
+            // shares the bytes that a rewrite in place would overwrite.
+            if (change != FileChange::InPlace || !it->sharesBytes)
+                return Status::Ok();
+            f = folderFor(relative, status);
+            if (!f)
+                return status;
+            const QString kept = KeptPath(f->dir, it->number);
+            const Result<QByteArray> bytes = ReadFileBytes(target, true);
+            if (!bytes.ok())
+                return bytes.status;
+            const QString copy = kept + QStringLiteral(".copy");
+            if (Status st = WriteWhole(copy, bytes.value); !st.ok())
+                return st;
+            if (const int err = platform::RenameReplacing(copy, kept, false); err != 0) {
+                (void)platform::RemoveFile(copy);
+                return Status::IoError(kContext, DisplayPath(kept) + QStringLiteral(": ") + platform::ErrorText(err));
+            }
+            it->sharesBytes = false;
             return Status::Ok();
-        Folder *f = folderFor(relative, status);
+        }
+        f = folderFor(relative, status);
         if (!f)
             return status;
-        const QString kept = Join(f->dir, QString::number(it->number));
-        const Result<QByteArray> bytes = ReadFileBytes(target, true);
-        if (!bytes.ok())
-            return bytes.status;
-        const QString copy = kept + QStringLiteral(".copy");
-        if (Status st = WriteWhole(copy, bytes.value); !st.ok())
-            return st;
-        if (const int err = platform::RenameReplacing(copy, kept, false); err != 0) {
-            (void)platform::RemoveFile(copy);
-            return Status::IoError(kContext, DisplayPath(kept) + QStringLiteral(": ") + platform::ErrorText(err));
-        }
-        it->sharesBytes = false;
-        return Status::Ok();
+        e.number = next_++;
+        entries_.insert(key, e);  // taken; the old bytes are kept below, outside the lock
     }
 
-    Folder *f = folderFor(relative, status);
-    if (!f)
-        return status;
-    Entry e;
-    e.number = next_++;
-    const QString kept = Join(f->dir, QString::number(e.number));
+    // The workers that prepare replacements keep their files at the same time, each link
+    // into one of a few folders, so that they seldom wait on one folder.
+    const QString kept = KeptPath(f->dir, e.number);
     // A rename or a removal leaves the old bytes to a second name; a rewrite in place
     // does not, and a file system without links refuses one: those get a copy. A link
     // refused for a missing file tells that the change creates it.
-    int linkError = change == FileChange::InPlace ? -1 : platform::MakeHardLink(target, kept);
+    const int linkError = change == FileChange::InPlace ? -1 : platform::MakeHardLink(target, kept);
+    Status kept_ok;
     if (linkError == 0) {
         e.kept = e.sharesBytes = true;
     } else if (!(linkError > 0 && platform::IsFileNotFoundError(linkError)) && platform::StampOf(target).exists) {
         const Result<QByteArray> bytes = ReadFileBytes(target, true);
-        if (!bytes.ok())
-            return bytes.status;
-        if (Status st = WriteWhole(kept, bytes.value); !st.ok())
-            return st;
+        kept_ok = bytes.ok() ? WriteWhole(kept, bytes.value) : bytes.status;
         e.kept = true;
     }
-    if (!f->names.contains(name)) {
+
+    std::lock_guard lock(mutex_);
+    if (kept_ok.ok() && !f->names.contains(name)) {
         f->names << name;
-        if (Status st = appendLine(*f, QStringLiteral("N\t") + Escape(name)); !st.ok())
-            return st;
+        kept_ok = appendLine(*f, QStringLiteral("N\t") + Escape(name));
     }
     // The entry goes to the journal after its kept bytes and before the change.
-    const QString line = (e.kept ? QStringLiteral("R\t") : QStringLiteral("C\t")) + QString::number(e.number) +
-                         QLatin1Char('\t') + Escape(relative);
-    if (Status st = appendLine(*f, line); !st.ok())
-        return st;
+    if (kept_ok.ok())
+        kept_ok = appendLine(*f, (e.kept ? QStringLiteral("R\t") : QStringLiteral("C\t")) + QString::number(e.number) +
+                                     QLatin1Char('\t') + Escape(relative));
+    if (!kept_ok.ok()) {
+        entries_.remove(key);
+        return kept_ok;
+    }
     entries_.insert(key, e);
     return Status::Ok();
 }
@@ -529,7 +550,7 @@ UndoOutcome UndoBackupRun(const QString &rootText, const QString &id, bool force
         const QString file = Join(root, e.relative);
         const bool exists = platform::StampOf(file).exists;
         if (e.kept) {
-            const Result<QByteArray> old = ReadFileBytes(Join(run->folder, QString::number(it->first)), true);
+            const Result<QByteArray> old = ReadFileBytes(KeptPath(run->folder, it->first), true);
             if (!old.ok()) {
                 failed = old.status;
                 continue;

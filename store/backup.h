@@ -8,7 +8,7 @@
 // signals, where DZH and TDX would take a folder for a data item). It holds the kept
 // old files, named by their entry number, and "manifest.txt", a journal of UTF-8 lines
 // of TAB-separated fields:
-//   lumenra-backup 1        first line
+//   lumenra-backup 1        first line (fields below are TAB-separated)
 //   T  time                 when the run began (yyyy-MM-dd hh:mm:ss, local time)
 //   K  import | undo  ID    what the run was (an undo names the run it undid)
 //   N  name                 a data name the run changed (one line each)
@@ -20,7 +20,9 @@
 // An entry line and its kept bytes are written before the file changes, so a run that
 // was killed half-way can be undone too. The old bytes are kept as a hard link when the
 // file is replaced by a rename (the rename leaves the linked bytes alone), and as a
-// copy when the file is rewritten in place or the file system refuses links.
+// copy when the file is rewritten in place or the file system refuses links. Kept file
+// n lies in the run folder's subfolder n % 8 ("0" to "7"): the threads that prepare
+// replacements link at the same time, each seldom waiting on another's folder.
 #include "base/atomicfile.h"
 #include "base/platform.h"
 #include "base/result.h"
@@ -90,7 +92,8 @@ struct BackupRunInfo {
     QString kind;        // "import" or "undo"
     QString undoes;      // for an undo: the run it undid
     QStringList names;   // data names
-    QStringList files;   // changed files, relative to the root
+    QStringList files;   // files it kept or noted before changing them, relative to the root
+    QStringList changed; // of those, the ones it did change (the rest: an interrupted or failed run)
     bool finished = false;
     bool undone = false; // undone and not redone
 };
