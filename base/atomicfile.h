@@ -91,7 +91,10 @@ enum class FileChange {
 // Told before and after every file change made here (and by writers that report their
 // own through NoteBeforeChange/NoteAfterChange), so that a run can keep the old
 // versions of the files it changes (the store's run backup). One for the process at a
-// time; calls may come from several threads.
+// time; calls may come from several threads. A replacement is announced (Rename) when it
+// is prepared and again when it is committed, so beforeChange takes a file it has seen
+// before as done, except for a rewrite in place; a prepared replacement that is
+// discarded leaves the file as it was.
 class FileChangeObserver {
 public:
     virtual ~FileChangeObserver() = default;
