@@ -1,10 +1,13 @@
 #include "app/inputlists.h"
 
+#include "base/fspath.h"
 #include "base/platform.h"
 #include "base/textfile.h"
+#include "store/inputcheck.h"
 #include "store/listentry.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace lumenra::app {
 
@@ -52,47 +55,65 @@ QString ProgramDirectory(const QString &executableFolder)
     return dir;
 }
 
-FileCheck CheckDroppedFile(ListKind kind, const QString &path)
-{
-    const QString text = ReadOrEmpty(path);
-    const qsizetype first = FirstBreakAfterFirstLine(text);
-    if (first < 0)
-        return FileCheck::Ignored;
-    const qsizetype from = first + kCrLf.size();
-    const qsizetype next = text.indexOf(kCrLf, from);
-    const QString second = text.mid(from, next < 0 ? -1 : next - from);
-    if (!second.contains(QLatin1Char('\t')))
-        return FileCheck::Rejected;
-    if (kind == ListKind::Series && second.split(QLatin1Char('\t')).size() < 3)
-        return FileCheck::Rejected;
-    return FileCheck::Passed;
-}
+namespace {
 
-bool PassesFirstLineRule(const QString &path)
+store::InputKind InputKindOf(ListKind kind)
 {
-    return FirstBreakAfterFirstLine(ReadOrEmpty(path)) >= 0;
-}
-
-QString RejectMessage(const QString &path)
-{
-    return path + kCrLf + QStringLiteral("内容格式不对");
-}
-
-DropResult AddDroppedFile(ListKind kind, QStringList &entries, const QString &path)
-{
-    switch (CheckDroppedFile(kind, path)) {
-    case FileCheck::Ignored:
-        return DropResult::Ignored;
-    case FileCheck::Rejected:
-        return DropResult::Rejected;
-    case FileCheck::Passed:
+    switch (kind) {
+    case ListKind::Series:
+        return store::InputKind::Series;
+    case ListKind::Strings:
+        return store::InputKind::String;
+    case ListKind::Unrelated:
         break;
+    }
+    return store::InputKind::Unrelated;
+}
+
+// The most files one message lists by name.
+constexpr qsizetype kMostNamed = 20;
+
+}  // namespace
+
+QString CheckListFile(ListKind kind, const QString &path)
+{
+    if (path.isEmpty())
+        return QStringLiteral("没有文件名");
+    const QFileInfo info(ToFsPath(path));
+    if (info.isDir())
+        return QStringLiteral("是文件夹，请拖入其中的文件");
+    if (!info.exists())
+        return QStringLiteral("文件不存在");
+    const Status s = store::CheckInputFile(InputKindOf(kind), path);
+    if (s.ok())
+        return {};
+    return s.detail().isEmpty() ? s.message() : s.detail();
+}
+
+DropResult AddDroppedFile(ListKind kind, QStringList &entries, const QString &path, QString *reason)
+{
+    if (const QString why = CheckListFile(kind, path); !why.isEmpty()) {
+        if (reason != nullptr)
+            *reason = why;
+        return DropResult::Refused;
     }
     const QString entry = store::ListEntry::ForFile(path).text();
     if (entries.contains(entry, platform::PathsIgnoreCase() ? Qt::CaseInsensitive : Qt::CaseSensitive))
         return DropResult::Duplicate;
     entries.append(entry);
     return DropResult::Added;
+}
+
+QString RefusedFilesMessage(const QList<RefusedFile> &refused)
+{
+    QStringList parts;
+    if (refused.size() > 1)
+        parts << QStringLiteral("%1 个文件没有加入列表：").arg(refused.size());
+    for (qsizetype i = 0; i < refused.size() && i < kMostNamed; ++i)
+        parts << DisplayPath(refused[i].path) + kCrLf + refused[i].reason;
+    if (refused.size() > kMostNamed)
+        parts << QStringLiteral("……另有 %1 个文件").arg(refused.size() - kMostNamed);
+    return parts.join(kCrLf + kCrLf);
 }
 
 bool RemoveEntry(QStringList &entries, int row)
@@ -123,9 +144,11 @@ QStringList LoadList(const QString &programDir, ListKind kind, const std::functi
     if (FirstBreakAfterFirstLine(text) < 0)
         return entries;
     for (const QString &piece : text.split(kCrLf)) {
-        if (PassesFirstLineRule(store::ListEntry::Parse(piece).path))
+        if (piece.isEmpty())
+            continue;
+        if (piece.contains(QLatin1Char('|')) && CheckListFile(kind, store::ListEntry::Parse(piece).path).isEmpty())
             entries.append(piece);
-        else if (dropped && !piece.isEmpty() && !piece.contains(QLatin1Char('|')))
+        else if (dropped && !piece.contains(QLatin1Char('|')))
             dropped(piece);
     }
     return entries;

@@ -1,7 +1,8 @@
 #pragma once
 // The three input-file lists without their widgets: the file check a dropped file must
-// pass, the entries (store/listentry.h), the list files beside the program and the
-// count shown on the overall progress bar.
+// pass (the importers' own readers, store/inputcheck.h), the entries
+// (store/listentry.h), the list files beside the program and the count shown on the
+// overall progress bar.
 #include "base/result.h"
 
 #include <QString>
@@ -22,27 +23,26 @@ QString ListFileName(ListKind kind);
 // one separator at the end (a drive or file-system root keeps its single one).
 QString ProgramDirectory(const QString &executableFolder);
 
-enum class FileCheck {
-    Passed,    // the first line is long enough and the second line has the list's shape
-    Ignored,   // no line break after a first line of five characters or more: skipped quietly
-    Rejected,  // the second line does not look like the list's format: reported
+// The check of a file for the list (at drop and at load): the file is read as its
+// importer reads it and must hold at least one line the importer would store. Empty
+// when it passes, otherwise why not, in words for the user ("文件是空的", "内容格式不对", …).
+QString CheckListFile(ListKind kind, const QString &path);
+
+// A dropped file that was not added, and why.
+struct RefusedFile {
+    QString path;
+    QString reason;
 };
 
-// The check at drop time: first line longer than four characters, then the second
-// line's shape (related series: a tab and at least three fields; the others: a tab).
-FileCheck CheckDroppedFile(ListKind kind, const QString &path);
+enum class DropResult { Added, Duplicate, Refused };
 
-// The check at load time: only the first-line rule (missing, unreadable or a folder
-// fails it too).
-bool PassesFirstLineRule(const QString &path);
+// Checks one dropped path and appends its entry unless it is refused or already listed;
+// a refused file's reason goes to reason.
+DropResult AddDroppedFile(ListKind kind, QStringList &entries, const QString &path, QString *reason = nullptr);
 
-// The message for a rejected file.
-QString RejectMessage(const QString &path);
-
-enum class DropResult { Added, Duplicate, Ignored, Rejected };
-
-// Checks one dropped path and appends its entry unless it fails or is already listed.
-DropResult AddDroppedFile(ListKind kind, QStringList &entries, const QString &path);
+// The one message for the files a drop refused: each path with its reason, under a line
+// that counts them when there are several; very many are cut after the first ones.
+QString RefusedFilesMessage(const QList<RefusedFile> &refused);
 
 // Removes entry row; false when there is no such row.
 bool RemoveEntry(QStringList &entries, int row);
@@ -53,7 +53,7 @@ QString ListFileText(const QStringList &entries);
 // Rewrites the list file in the program directory.
 Status SaveList(const QString &programDir, ListKind kind, const QStringList &entries);
 
-// The entries of the list file whose file still passes the first-line rule, in order.
+// The entries of the list file whose file still passes CheckListFile, in order.
 // dropped, when given, receives every entry left out that has no "|": the web tasks
 // "【remark】address" that the rule wizard adds name no file, so loading drops them.
 QStringList LoadList(const QString &programDir, ListKind kind,

@@ -5,18 +5,23 @@
 #include "app/collectui/panels.h"
 #include "collect/run.h"
 #include "app/inputlists.h"
+#include "app/logmodel.h"
+#include "app/logwindow.h"
 #include "app/messageboxes.h"
 #include "app/progressbar.h"
 #include "app/runhost.h"
+#include "app/undocommand.h"
 #include "app/screenplace.h"
 #include "app/tdxpanel.h"
 #include "base/ini.h"
-#include "base/logtime.h"
-#include "base/textfile.h"
+#include "base/platform.h"
 #include "base/textrules.h"
 #include "store/logtexts.h"
+#include "store/backup.h"
+#include "store/roots.h"
 #include "ui_mainwindow.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -26,6 +31,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QSet>
 #include <QTimer>
 #include <QUrl>
 
@@ -91,15 +97,42 @@ QStringList DroppedPaths(const QMimeData *mime)
     return paths;
 }
 
+// The questions of a window whose owner gave only message boxes with an OK button: a
+// question is shown there as a message and answered 否, a file choice is cancelled, so
+// nothing is written that nobody could answer for.
+class UnansweredQuestions : public WindowMessages {
+public:
+    explicit UnansweredQuestions(MessageBoxes &messages) : messages_(messages) {}
+    void show(MessageIcon icon, const QString &title, const QString &text) override { messages_.show(icon, title, text); }
+    bool askYesNo(const QString &title, const QString &text, DefaultAnswer) override
+    {
+        messages_.show(MessageIcon::None, title, text);
+        return false;
+    }
+    std::optional<QString> chooseSaveFile(const QString &, const QString &, const QString &) override { return {}; }
+
+private:
+    MessageBoxes &messages_;
+};
+
 }  // namespace
 
 struct Form1::Impl {
     Form1 *window;
     QString programDir;  // 程序目录
     QtMessageBoxes ownMessages;
+    std::optional<UnansweredQuestions> unanswered;
     MessageBoxes *messageBoxes;
+    WindowMessages *questions;  // questions and file choices
+    TraceLog trace;             // run.log
+    OperationLog logLines;      // what 任务完成度 shows
     Ui::Form1 ui;         // the controls as the form places them (app/mainwindow.ui)
     QMenu *menu = nullptr;           // 菜单
+    QMenu *logMenu = nullptr;        // the context menu of 任务完成度
+    QAction *logCommandsAt = nullptr;  // the separator above the commands on the last run
+    LogWindow *logWindow = nullptr;
+    // Roots the user did not want kept this session: not asked about again.
+    QSet<QString> declinedRoots;
     QTimer *startupTimer = nullptr;  // 延迟读取默认
     CollectUi *collectUi = nullptr;  // the collection panels and windows
     TdxPanel *tdx = nullptr;         // the TDX tools over the hidden controls and 菜单
@@ -107,15 +140,17 @@ struct Form1::Impl {
     store::RunState runState;
     bool running = false;
 
-    Impl(Form1 *w, const QString &dir, MessageBoxes *messages)
-        : window(w), programDir(dir), ownMessages(w), messageBoxes(messages ? messages : &ownMessages)
+    Impl(Form1 *w, const QString &dir, MessageBoxes *messages, WindowMessages *asked)
+        : window(w), programDir(dir), ownMessages(w), messageBoxes(messages ? messages : &ownMessages),
+          questions(asked ? asked : &ownMessages), trace(dir + QStringLiteral("run.log")), logLines(&trace)
     {
+        if (messages != nullptr && asked == nullptr)
+            questions = &unanswered.emplace(*messages);
     }
 
-    QString runLog() const { return programDir + QStringLiteral("run.log"); }
+    QString runLog() const { return trace.path(); }
     QString settingsFile() const { return programDir + kSettingsFile; }
-    // The trace log is a diagnostic aid: a line that cannot be written is left out.
-    void traceTag(const QString &tag) { (void)AppendLine(runLog(), DateTimeStamp() + QLatin1Char(' ') + tag); }
+    void traceTag(const QString &tag) { trace.appendStamped(tag); }
 
     QListWidget *listOf(ListKind kind) const
     {
@@ -179,21 +214,26 @@ struct Form1::Impl {
     {
         QListWidget *list = listOf(kind);
         QStringList entries = entriesOf(list);
+        // Every file the drop brings is checked first; the refused ones are named
+        // together, with their reasons, in one message.
+        QList<RefusedFile> refused;
         for (const QString &path : DroppedPaths(mime)) {
-            switch (AddDroppedFile(kind, entries, path)) {
+            QString reason;
+            switch (AddDroppedFile(kind, entries, path, &reason)) {
             case DropResult::Added:
                 list->addItem(entries.last());
                 break;
-            case DropResult::Rejected:
-                messageBoxes->show(MessageIcon::None, QStringLiteral("提示"), RejectMessage(path));
+            case DropResult::Refused:
+                refused.append({path, reason});
                 break;
             case DropResult::Duplicate:
-            case DropResult::Ignored:
                 break;
             }
         }
         saveList(kind);
         showFileCount();
+        if (!refused.isEmpty())
+            messageBoxes->show(MessageIcon::None, QStringLiteral("提示"), RefusedFilesMessage(refused));
     }
 
     void doubleClickOnList(ListKind kind)
@@ -218,9 +258,99 @@ struct Form1::Impl {
         startupTimer->start();
     }
 
+    // Before a run writes anything: the root box loses quotes and blanks, and a root that
+    // is no DZH installation goes on only when the user says so. rootChecked tells
+    // whether the root passed the check.
+    bool confirmRoot(bool &rootChecked);
+    // After a run: the log's window when something went wrong, then the offer to keep a
+    // new root that took files.
+    void afterRun(bool rootChecked, const QString &root);
+    void offerToKeepRoot(const QString &root);
+
+    // The root was checked for the run: it cannot be edited until the run ends.
+    void setRunning(bool on)
+    {
+        running = on;
+        ui.大智慧目录->setReadOnly(on);
+    }
+
+    void openLogWindow();
+    void showLogMenu(const QPoint &at);
+
     void setUp();
     void startUp();
 };
+
+namespace {
+
+// A root as the settings and the box compare it: no separator at the end (a drive's
+// own stays), case ignored where the file system ignores it.
+QString ComparableRoot(const QString &root)
+{
+    QString r = store::CleanRootText(root);
+    while (r.size() > 1 && (r.endsWith(QLatin1Char('\\')) || r.endsWith(QLatin1Char('/'))) &&
+           !(r.size() == 3 && r[1] == QLatin1Char(':')))
+        r.chop(1);
+    return platform::PathsIgnoreCase() ? r.toCaseFolded() : r;
+}
+
+}  // namespace
+
+bool Form1::Impl::confirmRoot(bool &rootChecked)
+{
+    rootChecked = false;
+    const QString root = store::CleanRootText(ui.大智慧目录->text());
+    if (root != ui.大智慧目录->text())
+        ui.大智慧目录->setText(root);
+    if (root.isEmpty()) {
+        messageBoxes->show(MessageIcon::None, QStringLiteral("提示"), QStringLiteral("请先填写大智慧根目录（大智慧的安装目录，其中有 USERDATA 文件夹）。"));
+        return false;
+    }
+    const store::RootCheck check = store::CheckDzhRoot(root);
+    rootChecked = check.ok();
+    if (check.ok())
+        return true;
+    traceTag(QStringLiteral("大智慧目录未通过检查：") + root);
+    return questions->askYesNo(QStringLiteral("提示"), store::DzhRootQuestion(check), DefaultAnswer::No);
+}
+
+void Form1::Impl::afterRun(bool rootChecked, const QString &root)
+{
+    if (logLines.hasProblems())
+        openLogWindow();
+    const int imported = runState.counter - runState.failed - runState.missing - runState.empty;
+    if (rootChecked && imported > 0)
+        offerToKeepRoot(root);
+}
+
+void Form1::Impl::offerToKeepRoot(const QString &root)
+{
+    const QString key = ComparableRoot(root);
+    if (key == ComparableRoot(IniRead(settingsFile(), QStringLiteral("大智慧目录"), QStringLiteral("目录"))) ||
+        declinedRoots.contains(key))
+        return;
+    if (!questions->askYesNo(QStringLiteral("提示"), QStringLiteral("以后都使用这个大智慧目录吗？"), DefaultAnswer::Yes)) {
+        declinedRoots.insert(key);
+        return;
+    }
+    if (const Status s = IniWrite(settingsFile(), QStringLiteral("大智慧目录"), QStringLiteral("目录"), root); !s.ok())
+        messageBoxes->show(MessageIcon::Warning, QStringLiteral("提示"), QStringLiteral("大智慧目录没有保存：") + s.message());
+}
+
+void Form1::Impl::openLogWindow()
+{
+    if (logWindow == nullptr) {
+        logWindow = new LogWindow(logLines, *questions, programDir + QStringLiteral("操作记录.txt"), window);
+        logLines.onAppended = [this](const LogEntry &entry) { logWindow->lineAdded(entry); };
+        logLines.onCleared = [this] { logWindow->reload(); };
+    }
+    logWindow->showOver(*window);
+}
+
+void Form1::Impl::showLogMenu(const QPoint &at)
+{
+    logMenu->popup(ui.任务完成度->viewport()->mapToGlobal(at));
+}
 
 void Form1::Impl::setUp()
 {
@@ -233,17 +363,35 @@ void Form1::Impl::setUp()
     menu = new QMenu(window);
     menu->setObjectName(QStringLiteral("菜单"));
 
+    // The operation log: a double-click or 菜单 opens it whole; its context menu copies or
+    // saves it.
+    logMenu = new QMenu(window);
+    logMenu->setObjectName(QStringLiteral("logMenu"));
+    QAction *copyAll = logMenu->addAction(QStringLiteral("复制全部"));
+    QObject::connect(copyAll, &QAction::triggered, window, [this] { CopyLogToClipboard(logLines); });
+    QAction *saveAs = logMenu->addAction(QStringLiteral("另存为…"));
+    QObject::connect(saveAs, &QAction::triggered, window,
+                     [this] { SaveLogAs(logLines, *questions, programDir + QStringLiteral("操作记录.txt")); });
+    QAction *whole = logMenu->addAction(QStringLiteral("查看完整记录…"));
+    QObject::connect(whole, &QAction::triggered, window, [this] { openLogWindow(); });
+    logCommandsAt = logMenu->addSeparator();
+    logCommandsAt->setVisible(false);
+    menu->addAction(whole);
+    ui.任务完成度->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(ui.任务完成度, &QWidget::customContextMenuRequested, window,
+                     [this](const QPoint &at) { showLogMenu(at); });
+
     startupTimer = new QTimer(window);
     startupTimer->setObjectName(QStringLiteral("延迟读取默认"));
     startupTimer->setInterval(100);
     startupTimer->setSingleShot(true);
 
-    RunControls controls{ui.任务完成度, ui.ProgressBar1, ui.ProgressBar2, ui.大智慧目录, ui.List1, {}};
+    RunControls controls{ui.任务完成度, &logLines, ui.ProgressBar1, ui.ProgressBar2, ui.大智慧目录, ui.List1, {}};
     controls.collectionReset = [this](const QString &path) {
         if (collectUi != nullptr)
             collectUi->resetForImportFile(path);
     };
-    host.emplace(controls, *messageBoxes, runLog());
+    host.emplace(controls, *messageBoxes, trace);
 
     // Drop targets: the three lists, the root box, the start button and the log; the
     // window's background takes what lands on no other target.
@@ -277,7 +425,7 @@ void Form1::Impl::startUp()
     ui.大智慧目录->setText(root.isEmpty() ? programDir : root);
 
     // The trace log is recreated at every start (see traceTag for a failed write).
-    (void)WriteTextFile(runLog(), DateTimeStamp() + QStringLiteral(" 加载软件1"));
+    trace.restart(QStringLiteral("加载软件1"));
     traceTag(QStringLiteral("加载软件2"));
     traceTag(QStringLiteral("加载软件3"));
 
@@ -294,10 +442,20 @@ void Form1::Impl::startUp()
     startupTimer->start();
 }
 
+Form1::Form1(const QString &programDir, WindowMessages *messages, QWidget *parent)
+    : Form1(programDir, messages, messages, parent)
+{
+}
+
 Form1::Form1(const QString &programDir, MessageBoxes *messages, QWidget *parent)
+    : Form1(programDir, messages, nullptr, parent)
+{
+}
+
+Form1::Form1(const QString &programDir, MessageBoxes *messages, WindowMessages *questions, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      d_(std::make_unique<Impl>(this, programDir, messages))
+      d_(std::make_unique<Impl>(this, programDir, messages, questions))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowIcon(QIcon(QStringLiteral(":/lumenra/lumenra.png")));
@@ -316,6 +474,11 @@ Form1::Form1(const QString &programDir, MessageBoxes *messages, QWidget *parent)
     d_->tdx = new TdxPanel(this, d_->programDir, *d_->messageBoxes, &d_->collectUi->engine().dataItems());
     d_->startUp();
     d_->collectUi->setAdvancedMode(AdvancedModeOn(d_->settingsFile()));
+    // The run backup's undo, for the root in 大智慧目录 (not while a run is under way).
+    addLogCommand(QStringLiteral("撤销上次导入"), [this] {
+        if (!d_->running)
+            UndoLastImport(d_->ui.大智慧目录->text(), store::BackupRunsFromSettings(d_->settingsFile()), *d_->questions);
+    });
 }
 
 Form1::~Form1() = default;
@@ -325,6 +488,19 @@ QString Form1::runLogPath() const { return d_->runLog(); }
 bool Form1::isRunning() const { return d_->running; }
 const store::RunState &Form1::runState() const { return d_->runState; }
 CollectUi *Form1::collectUi() const { return d_->collectUi; }
+const OperationLog &Form1::operationLog() const { return d_->logLines; }
+LogWindow *Form1::logWindow() const { return d_->logWindow; }
+void Form1::showLogWindow() { d_->openLogWindow(); }
+
+QAction *Form1::addLogCommand(const QString &caption, const std::function<void()> &run)
+{
+    auto *action = new QAction(caption, this);
+    connect(action, &QAction::triggered, this, [run] { run(); });
+    d_->logCommandsAt->setVisible(true);
+    d_->logMenu->addAction(action);
+    d_->menu->addAction(action);
+    return action;
+}
 TdxPanel *Form1::tdxPanel() const { return d_->tdx; }
 
 QString Form1::Caption()
@@ -394,6 +570,10 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
             d_->doubleClickOnList(*kind);
             return true;
         }
+        if (target == d_->ui.任务完成度) {
+            d_->openLogWindow();
+            return true;
+        }
         return QWidget::eventFilter(watched, event);
     default:
         return QWidget::eventFilter(watched, event);
@@ -444,6 +624,8 @@ void Form1::closeEvent(QCloseEvent *event)
         return;
     }
     d_->startupTimer->stop();
+    if (d_->logWindow != nullptr)
+        d_->logWindow->close();
     event->accept();
 }
 
@@ -459,13 +641,23 @@ void Form1::onStartClicked()
 
     const store::RunLists lists{Impl::runEntriesOf(d_->ui.文件列表), Impl::runEntriesOf(d_->ui.文件列表2),
                                 Impl::runEntriesOf(d_->ui.文件列表3)};
-    d_->running = true;
-    store::RunImport(lists, *d_->host, d_->runState);
-    d_->running = false;
+    bool rootChecked = false;
+    if (lists.total() > 0 && !d_->confirmRoot(rootChecked)) {
+        d_->ui.一键写入->setEnabled(true);
+        return;
+    }
+    d_->setRunning(true);
+    const store::RunResult result = store::RunImport(lists, *d_->host, d_->runState);
+    d_->setRunning(false);
     d_->ui.一键写入->setEnabled(true);
-    if (d_->host->closeRequested)
+    if (d_->host->closeRequested) {
         close();
+        return;
+    }
+    if (result == store::RunResult::Finished)
+        d_->afterRun(rootChecked, d_->ui.大智慧目录->text());
 }
+
 
 void Form1::loadDefaultLists()
 {
@@ -481,9 +673,12 @@ void Form1::runStringPassOnly()
         return;
     const QList<store::ListEntry> strings = Impl::runEntriesOf(d_->ui.文件列表2);
     const qsizetype total = d_->ui.文件列表->count() + strings.size() + d_->ui.文件列表3->count();
-    d_->running = true;
+    bool rootChecked = false;
+    if (!strings.isEmpty() && !d_->confirmRoot(rootChecked))
+        return;
+    d_->setRunning(true);
     store::RunStringPass(strings, total, *d_->host, d_->runState);
-    d_->running = false;
+    d_->setRunning(false);
     if (d_->host->closeRequested)
         close();
 }

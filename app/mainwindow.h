@@ -9,20 +9,30 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+
+class QAction;
 
 namespace lumenra::app {
 
 class CollectUi;
+class LogWindow;
+class OperationLog;
 class TdxPanel;
+class WindowMessages;
 
 class Form1 : public QWidget {
     Q_OBJECT
 
 public:
     // programDir: the folder holding the program's own files, ending in one separator.
-    // messages: where message boxes go; null means real message boxes on this window.
-    explicit Form1(const QString &programDir, MessageBoxes *messages = nullptr, QWidget *parent = nullptr);
+    // messages: where message boxes and questions go; null means real message boxes on
+    // this window.
+    explicit Form1(const QString &programDir, WindowMessages *messages = nullptr, QWidget *parent = nullptr);
+    // Messages with an OK button go to messages; a question is shown there too and
+    // answered 否, a choice of file cancelled.
+    Form1(const QString &programDir, MessageBoxes *messages, QWidget *parent = nullptr);
     ~Form1() override;
 
     QString programDirectory() const;
@@ -34,6 +44,16 @@ public:
     CollectUi *collectUi() const;
     // The TDX tools: hidden signal editor, data items, 菜单 entries, Form4 and Form6.
     TdxPanel *tdxPanel() const;
+
+    // The lines of the operation log 任务完成度 (of the last run).
+    const OperationLog &operationLog() const;
+    // The window with the whole log; null until it is first opened.
+    LogWindow *logWindow() const;
+    // Opens the whole log in its window (a double-click on the log, or 菜单).
+    void showLogWindow();
+    // Adds a command to the log's context menu and to 菜单, below the log's own ones
+    // (for commands on the last run, such as taking its import back).
+    QAction *addLogCommand(const QString &caption, const std::function<void()> &run);
 
     // Centres the window on the screen it will appear on.
     void centreOnScreen();
@@ -63,6 +83,8 @@ private slots:
     void readLocalFile();
 
 private:
+    Form1(const QString &programDir, MessageBoxes *messages, WindowMessages *questions, QWidget *parent);
+
     struct Impl;
     std::unique_ptr<Impl> d_;
 };

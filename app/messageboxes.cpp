@@ -1,6 +1,9 @@
 #include "app/messageboxes.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace lumenra::app {
 
@@ -19,6 +22,26 @@ void QtMessageBoxes::show(MessageIcon icon, const QString &title, const QString 
     }
     QMessageBox box(qtIcon, title, text, QMessageBox::Ok, parent_);
     box.exec();
+}
+
+bool QtMessageBoxes::askYesNo(const QString &title, const QString &text, DefaultAnswer preset)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent_);
+    // The program ships no translations: the buttons are named here.
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("否"));
+    box.setDefaultButton(preset == DefaultAnswer::Yes ? QMessageBox::Yes : QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<QString> QtMessageBoxes::chooseSaveFile(const QString &title, const QString &suggested,
+                                                      const QString &filter)
+{
+    const QString path = QFileDialog::getSaveFileName(parent_, title, suggested, filter);
+    if (path.isEmpty())
+        return std::nullopt;
+    return QDir::toNativeSeparators(path);
 }
 
 }  // namespace lumenra::app

@@ -2,7 +2,6 @@
 
 #include "app/progressbar.h"
 #include "base/platform.h"
-#include "base/textfile.h"
 #include "base/wait.h"
 #include "store/backup.h"
 
@@ -13,8 +12,8 @@
 
 namespace lumenra::app {
 
-WindowRunHost::WindowRunHost(const RunControls &controls, MessageBoxes &messages, const QString &runLogPath)
-    : c_(controls), messages_(messages), runLogPath_(runLogPath)
+WindowRunHost::WindowRunHost(const RunControls &controls, MessageBoxes &messages, const TraceLog &trace)
+    : c_(controls), messages_(messages), trace_(trace)
 {
 }
 
@@ -23,12 +22,19 @@ ProgressBar *WindowRunHost::bar(store::Bar which) const
     return which == store::Bar::File ? c_.fileBar : c_.overallBar;
 }
 
-void WindowRunHost::log(const QString &line)
+void WindowRunHost::log(const QString &text)
 {
+    // The summary says when the run's log holds warnings or failures.
+    const QString line = IsRunSummary(text)
+                             ? text + ProblemsNote(c_.logLines->warnings(), c_.logLines->failures())
+                             : text;
+    c_.logLines->append(line);
     // Rows as high as a line of the font and as wide as their text: the 62-pixel list
     // shows as many lines as fit, and scrolls sideways only for a line wider than
     // itself; the newest line is always in view.
+    // A line cut at the list's right edge shows whole as its tool tip.
     auto *item = new QListWidgetItem(line);
+    item->setToolTip(line);
     const QFontMetrics metrics(c_.log->font());
     item->setSizeHint(QSize(metrics.horizontalAdvance(line) + 4, metrics.height()));
     c_.log->addItem(item);
@@ -37,7 +43,12 @@ void WindowRunHost::log(const QString &line)
     c_.log->scrollToBottom();
 }
 
-void WindowRunHost::clearLog() { c_.log->clear(); }
+void WindowRunHost::clearLog()
+{
+    c_.logLines->clear();
+    c_.log->clear();
+}
+
 void WindowRunHost::setBarValue(store::Bar which, int value) { bar(which)->setValue(value); }
 void WindowRunHost::setBarMax(store::Bar which, int max) { bar(which)->setMax(max); }
 void WindowRunHost::setBarText(store::Bar which, const QString &text) { bar(which)->setText(text); }
@@ -45,11 +56,7 @@ int WindowRunHost::barValue(store::Bar which) const { return bar(which)->value()
 int WindowRunHost::barMax(store::Bar which) const { return bar(which)->max(); }
 void WindowRunHost::letEventsThrough() { QCoreApplication::processEvents(); }
 
-void WindowRunHost::trace(const QString &line)
-{
-    // The trace log is a diagnostic aid: a line that cannot be written is left out.
-    (void)AppendLine(runLogPath_, line);
-}
+void WindowRunHost::trace(const QString &line) { trace_.appendLine(line); }
 
 QString WindowRunHost::dzhRoot() const { return c_.rootBox->text(); }
 
@@ -73,7 +80,8 @@ void WindowRunHost::closeDataManagerDialog() { platform::CloseDataManagerDialog(
 int WindowRunHost::backupRunsKept() const
 {
     const QString runLog = QStringLiteral("run.log");
-    const QString programDir = runLogPath_.endsWith(runLog) ? runLogPath_.chopped(runLog.size()) : QString();
+    const QString &path = trace_.path();
+    const QString programDir = path.endsWith(runLog) ? path.chopped(runLog.size()) : QString();
     return store::BackupRunsFromSettings(programDir + QStringLiteral("Lumenra_setup.ini"));
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The run host of the window: connects the import run behind "开始导入" to Form1's
-// controls. Log lines go to the operation log, the two bars are the ProgressBar
+// controls. Log lines go to the operation log (its lines in an OperationLog, shown in
+// the list box 任务完成度), the two bars are the ProgressBar
 // controls, events are let through so the window repaints and stays responsive.
+#include "app/logmodel.h"
 #include "base/messages.h"
 #include "store/importrun.h"
 
@@ -19,6 +21,7 @@ class ProgressBar;
 // The controls the run reads and writes.
 struct RunControls {
     QListWidget *log = nullptr;           // 任务完成度
+    OperationLog *logLines = nullptr;     // what 任务完成度 shows
     ProgressBar *fileBar = nullptr;       // ProgressBar1
     ProgressBar *overallBar = nullptr;    // ProgressBar2
     QLineEdit *rootBox = nullptr;         // 大智慧目录
@@ -31,7 +34,7 @@ struct RunControls {
 
 class WindowRunHost : public store::RunHost {
 public:
-    WindowRunHost(const RunControls &controls, MessageBoxes &messages, const QString &runLogPath);
+    WindowRunHost(const RunControls &controls, MessageBoxes &messages, const TraceLog &trace);
 
     // Set when the window is asked to close during a run: the run stops after the file
     // under way.
@@ -60,7 +63,7 @@ private:
 
     RunControls c_;
     MessageBoxes &messages_;
-    QString runLogPath_;
+    const TraceLog &trace_;
 };
 
 }  // namespace lumenra::app

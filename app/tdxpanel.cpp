@@ -346,7 +346,7 @@ void TdxPanel::rebuildList()
         return;
     state_.list.clear();
     const ListForm form = ListFromHex(state_.fileHex, true);
-    for (int i = 0; i < form.badGroups; ++i)
+    for (int i = 0; i < form.badHalves; ++i)
         dialogs_->error(kProgramTitle, QStringLiteral("输入数字不是有效的十六进制数字"));
     state_.list = form.list;
     state_.note = form.tailDigits > 0 ? QStringLiteral("末尾%1位十六进制数字不足一条记录，已忽略").arg(form.tailDigits)

@@ -195,4 +195,46 @@ Result<int32_t> DateToUnix(QByteArrayView bytes, DateKind *kind)
     return ToStoredTime(NowLocalSeconds(), {});
 }
 
+QString WidenedDateText(QStringView text)
+{
+    QString s;
+    s.reserve(text.size());
+    bool changed = false;
+    for (QChar ch : text) {
+        char16_t c = ch.unicode();
+        if (c >= 0xFF01 && c <= 0xFF5E) {
+            c = char16_t(c - 0xFF01 + 0x21);
+            changed = true;
+        } else if (c == 0x3000) {
+            c = u' ';
+            changed = true;
+        }
+        s.append(QChar(c));
+    }
+    const QString t = s.trimmed();
+    auto digitsAt = [&](qsizetype from, qsizetype n) {
+        if (from + n > t.size())
+            return false;
+        for (qsizetype i = from; i < from + n; ++i)
+            if (t[i] < u'0' || t[i] > u'9')
+                return false;
+        return true;
+    };
+    if (t.size() == 8 && digitsAt(0, 8))
+        return t.left(4) + u'-' + t.mid(4, 2) + u'-' + t.mid(6, 2);
+    // yyyy.m.d, the time of day (if any) kept as it is.
+    if (digitsAt(0, 4) && t.size() > 4 && t[4] == u'.') {
+        qsizetype i = 5, n = 0;
+        while (n < 3 && i + n < t.size() && t[i + n] >= u'0' && t[i + n] <= u'9')
+            ++n;
+        if (n >= 1 && n <= 2 && i + n < t.size() && t[i + n] == u'.') {
+            QString out = t;
+            out[4] = u'-';
+            out[i + n] = u'-';
+            return out;
+        }
+    }
+    return changed ? s : QString();
+}
+
 }  // namespace lumenra

@@ -34,6 +34,11 @@ constexpr int DaysInMonth(int year, int month)
 std::optional<CivilTime> ParseDate(QStringView text);
 std::optional<CivilTime> ParseDate(QByteArrayView asciiText);
 
+// The forms of a date that imports read beyond ParseDate's, rewritten into one that it
+// accepts: "yyyymmdd" (eight digits alone), "yyyy.m.d" and full-width digits and signs
+// ("２０２４－０１－０５"). Empty when the text has none of these forms.
+QString WidenedDateText(QStringView text);
+
 // Seconds from 1970-01-01 00:00:00 to the civil time, without any time-zone rule.
 int64_t CivilToSeconds(const CivilTime &t);
 CivilTime SecondsToCivil(int64_t seconds);

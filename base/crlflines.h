@@ -5,6 +5,7 @@
 // to be decoded to find them.
 #include <QByteArrayView>
 
+#include <cstdint>
 #include <cstring>
 
 namespace lumenra {
@@ -28,6 +29,15 @@ inline qsizetype FindCrLf(QByteArrayView text, qsizetype from)
 
 // Number of CR LF pairs, i.e. the number of pieces minus one.
 qsizetype CountCrLf(QByteArrayView text);
+
+// In text[from, to): the CR bytes, the LF bytes, the LF bytes right after a CR (text[from
+// - 1] counts as the byte before text[from] when from > 0), and whether a byte is 0x80
+// or more. A text has only CR LF line ends when the three counts are equal.
+struct LineEndCounts {
+    uint64_t cr = 0, lf = 0, crlf = 0;
+    bool high = false;
+};
+LineEndCounts CountLineEnds(QByteArrayView text, qsizetype from, qsizetype to);
 
 // The pieces between CR LF pairs, first to last; the text after the last CR LF (empty
 // when the text ends in CR LF) is the last piece.

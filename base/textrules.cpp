@@ -3,7 +3,9 @@
 #include "base/codec.h"
 #include "base/numtext.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -168,9 +170,12 @@ double LeadingNumber(QByteArrayView bytes)
     return LeadingNumberT(bytes.data(), bytes.data() + bytes.size());
 }
 
-bool HasLeadingNumber(QByteArrayView bytes)
+namespace {
+
+template <class Ch>
+bool HasLeadingNumberT(const Ch *b, const Ch *e)
 {
-    NumberScanner<char> s{bytes.data(), bytes.data() + bytes.size()};
+    NumberScanner<Ch> s{b, e};
     char16_t c = s.peek();
     if (c == u'&') {
         s.advance();
@@ -190,6 +195,10 @@ bool HasLeadingNumber(QByteArrayView bytes)
     }
     return DigitValue(c, 10) >= 0;
 }
+
+}  // namespace
+
+bool HasLeadingNumber(QByteArrayView bytes) { return HasLeadingNumberT(bytes.data(), bytes.data() + bytes.size()); }
 
 QString ByteLeft(const QString &text, int budget)
 {
@@ -217,6 +226,97 @@ QByteArrayView ByteLeftBytes(QByteArrayView gbk, int budget)
             break;
     }
     return gbk.first(i);
+}
+
+namespace {
+
+// Full-width ASCII forms (digits, signs, points, letters) as ASCII; the ideographic and
+// the no-break blank as a blank; the minus sign as "-".
+char16_t NarrowChar(char16_t c)
+{
+    if (c >= 0xFF01 && c <= 0xFF5E)
+        return char16_t(c - 0xFF01 + 0x21);
+    if (c == 0x3000 || c == 0x00A0)
+        return u' ';
+    if (c == 0x2212)
+        return u'-';
+    return c;
+}
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+bool IsQuote(char16_t c) { return c == u'"' || c == u'\'' || c == 0x201C || c == 0x201D || c == 0x2018 || c == 0x2019; }
+
+}  // namespace
+
+std::optional<double> ImportValue(QStringView text)
+{
+    // Beyond the largest single-precision number by more than half a unit: infinity.
+    constexpr double kRoundsToInfinity = 3.4028235677973366e38;
+    const auto finite = [](double v) -> std::optional<double> {
+        if (!std::isfinite(v) || std::fabs(v) >= kRoundsToInfinity)
+            return std::nullopt;
+        return v;
+    };
+    // The usual value: ASCII without quotes or commas needs no rewriting.
+    if (std::all_of(text.begin(), text.end(), [](QChar c) {
+            return c.unicode() < 0x80 && c != u',' && !IsQuote(c.unicode());
+        })) {
+        const char16_t *b = text.utf16(), *e = b + text.size();
+        if (!HasLeadingNumberT(b, e))
+            return std::nullopt;
+        return finite(LeadingNumberT(b, e));
+    }
+    QString s;
+    s.reserve(text.size());
+    for (QChar ch : text)
+        s.append(QChar(NarrowChar(ch.unicode())));
+    // Blanks and quotes around the value, in any nesting (" "1,234.5" ").
+    qsizetype b = 0, e = s.size();
+    for (bool more = true; more && b < e;) {
+        more = false;
+        while (b < e && IsBlank(s[b].unicode()))
+            ++b, more = true;
+        while (e > b && IsBlank(s[e - 1].unicode()))
+            --e, more = true;
+        if (b < e && IsQuote(s[b].unicode()))
+            ++b, more = true;
+        if (e > b && IsQuote(s[e - 1].unicode()))
+            --e, more = true;
+    }
+    s = s.sliced(b, e - b);
+    // Thousands separators: one to three digits, then groups of "," and three digits,
+    // the whole run of commas well formed; anything else is read as before.
+    qsizetype i = 0;
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
+        ++i;
+    qsizetype d = i;
+    while (d < s.size() && IsDigit(s[d].unicode()))
+        ++d;
+    if (d - i >= 1 && d - i <= 3 && d < s.size() && s[d] == u',') {
+        qsizetype j = d;
+        int groups = 0;
+        while (j + 3 < s.size() && s[j] == u',' && IsDigit(s[j + 1].unicode()) && IsDigit(s[j + 2].unicode()) &&
+               IsDigit(s[j + 3].unicode()) && (j + 4 == s.size() || !IsDigit(s[j + 4].unicode()))) {
+            j += 4;
+            ++groups;
+        }
+        if (groups > 0 && (j == s.size() || s[j] != u',')) {
+            QString digits = s.sliced(d, j - d);
+            digits.remove(u',');
+            s = s.left(d) + digits + s.sliced(j);
+        }
+    }
+    const QByteArray bytes = s.toLatin1();
+    if (!HasLeadingNumber(bytes))
+        return std::nullopt;
+    return finite(LeadingNumber(bytes));
+}
+
+std::optional<double> ImportValue(QByteArrayView field, bool utf8)
+{
+    if (codec::IsAscii(field))
+        return ImportValue(QStringView(QString::fromLatin1(field)));
+    return ImportValue(QStringView(utf8 ? QString::fromUtf8(field) : codec::Decode(field)));
 }
 
 }  // namespace lumenra

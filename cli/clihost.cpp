@@ -45,8 +45,9 @@ CliHost::~CliHost() { clearProgress(); }
 void CliHost::log(const QString &line)
 {
     // Quiet keeps what tells of a failure or of the whole run: not the lines that a
-    // file's import started or went well.
-    if (quiet_ && (line.contains(QStringLiteral(" 开始导入")) || line.contains(QStringLiteral(" 导入成功"))))
+    // file's import started, went well and what it wrote.
+    if (quiet_ && (line.contains(QStringLiteral(" 开始导入")) || line.contains(QStringLiteral(" 导入成功")) ||
+                   line.contains(QStringLiteral(" 写入【"))))
         return;
     clearProgress();
     if (json_) {
@@ -74,6 +75,17 @@ void CliHost::fileFinished(const store::FileReport &report)
                                    : report.outcome.kind == Kind::Imported          ? QStringLiteral("imported")
                                    : report.outcome.kind == Kind::NothingToImport   ? QStringLiteral("nothing")
                                                                                     : QStringLiteral("failed");
+    if (!report.missing) {
+        const store::ImportOutcome &r = report.outcome;
+        o[QStringLiteral("new")] = qint64(r.newRecords);
+        o[QStringLiteral("replaced")] = qint64(r.replacedRecords);
+        o[QStringLiteral("filesWritten")] = qint64(r.filesWritten);
+        o[QStringLiteral("skipped")] = qint64(r.skippedLines);
+        if (r.firstSkippedLine > 0)
+            o[QStringLiteral("firstSkipped")] = QJsonObject{{QStringLiteral("line"), qint64(r.firstSkippedLine)},
+                                                            {QStringLiteral("reason"), r.firstSkippedReason},
+                                                            {QStringLiteral("text"), r.firstSkippedText}};
+    }
     o[QStringLiteral("log")] = QJsonArray::fromStringList(takePendingLog());
     WriteRaw(stdout, QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n');
     std::fflush(stdout);

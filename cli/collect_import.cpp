@@ -12,6 +12,7 @@
 #include "cli/undo.h"
 #include "store/backup.h"
 #include "store/importrun.h"
+#include "store/roots.h"
 #include "store/tdx_import.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,7 @@ namespace {
 
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
 
 void Problem(const QString &text) { WriteLine(stderr, QStringLiteral("lumenra-cli collect: ") + text); }
 
@@ -77,6 +79,12 @@ int ImportRecordLines(const QStringList &records, bool series, const QString &na
         Problem(QStringLiteral("--import-tdx takes series lines only (the rule gives string lines)"));
         return kExitFailed;
     }
+    // A root that is no DZH installation is refused before the rule's lines go anywhere.
+    const store::RootCheck check = tdx ? store::CheckTdxRoot(target.tdxRoot) : store::CheckDzhRoot(target.dzhRoot);
+    if (!check.ok()) {
+        Problem(tdx ? store::TdxRootProblem(check) : store::DzhRootProblem(check));
+        return kExitUsage;
+    }
     const CollectedInput in = InputOfRecordLines(records, series);
     for (const QString &s : in.skipped)
         WriteDataLine(stderr, QStringLiteral("lumenra-cli collect: skipped record line ") + s);
@@ -105,10 +113,10 @@ int ImportRecordLines(const QStringList &records, bool series, const QString &na
             Problem(QStringLiteral("no TDX data number (--data-number N): ") + dataNumber);
             return kExitFailed;
         }
-        CliHost host(target.tdxRoot, traceLog, {});
-        store::BackupRun backup(target.tdxRoot, BackupsKept(target.backups));
+        CliHost host(check.root, traceLog, {});
+        store::BackupRun backup(check.root, BackupsKept(target.backups));
         const store::ImportOutcome outcome =
-            store::tdx::ImportSignalSeries(target.tdxRoot, int(BankersRound(number)), name, file, host);
+            store::tdx::ImportSignalSeries(check.root, int(BankersRound(number)), name, file, host);
         backup.finish(!outcome.failed());
         host.log(LogLine(QStringLiteral(" 通达信需重新启动才能读取新数据，请重新登录通达信。")));
         status = outcome.failed() || outcome.kind == store::ImportOutcome::Kind::NothingToImport ? kExitFailed : kExitOk;
@@ -116,7 +124,7 @@ int ImportRecordLines(const QStringList &records, bool series, const QString &na
         store::RunLists lists;
         store::ListEntry entry{name, file};
         (series ? lists.series : lists.strings) << entry;
-        CliHost host(target.dzhRoot, traceLog, {});
+        CliHost host(check.root, traceLog, {});
         host.setBackupRunsKept(BackupsKept(target.backups));
         store::RunState state;
         const store::RunResult result = store::RunImport(lists, host, state);

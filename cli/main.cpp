@@ -15,6 +15,7 @@
 #include "store/backup.h"
 #include "store/importrun.h"
 #include "store/listentry.h"
+#include "store/roots.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -75,6 +76,15 @@ void WriteRunObject(const QString &root, store::RunResult result, const store::R
 
 int RunImportCommand(const cli::Options &o)
 {
+    // A root that is no DZH installation (mistyped, or USERDATA\SelfData pasted) is
+    // refused before anything is written, unless the user asks for a new store there.
+    const store::RootCheck check = store::CheckDzhRoot(o.root);
+    const bool anyFile = !o.series.isEmpty() || !o.strings.isEmpty() || !o.unrelated.isEmpty();
+    if (anyFile && !check.ok() && !o.createStore) {
+        cli::WriteLine(stderr, QStringLiteral("lumenra-cli: ") + store::DzhRootProblem(check));
+        cli::WriteLine(stderr, QStringLiteral("lumenra-cli: --create-store imports there all the same"));
+        return kExitUsage;
+    }
     store::RunLists lists;
     lists.series = Entries(o.series);
     lists.strings = Entries(o.strings);
@@ -84,7 +94,7 @@ int RunImportCommand(const cli::Options &o)
     importOptions.sync = o.sync ? SyncMode::Flush : SyncMode::None;
     importOptions.workers = o.workers;
     const QString traceLog = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("run.log"));
-    cli::CliHost host(o.root, traceLog, importOptions);
+    cli::CliHost host(check.root, traceLog, importOptions);
     host.setBackupRunsKept(cli::BackupsKept(o.backups));
     host.setQuiet(o.quiet);
     host.setJson(o.json);
@@ -111,7 +121,7 @@ int RunImportCommand(const cli::Options &o)
             add(e.name, cli::Kind::Unrelated);
         store::RunResult result = store::RunResult::NothingToDo;
         const std::vector<cli::PreviewItem> preview = cli::PreviewImport(
-            o.root, items,
+            check.root, items,
             [&](const QString &scratchRoot) {
                 cli::CliHost scratchHost(scratchRoot, traceLog, importOptions);
                 scratchHost.setQuiet(o.quiet);
@@ -134,7 +144,7 @@ int RunImportCommand(const cli::Options &o)
     }
     const store::RunResult result = store::RunImport(lists, host, state);
     if (o.json)
-        WriteRunObject(o.root, result, state, host.takePendingLog());
+        WriteRunObject(check.root, result, state, host.takePendingLog());
     switch (result) {
     case store::RunResult::NothingToDo:
         // The run has shown "没有数据可以更新" on standard error already.
@@ -146,8 +156,8 @@ int RunImportCommand(const cli::Options &o)
     case store::RunResult::Finished:
         break;
     }
-    // A file of which nothing was imported (no CR LF) fails the command too, so that a
-    // scheduled task learns of it, though the run's summary counts it as the window does.
+    // A file from which no record was stored fails the command too, so that a scheduled
+    // task learns of it.
     return state.failed > 0 || state.missing > 0 || state.empty > 0 ? kExitFailed : kExitOk;
 }
 

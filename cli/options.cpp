@@ -70,6 +70,10 @@ ParseResult ParseImport(const QStringList &args)
             r.options.dryRun = true;
             continue;
         }
+        if (a == u"--create-store") {
+            r.options.createStore = true;
+            continue;
+        }
         NamedArgument named = SplitNamed(a);
         const auto &[name, value, haveValue] = named;
         QString *single = nullptr;
@@ -237,7 +241,7 @@ QString UsageText(const QString &topic)
 {
     const QString import = QStringLiteral(
         "usage: lumenra-cli import --root DIR [--series FILE]... [--string FILE]... [--unrelated FILE]... [--sync]\n"
-        "                         [--workers N] [--backups N] [--quiet] [--json] [--dry-run]\n"
+        "                         [--workers N] [--create-store] [--backups N] [--quiet] [--json] [--dry-run]\n"
         "\n"
         "Imports tab-separated text files into the DZH custom-data store under DIR\\USERDATA\\SelfData.\n"
         "Each file is imported under its base name (the file name up to its first \".\").\n"
@@ -249,11 +253,13 @@ QString UsageText(const QString &topic)
         "  --unrelated FILE   unrelated series: date TAB value            -> {name}.oth\n"
         "  --sync             force every store file to disk before it replaces the old one\n"
         "  --workers N        use at most N threads (default: one per core)\n"
+        "  --create-store     import even when DIR holds no USERDATA folder (a new store is made there)\n"
         "  --backups N        keep the backups of the last N runs (0: make none; default: [备份] 保留次数\n"
         "                     of Lumenra_setup.ini beside the program, else 10); see lumenra-cli help undo\n"
         "  --quiet            print only failure and warning lines and the summary\n"
         "  --json             standard output gets one JSON object (UTF-8, one line) per file: type \"file\",\n"
-        "                     name, kind, path, outcome (imported, nothing, failed, missing), log; then one\n"
+        "                     name, kind, path, outcome (imported, nothing, failed, missing), new,\n"
+        "                     replaced, filesWritten, skipped, firstSkipped {line, reason, text}, log; then one\n"
         "                     for the run: type \"run\", outcome, files, failed, missing, empty, backup (the\n"
         "                     run's backup id or null), written (the store files changed), log; the\n"
         "                     log lines go to standard error\n"
@@ -264,8 +270,12 @@ QString UsageText(const QString &topic)
         "\n"
         "When standard error is a terminal, a run that takes over two seconds shows its progress there.\n"
         "\n"
+        "Lines that cannot be read (a code without market letters, a value that is no number, ...) are\n"
+        "skipped and named in the log. Files may be code page 936, UTF-8 or UTF-16, with CR LF, LF or CR\n"
+        "line ends, tab- or comma-separated.\n"
         "The operation log goes to standard output, messages to standard error.\n"
-        "Exit status: 0 every file imported, 1 some file failed or was missing, 2 usage error.\n");
+        "Exit status: 0 every file imported, 1 some file failed, was missing or stored no record,\n"
+        "2 usage error or DIR is no DZH installation.\n");
     const QString dump = QStringLiteral(
         "usage: lumenra-cli dump FILE\n"
         "\n"

@@ -17,6 +17,7 @@ struct Options {
     QString root;
     QStringList series, strings, unrelated;  // input paths as given
     bool sync = false;
+    bool createStore = false;  // --create-store: import into a root without USERDATA
     int workers = 0;  // 0: one per core
     int backups = -1; // --backups N: run backups kept (0: none); -1: the settings file's
     bool quiet = false; // --quiet: only failure and warning lines and the summary

@@ -8,6 +8,7 @@
 #include "cli/options.h"
 #include "cli/undo.h"
 #include "store/backup.h"
+#include "store/roots.h"
 #include "store/tdx_blocks.h"
 #include "store/tdx_datacfg.h"
 #include "store/tdx_files.h"
@@ -75,11 +76,24 @@ bool Parse(const QStringList &args, const QStringList &names, TdxArgs &out, QStr
 
 QString TypeWord(int type) { return type == 0 ? QStringLiteral("string") : QStringLiteral("series"); }
 
+// The root cleaned of quotes and blanks; empty, with the problem printed, when it is no
+// TDX installation (no T0002, or T0002 itself pasted): nothing is read or written then.
+QString CheckedRoot(const TdxArgs &a)
+{
+    const store::RootCheck check = store::CheckTdxRoot(a.values.at(QStringLiteral("--root")));
+    if (check.ok())
+        return check.root;
+    Error(store::TdxRootProblem(check));
+    return {};
+}
+
 QString ProgramDir() { return QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) + QDir::separator(); }
 
 int List(const TdxArgs &a)
 {
-    const QString root = a.values.at(QStringLiteral("--root"));
+    const QString root = CheckedRoot(a);
+    if (root.isEmpty())
+        return kExitUsage;
     const auto records = ReadDataConfig(root);
     if (!records.ok()) {
         if (records.status.code() == ErrorCode::NotFound)
@@ -116,6 +130,9 @@ int Create(const TdxArgs &a)
         request.wanted = *n;
     }
 
+    request.root = CheckedRoot(a);
+    if (request.root.isEmpty())
+        return kExitUsage;
     std::vector<store::DataItem> known;
     const auto records = ReadDataConfig(request.root);
     if (records.ok()) {
@@ -149,7 +166,6 @@ int Create(const TdxArgs &a)
 
 int Import(const TdxArgs &a)
 {
-    const QString root = a.values.at(QStringLiteral("--root"));
     if (!a.values.count(QStringLiteral("--number")))
         return Usage(QStringLiteral("missing --number N"));
     const auto number = ParseDataNumber(a.values.at(QStringLiteral("--number")));
@@ -157,6 +173,9 @@ int Import(const TdxArgs &a)
         return Usage(QStringLiteral("--number takes a whole number 1 to 65535"));
     if (a.files.isEmpty())
         return Usage(QStringLiteral("missing FILE"));
+    const QString root = CheckedRoot(a);
+    if (root.isEmpty())
+        return kExitUsage;
 
     if (const auto records = ReadDataConfig(root); records.ok()) {
         bool registered = false;
@@ -179,7 +198,8 @@ int Import(const TdxArgs &a)
             continue;
         }
         const store::ImportOutcome outcome = ImportSignalSeries(root, *number, BaseName(file), file, host);
-        if (outcome.failed())
+        // A file from which no record was stored counts as failed too.
+        if (outcome.failed() || outcome.kind == store::ImportOutcome::Kind::NothingToImport)
             ++failed;
     }
     backup.finish(failed == 0);
@@ -233,7 +253,8 @@ QString TdxUsageText()
         "           T0002\\signals\\signals_user_N\\<market>_<code>.dat, one record per date\n"
         "  blocks   the user blocks of T0002\\blocknew: name TAB file TAB codes\n"
         "TDX reads new data only after it is restarted.\n"
-        "Exit status: 0 done, 1 failed (a file failed or was missing, a name or number taken), 2 usage error.\n");
+        "Exit status: 0 done, 1 failed (a file failed, was missing or stored no record, a name or number\n"
+        "taken), 2 usage error or DIR is no TDX installation.\n");
 }
 
 int RunTdx(const QStringList &args)

@@ -678,7 +678,10 @@ TestImportResult TestImport(RuleRecord &rule, CollectionState &state, const stor
                                c.kind == ColumnChoice::AboveHighest) {
                         display.valueResult = QStringLiteral("0.00");
                     } else if (c.kind == ColumnChoice::Column) {
-                        display.valueResult = ShortestNumberText(Number(views[static_cast<size_t>(c.column)]));
+                        // The importers' value rule (thousands separators, quotes, full-width
+                        // digits), as the sequence test shows the value; 0 when none.
+                        const QStringView v = views[static_cast<size_t>(c.column)];
+                        display.valueResult = ShortestNumberText(ImportValue(v).value_or(Number(v)));
                     }
 
                     if (series) {

@@ -5,6 +5,7 @@
 #include "base/fspath.h"
 #include "base/textfile.h"
 #include "base/textrules.h"
+#include "store/inputtext.h"
 #include "store/records.h"
 #include "store/series_common.h"
 #include "store/seriesfile.h"
@@ -216,7 +217,10 @@ Result<ExportResult> ExportDataItem(const QString &root, const QString &name, Da
         for (StringRecord r; DecodeStringFrom(in, r);) {
             // A TAB or a line break cannot stand in a field of an input line.
             const auto breaks = [](const QByteArray &b) { return b.contains('\t') || b.contains("\r\n"); };
-            if (r.code.isEmpty() || breaks(r.code) || breaks(r.text)) {
+            // Nor can a code that the importer does not read as a stock's code, or stores
+            // in another form (600000.SH becomes SH600000).
+            const bool codeReadBack = detail::ReadCode(r.code, false).ok() && detail::PrefixedCode(r.code).isEmpty();
+            if (r.code.isEmpty() || breaks(r.code) || breaks(r.text) || !codeReadBack) {
                 result.skipped << codec::Decode(r.code);
                 continue;
             }

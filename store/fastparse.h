@@ -12,11 +12,11 @@
 
 namespace lumenra::store::detail {
 
-// "SH600000": two ASCII characters, then one to seven digits.
+// "SH600000": two ASCII characters that are no digits, then six or seven digits.
 inline bool FastCodeNumber(QByteArrayView f, int32_t &out)
 {
-    if (f.size() < 3 || f.size() > 9 || static_cast<unsigned char>(f[0]) >= 0x80 ||
-        static_cast<unsigned char>(f[1]) >= 0x80)
+    if (f.size() < 8 || f.size() > 9 || static_cast<unsigned char>(f[0]) >= 0x80 ||
+        static_cast<unsigned char>(f[1]) >= 0x80 || unsigned(f[0] - '0') <= 9 || unsigned(f[1] - '0') <= 9)
         return false;
     int32_t v = 0;
     for (qsizetype i = 2; i < f.size(); ++i) {
@@ -96,13 +96,13 @@ inline bool FastDecimal(QByteArrayView f, double &out)
 }
 
 // The common related-series line "SH600000<TAB>2019-09-09<TAB>12.34" (more fields may
-// follow), parsed in one scan. valueChars is the length of the value field.
+// follow; the code has a prefix without digits and six digits), parsed in one scan. valueChars is the length of the value field.
 inline bool FastSeriesLine(QByteArrayView piece, int32_t &code, int32_t &time, double &value, qsizetype &valueChars)
 {
     const char *p = piece.data();
     const char *e = p + piece.size();
-    if (e - p < 16 || static_cast<unsigned char>(p[0]) >= 0x80 || p[0] == '\t' ||
-        static_cast<unsigned char>(p[1]) >= 0x80 || p[1] == '\t')
+    if (e - p < 20 || static_cast<unsigned char>(p[0]) >= 0x80 || p[0] == '\t' || unsigned(p[0] - '0') <= 9 ||
+        static_cast<unsigned char>(p[1]) >= 0x80 || p[1] == '\t' || unsigned(p[1] - '0') <= 9)
         return false;
     const char *q = p + 2;
     int32_t c = 0;
@@ -112,7 +112,7 @@ inline bool FastSeriesLine(QByteArrayView piece, int32_t &code, int32_t &time, d
             return false;
         c = c * 10 + (*q - '0');
     }
-    if (digits == 0 || q == e || *q != '\t')
+    if (digits != 6 || q == e || *q != '\t')
         return false;
     ++q;
     if (e - q < 11 || q[10] != '\t' || !FastDate(QByteArrayView(q, 10), time))

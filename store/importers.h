@@ -16,12 +16,24 @@ struct ImportOptions {
 
 struct ImportOutcome {
     enum class Kind {
-        Imported,         // the store was updated and the success line written
-        NothingToImport,  // the file held no CR LF; a warning line names it
+        Imported,         // records were stored: the success line and what was written
+        NothingToImport,  // no record of the file was stored; a warning line says so
         Failed,           // a failure line, naming the cause, was written
     };
+    ImportOutcome() = default;
+    explicit ImportOutcome(Kind k) : kind(k) {}
     Kind kind = Kind::Imported;
     bool failed() const { return kind == Kind::Failed; }
+
+    // What the import stored (all 0 for a failure before anything was written).
+    qsizetype newRecords = 0;       // records for a time (or code) that was not stored before
+    qsizetype replacedRecords = 0;  // records over a stored one of the same time (or code)
+    qsizetype filesWritten = 0;     // store files written
+    // The data lines that were not stored, and the first of them.
+    qsizetype skippedLines = 0;
+    qsizetype firstSkippedLine = 0;  // from 1; 0 when none
+    QString firstSkippedReason;
+    QString firstSkippedText;  // cut to 64 characters
 };
 
 // Related series: "code TAB date TAB value" lines into {name}\{market}{digits}.Dat files.

@@ -58,7 +58,7 @@ struct RunState {
     int counter = 0;  // entries processed, over all passes
     int failed = 0;   // files whose import failed
     int missing = 0;  // files that did not exist
-    int empty = 0;    // files of which nothing was imported (no CR LF; a warning names them)
+    int empty = 0;    // files of which no record was stored (a warning names them)
     QString backupId; // the run's backup ("" when it changed nothing or backups are off)
 };
 

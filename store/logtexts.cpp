@@ -2,6 +2,8 @@
 
 #include "base/fspath.h"
 
+#include <QStringList>
+
 namespace lumenra::store {
 
 QString StartText(const QString &word, const QString &name)
@@ -39,14 +41,42 @@ QString LineDetail(qsizetype lineNumber, const QString &cause)
     return QStringLiteral("第") + QString::number(lineNumber) + QStringLiteral("行：") + cause;
 }
 
-QString NoLineBreakDetail(const QString &path)
+QString InvalidDatesDetail(qsizetype count, qsizetype firstLine, const QString &firstText)
 {
-    return QStringLiteral("文件中没有回车换行（CR LF），未导入任何数据：") + DisplayPath(path);
+    return QString::number(count) + QStringLiteral("行的日期不是有效日期，已按读取时的当前时间导入，") +
+           LineDetail(firstLine, firstText);
 }
 
-QString InvalidDatesDetail(qsizetype count)
+QString SkippedDetail(const detail::SkippedLines &skipped)
 {
-    return QString::number(count) + QStringLiteral("行的日期不是有效日期，已按读取时的当前时间导入");
+    QStringList reasons;
+    for (int i = 0; i < detail::kSkipReasons; ++i)
+        if (skipped.byReason[i] > 0)
+            reasons << detail::SkipReasonText(detail::SkipReason(i)) + QString::number(skipped.byReason[i]) +
+                           QStringLiteral("行");
+    return QStringLiteral("跳过") + QString::number(skipped.count) + QStringLiteral("行未导入（") +
+           reasons.join(QStringLiteral("，")) + QStringLiteral("），") +
+           LineDetail(skipped.firstLine, detail::SkipReasonText(skipped.firstReason) + QStringLiteral("：") +
+                                             skipped.firstText);
+}
+
+QString NothingStoredDetail(qsizetype skippedLines)
+{
+    return skippedLines > 0 ? QStringLiteral("没有导入任何记录：所有数据行都被跳过")
+                            : QStringLiteral("没有导入任何记录：文件中没有数据行");
+}
+
+QString WrittenText(const QString &word, const QString &name, qsizetype newRecords, qsizetype replacedRecords,
+                    const QString &fileWord, qsizetype files)
+{
+    return QStringLiteral(" 写入") + word + QStringLiteral("数据名：") + name + QStringLiteral("\t新增") +
+           QString::number(newRecords) + QStringLiteral("条，替换") + QString::number(replacedRecords) +
+           QStringLiteral("条，") + fileWord + QString::number(files) + QStringLiteral("个");
+}
+
+QString EmptyNameDetail()
+{
+    return QStringLiteral("数据名是空的（文件名在第一个“.”之前没有字符），未导入");
 }
 
 QString SecondsText(qint64 milliseconds)

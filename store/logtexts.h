@@ -1,6 +1,8 @@
 #pragma once
 // The texts of the importers' and the run's log lines and bar captions, each built in
 // one place. word is the kind's log word: "【序列】", "【无关序列】" or "【字符串】".
+#include "store/inputtext.h"
+
 #include <QString>
 
 namespace lumenra::store {
@@ -19,9 +21,19 @@ QString FailureText(const QString &word, const QString &name, const QString &det
 QString WarningText(const QString &word, const QString &name, const QString &detail);
 // "第N行：cause"
 QString LineDetail(qsizetype lineNumber, const QString &cause);
-// The warning detail of an input without CR LF, and of dates that were not dates.
-QString NoLineBreakDetail(const QString &path);
-QString InvalidDatesDetail(qsizetype count);
+// The warning detail of dates that were not dates, naming the first such line.
+QString InvalidDatesDetail(qsizetype count, qsizetype firstLine, const QString &firstText);
+// The warning detail of lines that were not stored: how many, why, and the first one
+// ("跳过3行（数值不是数字2行，…），第5行：数值不是数字：text").
+QString SkippedDetail(const detail::SkippedLines &skipped);
+// The warning detail of a file from which no record was stored.
+QString NothingStoredDetail(qsizetype skippedLines);
+// The line after the success line: " 写入【序列】数据名：name\t新增A条，替换B条，股票文件F个"
+// (fileWord "股票文件" or "文件").
+QString WrittenText(const QString &word, const QString &name, qsizetype newRecords, qsizetype replacedRecords,
+                    const QString &fileWord, qsizetype files);
+// The failure detail of a data name that is empty (an input file named ".txt").
+QString EmptyNameDetail();
 // The note that the first line, a header, was not imported.
 QString HeaderSkippedDetail();
 

@@ -4,6 +4,7 @@
 #include "base/codec.h"
 #include "base/crlflines.h"
 #include "base/logtime.h"
+#include "base/textrules.h"
 #include "base/workpool.h"
 #include "store/fastparse.h"
 #include "store/logtexts.h"
@@ -42,16 +43,15 @@ std::vector<InputChunk> CutIntoChunks(QByteArrayView text, int workers)
 
 std::optional<ImportOutcome> SeriesImport::begin(const QString &inputPath, int workers)
 {
-    auto input = LoadInput(inputPath, workers);
+    if (name_.isEmpty())
+        return fail(EmptyNameDetail());
+    auto input = LoadInput(inputPath, kind_, workers);
     if (!input.ok())
-        return fail(QStringLiteral("无法读取文件：") + input.status.detail());
+        return fail(input.status.IsBadFormat() ? input.status.detail()
+                                               : QStringLiteral("无法读取文件：") + input.status.detail());
     input_ = std::move(input.value);
     chunks_ = CutIntoChunks(input_.text(), workers);
     lineCount_ = chunks_.back().firstIndex + chunks_.back().pieces - 1;
-    if (lineCount_ == 0) {
-        sink_.log(LogLine(WarningText(word_, name_, NoLineBreakDetail(inputPath))));
-        return ImportOutcome{ImportOutcome::Kind::NothingToImport};
-    }
     sink_.log(LogLine(StartText(word_, name_, lineCount_)));
     sink_.setBarValue(Bar::File, 0);
     sink_.setBarMax(Bar::File, int(std::min<qsizetype>(lineCount_, INT32_MAX)));
@@ -68,7 +68,20 @@ std::optional<int32_t> SeriesImport::parseTime(QByteArrayView dateField, bool &i
         return t;
     DateKind kind;
     const bool ascii = codec::IsAscii(dateField);
-    auto parsed = ascii ? DateToUnix(dateField, &kind) : DateToUnix(QStringView(DecodeField(dateField, utf8())), &kind);
+    const QString decoded = ascii ? QString() : DecodeField(dateField, utf8());
+    auto parsed = ascii ? DateToUnix(dateField, &kind) : DateToUnix(QStringView(decoded), &kind);
+    if (parsed.ok() && kind == DateKind::Invalid) {
+        // The further forms an import reads: 20240105, 2024.1.9, full-width digits.
+        const QString widened = WidenedDateText(ascii ? QString::fromLatin1(dateField) : decoded);
+        if (!widened.isEmpty()) {
+            DateKind second;
+            auto again = DateToUnix(QStringView(widened), &second);
+            if (!again.ok() || second == DateKind::Valid) {
+                parsed = again;
+                kind = second;
+            }
+        }
+    }
     if (!parsed.ok())
         return std::nullopt;
     invalid = kind == DateKind::Invalid;
@@ -80,7 +93,7 @@ QString SeriesImport::dateOverflowDetail(QByteArrayView dateField, qsizetype lin
     return LineDetail(lineNumber, QStringLiteral("日期超出范围：") + QuotedField(dateField, utf8()));
 }
 
-std::optional<int32_t> SeriesImport::time(QByteArrayView dateField, qsizetype lineNumber)
+std::optional<int32_t> SeriesImport::time(QByteArrayView dateField, qsizetype lineNumber, QByteArrayView piece)
 {
     bool invalid = false;
     const auto t = parseTime(dateField, invalid);
@@ -89,35 +102,73 @@ std::optional<int32_t> SeriesImport::time(QByteArrayView dateField, qsizetype li
         return std::nullopt;
     }
     if (invalid)
-        ++invalidDates_;
+        countInvalidDates(1, lineNumber, QuotedField(piece, utf8()).replace(QLatin1Char('\t'), QLatin1Char(' ')));
     return t;
 }
 
-NewEntry SeriesImport::entry(int32_t time, QByteArrayView valueField) const
+void SeriesImport::countInvalidDates(qsizetype n, qsizetype firstLine, const QString &firstText)
+{
+    if (n == 0)
+        return;
+    invalidDates_ += n;
+    if (firstInvalidDate_ == 0 || firstLine < firstInvalidDate_) {
+        firstInvalidDate_ = firstLine;
+        firstInvalidText_ = firstText;
+    }
+}
+
+std::optional<NewEntry> SeriesImport::entry(int32_t time, QByteArrayView valueField) const
 {
     double value;
-    if (!FastDecimal(valueField, value))
-        value = LeadingNumber(valueField);
+    if (!FastDecimal(valueField, value)) {
+        const std::optional<double> v = ImportValue(valueField, utf8());
+        if (!v)
+            return std::nullopt;
+        value = *v;
+    }
     // Only times of fewer than ten digits can fail the length rule.
-    return {time, ToSingle(value), time >= 1000000000 || PassesLengthRule(time, CharCount(valueField, utf8()))};
+    return NewEntry{time, ToSingle(value), time >= 1000000000 || PassesLengthRule(time, CharCount(valueField, utf8()))};
 }
 
 ImportOutcome SeriesImport::fail(const QString &detail)
 {
     sink_.log(LogLine(FailureText(word_, name_, detail)));
-    return ImportOutcome{ImportOutcome::Kind::Failed};
+    ImportOutcome out{ImportOutcome::Kind::Failed};
+    out.skippedLines = skipped_.count;
+    out.firstSkippedLine = skipped_.firstLine;
+    return out;
 }
 
-ImportOutcome SeriesImport::finish()
+ImportOutcome SeriesImport::finish(qsizetype newRecords, qsizetype replacedRecords, qsizetype filesWritten,
+                                   const QString &fileWord)
 {
-    sink_.log(LogLine(SuccessText(word_, name_, clock_.elapsed())));
+    ImportOutcome out;
+    out.newRecords = newRecords;
+    out.replacedRecords = replacedRecords;
+    out.filesWritten = filesWritten;
+    out.skippedLines = skipped_.count;
+    out.firstSkippedLine = skipped_.firstLine;
+    if (skipped_.count > 0) {
+        out.firstSkippedReason = SkipReasonText(skipped_.firstReason);
+        out.firstSkippedText = skipped_.firstText;
+    }
+    const bool stored = newRecords + replacedRecords > 0;
+    if (stored) {
+        sink_.log(LogLine(SuccessText(word_, name_, clock_.elapsed())));
+        sink_.log(LogLine(WrittenText(word_, name_, newRecords, replacedRecords, fileWord, filesWritten)));
+    } else {
+        out.kind = ImportOutcome::Kind::NothingToImport;
+        sink_.log(LogLine(WarningText(word_, name_, NothingStoredDetail(skipped_.count))));
+    }
     if (headerSkipped_)
         sink_.log(LogLine(WarningText(word_, name_, HeaderSkippedDetail())));
+    if (skipped_.count > 0)
+        sink_.log(LogLine(WarningText(word_, name_, SkippedDetail(skipped_))));
     if (invalidDates_ > 0)
-        sink_.log(LogLine(WarningText(word_, name_, InvalidDatesDetail(invalidDates_))));
+        sink_.log(LogLine(WarningText(word_, name_, InvalidDatesDetail(invalidDates_, firstInvalidDate_, firstInvalidText_))));
     sink_.setBarText(Bar::File, QStringLiteral("完成100%"));
     sink_.setBarValue(Bar::File, sink_.barMax(Bar::File));
-    return {};
+    return out;
 }
 
 }  // namespace lumenra::store::detail

@@ -66,8 +66,10 @@ inline bool EarlierTime(const NewEntry &a, const NewEntry &b) { return a.time < 
 // of several stored records with one time only the first survives; the result is
 // sorted by time, entries of equal time in input order; entries failing the length
 // rule are left out.
+// written counts the new entries written, replaced those of them written over a stored
+// record of their time.
 inline void MergeSorted(std::span<NewEntry> news, const std::vector<SeriesRecord> &stored,
-                        std::vector<SeriesRecord> &out)
+                        std::vector<SeriesRecord> &out, qsizetype *replaced = nullptr, qsizetype *written = nullptr)
 {
     if (!std::is_sorted(news.begin(), news.end(), EarlierTime))
         std::stable_sort(news.begin(), news.end(), EarlierTime);
@@ -86,8 +88,13 @@ inline void MergeSorted(std::span<NewEntry> news, const std::vector<SeriesRecord
             continue;  // a later record of a time already seen
         while (n != news.end() && n->time < r.time)
             ++n;
-        if (n != news.end() && n->time == r.time)
-            continue;  // replaced by a new value
+        if (n != news.end() && n->time == r.time) {
+            // replaced by the new values of this time
+            if (replaced)
+                for (auto m = n; m != news.end() && m->time == r.time; ++m)
+                    *replaced += m->keep;
+            continue;
+        }
         kept.push_back(FromStored(r));
     }
 
@@ -99,12 +106,17 @@ inline void MergeSorted(std::span<NewEntry> news, const std::vector<SeriesRecord
         if (e.keep)
             out.push_back({e.time, e.value});
     };
+    qsizetype newsWritten = 0;
     while (a != news.end() || b != kept.end()) {
-        if (b == kept.end() || (a != news.end() && a->time <= b->time))
+        if (b == kept.end() || (a != news.end() && a->time <= b->time)) {
+            newsWritten += a->keep;
             add(*a++);
-        else
+        } else {
             add(*b++);
+        }
     }
+    if (written)
+        *written = newsWritten;
 }
 
 // A stretch of the input's pieces, cut at CR LF so that it can be parsed on its own.
@@ -122,11 +134,15 @@ std::vector<InputChunk> CutIntoChunks(QByteArrayView text, int workers);
 class SeriesImport {
 public:
     // word is the log word of the kind, e.g. "【序列】".
-    SeriesImport(const QString &word, const QString &name, ImportSink &sink) : word_(word), name_(name), sink_(sink) {}
+    SeriesImport(const QString &word, const QString &name, ImportSink &sink, InputKind kind = InputKind::Series)
+        : word_(word), name_(name), sink_(sink), kind_(kind)
+    {
+    }
 
     // Loads the input and logs the start line. Returns an outcome when there is nothing
-    // more to do: the input could not be read, or holds no CR LF (a warning names it).
-    // The input is cut into chunks for that many workers (chunks()).
+    // more to do: the data name is empty, or the input could not be read or is no text
+    // (a failure line names the reason). The input is cut into chunks for that many
+    // workers (chunks()).
     std::optional<ImportOutcome> begin(const QString &inputPath, int workers = 1);
     const std::vector<InputChunk> &chunks() const { return chunks_; }
 
@@ -136,35 +152,48 @@ public:
     void releaseInput() { input_.release(); }
 
     // The stored time of a date field; the failure line names the input line.
-    std::optional<int32_t> time(QByteArrayView dateField, qsizetype lineNumber);
+    // piece is the whole line, named by the warning when the date is no date.
+    std::optional<int32_t> time(QByteArrayView dateField, qsizetype lineNumber, QByteArrayView piece);
     // The same without a log line or count, for workers: nothing on overflow; invalid
     // tells whether the text was not a date.
     std::optional<int32_t> parseTime(QByteArrayView dateField, bool &invalid) const;
     // The detail of a failure line for a date out of range.
     QString dateOverflowDetail(QByteArrayView dateField, qsizetype lineNumber) const;
-    // Dates that were not dates, for the warning after the success line.
-    void countInvalidDates(qsizetype n) { invalidDates_ += n; }
+    // Dates that were not dates, for the warning after the success line, with the first
+    // such line (by line number) and its text.
+    void countInvalidDates(qsizetype n, qsizetype firstLine, const QString &firstText);
+    // Lines that were not stored, for the warning after the success line.
+    void countSkipped(const SkippedLines &skipped) { skipped_.merge(skipped); }
+    void skip(SkipReason why, qsizetype lineNumber, QByteArrayView piece) { skipped_.add(why, lineNumber, piece, utf8()); }
     // The note after the success line that a header line was skipped.
     void noteHeaderSkipped() { headerSkipped_ = true; }
-    // A merged entry of a date's time and a value field.
-    NewEntry entry(int32_t time, QByteArrayView valueField) const;
+    // A merged entry of a date's time and a value field; empty when the value is no
+    // number (ImportValue).
+    std::optional<NewEntry> entry(int32_t time, QByteArrayView valueField) const;
 
     // A failure line and the outcome that goes with it.
     ImportOutcome fail(const QString &detail);
     // The outcome of the failure that time() logged.
     ImportOutcome failure() const { return *failure_; }
 
-    // The success line (with the elapsed time), the warning about dates that were not
-    // dates, and the bar's final state.
-    ImportOutcome finish();
+    // The success line (with the elapsed time) and the line of what was written, or,
+    // when no record was stored, a warning instead; then the warnings about skipped
+    // lines and dates that were not dates, and the bar's final state. fileWord names
+    // the store files in the written line ("股票文件", "文件").
+    ImportOutcome finish(qsizetype newRecords, qsizetype replacedRecords, qsizetype filesWritten,
+                         const QString &fileWord);
 
 private:
     QString word_;
     QString name_;
     ImportSink &sink_;
+    InputKind kind_;
     InputText input_;
     qsizetype lineCount_ = 0;
     qsizetype invalidDates_ = 0;
+    qsizetype firstInvalidDate_ = 0;
+    QString firstInvalidText_;
+    SkippedLines skipped_;
     bool headerSkipped_ = false;
     std::vector<InputChunk> chunks_;
     QElapsedTimer clock_;

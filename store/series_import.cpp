@@ -54,6 +54,10 @@ struct ParsedChunk {
     // buckets, so that the buckets can be grouped on the workers at the same time.
     std::vector<std::vector<Collected>> buckets;
     qsizetype invalidDates = 0;        // of the lines collected
+    qsizetype firstInvalidDate = 0;    // its line number
+    QString firstInvalidText;
+    SkippedLines skipped;
+    bool headerSkipped = false;  // the input's first line, a header
     // The first line that stops the import: its piece index and the failure's detail.
     std::optional<qsizetype> failedAt;
     QString failure;
@@ -76,34 +80,49 @@ void ParseChunk(const InputChunk &chunk, const SeriesImport &run, int bucketCoun
         int32_t fastCode, fastTime;
         double fastValue;
         qsizetype valueChars;
-        if (FastSeriesLine(piece, fastCode, fastTime, fastValue, valueChars)) {
-            if (fastCode != 0)
-                collect(fastCode, {fastTime, ToSingle(fastValue), fastTime >= 1000000000 || PassesLengthRule(fastTime, valueChars)});
+        if (FastSeriesLine(piece, fastCode, fastTime, fastValue, valueChars) && fastCode != 0) {
+            collect(fastCode, {fastTime, ToSingle(fastValue), fastTime >= 1000000000 || PassesLengthRule(fastTime, valueChars)});
             continue;
         }
         const qsizetype tab1 = FindTab(piece);
-        if (tab1 < 0)
+        if (tab1 < 0) {
+            // An empty line, and a first line without TAB and digits (a title such as
+            // "代码 日期 数值"), are no data lines.
+            if (!IsBlankPiece(piece) && !(index == 0 && !HasDigit(piece)))
+                out.skipped.add(SkipReason::NoTab, index + 1, piece, utf8);
             continue;
+        }
         const qsizetype tab2 = FindTab(piece, tab1 + 1);
         if (tab2 < 0)
             return fail(LineDetail(index + 1, QStringLiteral("少于三个字段（代码、日期、数值）")));
         const QByteArrayView codeField = piece.first(tab1);
         const QByteArrayView dateField = piece.sliced(tab1 + 1, tab2 - tab1 - 1);
 
-        const std::optional<int32_t> number = CodeNumberOf(codeField, utf8);
-        if (!number)
+        const CodeRead code = ReadCode(codeField, utf8);
+        if (code.verdict == CodeRead::Verdict::OutOfRange)
             return fail(LineDetail(index + 1, QStringLiteral("代码超出范围：") + QuotedField(codeField, utf8)));
-        const int32_t code = *number;
+        if (!code.ok() || code.number == 0) {
+            // A first line whose code holds no digit is a header (代码<TAB>日期<TAB>数值).
+            if (index == 0 && !HasDigit(codeField))
+                out.headerSkipped = true;
+            else
+                out.skipped.add(SkipReason::BadCode, index + 1, piece, utf8);
+            continue;
+        }
 
         bool invalid = false;
         const auto time = run.parseTime(dateField, invalid);
         if (!time)
             return fail(run.dateOverflowDetail(dateField, index + 1));
-        // Code number 0 (the usual header line among them) is never stored, so its date
-        // does not count among the dates that were not dates.
-        if (code != 0) {
-            collect(code, run.entry(*time, FieldAt(piece, tab2 + 1)));
-            out.invalidDates += invalid;
+        const std::optional<NewEntry> e = run.entry(*time, FieldAt(piece, tab2 + 1));
+        if (!e) {
+            out.skipped.add(SkipReason::BadValue, index + 1, piece, utf8);
+            continue;
+        }
+        collect(code.number, *e);
+        if (invalid && out.invalidDates++ == 0) {
+            out.firstInvalidDate = index + 1;
+            out.firstInvalidText = QuotedField(piece, utf8).replace(QLatin1Char('\t'), QLatin1Char(' '));
         }
     }
 }
@@ -176,6 +195,8 @@ struct StockResult {
     // The stored file, still open where that is safe: renaming over it then leaves
     // giving back its storage to whoever closes it, a worker rather than this thread.
     std::unique_ptr<platform::NativeFile> old;
+    qsizetype written = 0;   // new entries written
+    qsizetype replaced = 0;  // of them, over a stored record of their time
 };
 
 // A stock's stored records; the file stays open in held when held is given (a missing
@@ -232,10 +253,9 @@ ImportOutcome 序列导入(const QString &root, const QString &name, const QStri
                       const ImportOptions &options)
 {
     const QString folder = SeriesFolder(root, name);
-    // A folder that cannot be made shows as the failure to write its first file.
-    (void)MakeFolderPath(folder);
     // Temporary files that a kill left beside this data name's files.
-    RemoveLeftoverTemporaries(folder, QStringLiteral("*.Dat"));
+    if (!name.isEmpty())
+        RemoveLeftoverTemporaries(folder, QStringLiteral("*.Dat"));
 
     const int workers = WorkerCount(options.workers);
     SeriesImport run(QStringLiteral("【序列】"), name, sink);
@@ -293,7 +313,10 @@ ImportOutcome 序列导入(const QString &root, const QString &name, const QStri
     for (const ParsedChunk &c : parsed) {
         for (size_t b = 0; b < c.buckets.size(); ++b)
             bucketBase[b + 1] += uint32_t(c.buckets[b].size());
-        run.countInvalidDates(c.invalidDates);
+        run.countInvalidDates(c.invalidDates, c.firstInvalidDate, c.firstInvalidText);
+        run.countSkipped(c.skipped);
+        if (c.headerSkipped)
+            run.noteHeaderSkipped();
     }
     for (size_t b = 1; b < bucketBase.size(); ++b)
         bucketBase[b] += bucketBase[b - 1];
@@ -323,6 +346,10 @@ ImportOutcome 序列导入(const QString &root, const QString &name, const QStri
         stocks.insert(stocks.end(), b.begin(), b.end());
     bucketStocks = {};
     std::sort(stocks.begin(), stocks.end(), [](const auto &a, const auto &b) { return a.code < b.code; });
+    // The data folder is made only when there is something to write into it; one that
+    // cannot be made shows as the failure to write its first file.
+    if (!stocks.empty())
+        (void)MakeFolderPath(folder);
 
     // Rewriting: the workers prepare the stocks' files; this thread puts them in place
     // in ascending code order and stops at the first failure, so the files of lower code
@@ -330,6 +357,7 @@ ImportOutcome 序列导入(const QString &root, const QString &name, const QStri
     std::vector<StockResult> results(stocks.size());
     size_t committed = 0;
     qsizetype filesWritten = 0;
+    qsizetype newRecords = 0, replacedRecords = 0;
     std::optional<QString> failure;
     constexpr size_t kStocksPerWorker = 8;  // fewer stocks are not worth the threads
     // Files created on more threads than this at once mostly wait for one another in the
@@ -375,7 +403,8 @@ ImportOutcome 序列导入(const QString &root, const QString &name, const QStri
                 r.failure = QStringLiteral("无法读取文件：") + stored.status.detail();
             } else {
                 std::vector<SeriesRecord> out;
-                MergeSorted(std::span<NewEntry>(grouped.get() + stock.from, stock.size), stored.value, out);
+                const std::span<NewEntry> news(grouped.get() + stock.from, stock.size);
+                MergeSorted(news, stored.value, out, &r.replaced, &r.written);
                 auto prepared = PrepareReplacement(path, EncodeSeriesFile(out), options.sync, tempFolder());
                 if (prepared.ok())
                     r.prepared = std::move(prepared.value);
@@ -402,6 +431,8 @@ ImportOutcome 序列导入(const QString &root, const QString &name, const QStri
                     break;
                 }
                 ++committed;
+                newRecords += r.written - r.replaced;
+                replacedRecords += r.replaced;
                 if (++filesWritten % 500 == 0) {
                     sink.setBarValue(Bar::File, stocks[committed - 1].code);
                     sink.setBarText(Bar::File, QStringLiteral("正在更新。。。"));
@@ -427,7 +458,7 @@ ImportOutcome 序列导入(const QString &root, const QString &name, const QStri
         QDir().rmdir(ToFsPath(ownFolders[size_t(slot)]));
     if (failure)
         return run.fail(*failure);
-    return run.finish();
+    return run.finish(newRecords, replacedRecords, filesWritten, QStringLiteral("股票文件"));
 }
 
 }  // namespace lumenra::store

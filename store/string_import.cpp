@@ -72,9 +72,9 @@ public:
         slots_.reserve(codes);
         grow(codes);
     }
-    // False when a 100,001st code would be needed. code is at most kStringCodeSize
-    // bytes, text at most 255 (see StoredText).
-    bool put(QByteArrayView code, QByteArrayView text)
+    // The code's slot, made when it has none; -1 when a 100,001st code would be needed.
+    // code is at most kStringCodeSize bytes, text at most 255 (see StoredText).
+    qsizetype put(QByteArrayView code, QByteArrayView text)
     {
         Q_ASSERT(code.size() <= kStringCodeSize);
         Q_ASSERT(text.size() <= 0xFF);
@@ -92,17 +92,17 @@ public:
             Slot &slot = slots_[(e & kSlotMask) - 1];
             if (slot.sameCode(key)) {
                 slot.setText(text);
-                return true;
+                return qsizetype(e & kSlotMask) - 1;
             }
         }
         if (slots_.size() >= size_t(kMaxSlots))
-            return false;
+            return -1;
         index_[at] = tag | uint32_t(slots_.size() + 1);
         key.setText(text);
         slots_.push_back(key);
         if (slots_.size() * 10 > index_.size() * 7)
             grow(slots_.size() + 1);
-        return true;
+        return qsizetype(slots_.size()) - 1;
     }
     // Keeps converted bytes alive for as long as the table.
     QByteArrayView hold(QByteArray bytes) { return held_.emplace_back(std::move(bytes)); }
@@ -241,6 +241,13 @@ ImportOutcome 字符串导入(const QString &root, const QString &name, const QS
                          QStringLiteral("\t详细:") + Description(st)));
         return ImportOutcome{ImportOutcome::Kind::Failed};
     };
+    // An input that is no input at all (no data name, empty, not text): the reason alone.
+    auto failInput = [&](const QString &reason) {
+        sink.log(LogLine(FailureText(kWord, name, reason)));
+        return ImportOutcome{ImportOutcome::Kind::Failed};
+    };
+    if (name.isEmpty())
+        return failInput(EmptyNameDetail());
 
     // The existing store file; its folder is not created here, so a missing SelfData
     // folder is a failure.
@@ -251,8 +258,10 @@ ImportOutcome 字符串导入(const QString &root, const QString &name, const QS
     RemoveLeftoverTemporary(storePath);
     // The input is read first so that the table is sized once for the stored codes and
     // the lines; a failure to read it is reported after any failure of the store file,
-    // as before.
-    auto input = LoadInput(inputPath);
+    // as before, except that an input that is no text is refused before anything else.
+    auto input = LoadInput(inputPath, InputKind::String);
+    if (!input.ok() && input.status.IsBadFormat())
+        return failInput(input.status.detail());
     const QByteArrayView text = input.ok() ? input.value.text() : QByteArrayView();
     const bool utf8 = input.ok() && input.value.utf8();
     const qsizetype lineCount = CountCrLf(text);
@@ -269,7 +278,7 @@ ImportOutcome 字符串导入(const QString &root, const QString &name, const QS
             // The code is the field without its zero bytes: usually just the bytes before
             // them. The table copies the code; the text is copied here.
             const QByteArray spread = v.codeInPlace ? QByteArray() : DecodeString(v.record).code;
-            if (!table.put(v.codeInPlace ? v.code : QByteArrayView(spread), table.keep(StoredText(v.text)))) {
+            if (table.put(v.codeInPlace ? v.code : QByteArrayView(spread), table.keep(StoredText(v.text))) < 0) {
                 tooMany = true;
                 return false;
             }
@@ -283,43 +292,78 @@ ImportOutcome 字符串导入(const QString &root, const QString &name, const QS
     if (!input.ok())
         return failWriting(input.status);
 
+    // Which stored codes the input gives a new text (each counted once).
+    const size_t storedSlots = table.size();
+    std::vector<bool> touched(storedSlots, false);
+    qsizetype replaced = 0;
     bool headerSkipped = false;
-    if (lineCount > 0) {
-        CrLfPieces pieces(text);
-        bool first = true;
-        for (QByteArrayView piece; pieces.next(piece); first = false) {
-            if (const qsizetype tab = FindTab(piece); tab >= 0) {
-                QByteArrayView code = piece.first(tab);
-                // A first line that is a header (代码<TAB>简称): a code without any digit.
-                if (first && std::none_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-                    headerSkipped = true;
-                    continue;
-                }
-                QByteArrayView value = FieldAt(piece, tab + 1);
-                if (utf8 && !codec::IsAscii(code))
-                    code = table.hold(FieldToGbk(code, utf8));
-                if (code.contains('\0')) {
-                    QByteArray tight = code.toByteArray();
-                    tight.replace('\0', QByteArrayView());
-                    code = table.hold(std::move(tight));
-                }
-                // Compared as stored: cut to the code field, at a character boundary.
-                code = CutCode(code);
-                if (utf8 && !codec::IsAscii(value))
-                    value = table.hold(FieldToGbk(value, utf8));
-                if (!table.put(code, StoredText(value)))
-                    return failWriting(TooManyCodes());
-            }
+    SkippedLines skipped;
+    CrLfPieces pieces(text);
+    qsizetype index = 0;
+    for (QByteArrayView piece; pieces.next(piece); ++index) {
+        const qsizetype tab = FindTab(piece);
+        if (tab < 0) {
+            // An empty line, and a first line without TAB and digits (a title such as
+            // "代码 简称"), are no data lines.
+            if (!IsBlankPiece(piece) && !(index == 0 && !HasDigit(piece)))
+                skipped.add(SkipReason::NoTab, index + 1, piece, utf8);
+            continue;
+        }
+        QByteArrayView code = piece.first(tab);
+        // A first line that is a header (代码<TAB>简称): a code without any digit.
+        if (index == 0 && !HasDigit(code)) {
+            headerSkipped = true;
+            continue;
+        }
+        if (code.contains('\0')) {
+            QByteArray tight = code.toByteArray();
+            tight.replace('\0', QByteArrayView());
+            code = table.hold(std::move(tight));
+        }
+        // A code as the series read it: a prefix without digits and six digits, or six
+        // digits with a market suffix, which is stored in the prefixed form.
+        if (!ReadCode(code, utf8).ok()) {
+            skipped.add(SkipReason::BadCode, index + 1, piece, utf8);
+            continue;
+        }
+        if (QByteArray prefixed = PrefixedCode(code); !prefixed.isEmpty())
+            code = table.hold(std::move(prefixed));
+        QByteArrayView value = FieldAt(piece, tab + 1);
+        if (utf8 && !codec::IsAscii(code))
+            code = table.hold(FieldToGbk(code, utf8));
+        // Compared as stored: cut to the code field, at a character boundary.
+        code = CutCode(code);
+        if (utf8 && !codec::IsAscii(value))
+            value = table.hold(FieldToGbk(value, utf8));
+        const qsizetype slot = table.put(code, StoredText(value));
+        if (slot < 0)
+            return failWriting(TooManyCodes());
+        if (size_t(slot) < storedSlots && !touched[size_t(slot)]) {
+            touched[size_t(slot)] = true;
+            ++replaced;
         }
     }
+    const qsizetype added = qsizetype(table.size() - storedSlots);
 
-    if (table.size() == 0) {
-        // Nothing to write: the file stays as it was, or is left empty when it was missing.
-        // The failure line below reports the import either way, so a failure to create
-        // the empty file adds nothing the user could act on.
-        if (!storeInfo.exists())
-            (void)ReplaceFileAtomically(storePath, QByteArrayView(), options.sync);
-        return failWriting(Status::OutOfRange(kContext, QStringLiteral("没有任何代码可写入")));
+    ImportOutcome outcome;
+    outcome.skippedLines = skipped.count;
+    outcome.firstSkippedLine = skipped.firstLine;
+    if (skipped.count > 0) {
+        outcome.firstSkippedReason = SkipReasonText(skipped.firstReason);
+        outcome.firstSkippedText = skipped.firstText;
+    }
+    auto notes = [&] {
+        if (headerSkipped)
+            sink.log(LogLine(WarningText(kWord, name, HeaderSkippedDetail())));
+        if (skipped.count > 0)
+            sink.log(LogLine(WarningText(kWord, name, SkippedDetail(skipped))));
+    };
+    if (added + replaced == 0) {
+        // Nothing of the input to store: the store file stays as it was (or missing).
+        sink.log(LogLine(WarningText(kWord, name, NothingStoredDetail(skipped.count))));
+        notes();
+        outcome.kind = ImportOutcome::Kind::NothingToImport;
+        return outcome;
     }
 
     // The records are encoded a block at a time and written as they are ready, so the new
@@ -350,14 +394,12 @@ ImportOutcome 字符串导入(const QString &root, const QString &name, const QS
         return failWriting(st);
 
     sink.log(LogLine(SuccessText(kWord, name)));
-    if (headerSkipped)
-        sink.log(LogLine(WarningText(kWord, name, HeaderSkippedDetail())));
-    // Nothing of a file without CR LF was imported: say so after the usual lines.
-    if (lineCount == 0) {
-        sink.log(LogLine(WarningText(kWord, name, NoLineBreakDetail(inputPath))));
-        return ImportOutcome{ImportOutcome::Kind::NothingToImport};
-    }
-    return {};
+    sink.log(LogLine(WrittenText(kWord, name, added, replaced, QStringLiteral("文件"), 1)));
+    notes();
+    outcome.newRecords = added;
+    outcome.replacedRecords = replaced;
+    outcome.filesWritten = 1;
+    return outcome;
 }
 
 }  // namespace lumenra::store

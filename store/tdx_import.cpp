@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace lumenra::store::tdx {
@@ -71,27 +72,39 @@ ImportOutcome ImportSignalSeries(const QString &root, int number, const QString 
         int32_t code = 0, time = 0;
         double value = 0;
         qsizetype valueChars = 0;
-        if (FastSeriesLine(piece, code, time, value, valueChars)) {
-            if (code != 0)
-                lines.push_back({code, YmdOf(time), ToSingle(value)});
+        if (FastSeriesLine(piece, code, time, value, valueChars) && code != 0) {
+            lines.push_back({code, YmdOf(time), ToSingle(value)});
         } else if (const qsizetype tab1 = FindTab(piece); tab1 >= 0) {
             const qsizetype tab2 = FindTab(piece, tab1 + 1);
             if (tab2 < 0)
                 return run.fail(LineDetail(index + 1, QStringLiteral("少于三个字段（代码、日期、数值）")));
             const QByteArrayView codeField = piece.first(tab1);
             const QByteArrayView dateField = piece.sliced(tab1 + 1, tab2 - tab1 - 1);
-            const std::optional<int32_t> number = CodeNumberOf(codeField, utf8);
-            if (!number)
+            const CodeRead read = ReadCode(codeField, utf8);
+            if (read.verdict == CodeRead::Verdict::OutOfRange)
                 return run.fail(LineDetail(index + 1, QStringLiteral("代码超出范围：") + QuotedField(codeField, utf8)));
-            if (*number == 0)
-                continue;  // a heading or a line without a code: nothing to store, no date to check
-            const auto t = run.time(dateField, index + 1);
+            if (!read.ok() || read.number == 0) {
+                // A first line whose code holds no digit is a heading: nothing to store.
+                if (index == 0 && !HasDigit(codeField))
+                    run.noteHeaderSkipped();
+                else
+                    run.skip(SkipReason::BadCode, index + 1, piece);
+                continue;
+            }
+            const auto t = run.time(dateField, index + 1, piece);
             if (!t)
                 return run.failure();
-            const QByteArrayView valueField = FieldAt(piece, tab2 + 1);
-            if (!FastDecimal(valueField, value))
-                value = LeadingNumber(valueField);
-            lines.push_back({*number, YmdOf(*t), ToSingle(value)});
+            // A value that is no number, or none of single precision ("nan", "1e39"), is
+            // refused rather than stored as 0 or infinity.
+            const std::optional<NewEntry> e = run.entry(*t, FieldAt(piece, tab2 + 1));
+            if (!e) {
+                run.skip(SkipReason::BadValue, index + 1, piece);
+                continue;
+            }
+            lines.push_back({read.number, YmdOf(*t), e->value});
+        } else if (!IsBlankPiece(piece) && !(index == 0 && !HasDigit(piece))) {
+            // An empty line, and a first line without TAB and digits (a title), are no data lines.
+            run.skip(SkipReason::NoTab, index + 1, piece);
         }
     }
     run.releaseInput();
@@ -105,7 +118,7 @@ ImportOutcome ImportSignalSeries(const QString &root, int number, const QString 
     sink.setBarMax(Bar::File, int(std::min<size_t>(lines.size(), INT32_MAX)));
     sink.setBarText(Bar::File, QStringLiteral("更新数据。。。"));
 
-    qsizetype filesWritten = 0;
+    qsizetype filesWritten = 0, newRecords = 0, replacedRecords = 0;
     for (size_t from = 0; from < lines.size();) {
         size_t to = from;
         while (to < lines.size() && lines[to].code == lines[from].code)
@@ -123,8 +136,18 @@ ImportOutcome ImportSignalSeries(const QString &root, int number, const QString 
         std::map<int32_t, float> merged;
         for (const SignalRecord &r : old)
             merged.emplace(r.date, r.value);
+        qsizetype newDates = 0;
+        for (size_t i = from; i < to; ++i) {
+            const auto [at, added] = merged.insert_or_assign(lines[i].date, lines[i].value);
+            (void)at;
+            newDates += added;
+        }
+        // One record per date: a date given twice counts once.
+        std::set<int32_t> dates;
         for (size_t i = from; i < to; ++i)
-            merged[lines[i].date] = lines[i].value;
+            dates.insert(lines[i].date);
+        newRecords += newDates;
+        replacedRecords += qsizetype(dates.size()) - newDates;
         std::vector<SignalRecord> out;
         out.reserve(merged.size());
         for (const auto &[date, value] : merged)
@@ -137,7 +160,7 @@ ImportOutcome ImportSignalSeries(const QString &root, int number, const QString 
         }
         from = to;
     }
-    return run.finish();
+    return run.finish(newRecords, replacedRecords, filesWritten, QStringLiteral("股票文件"));
 }
 
 }  // namespace lumenra::store::tdx

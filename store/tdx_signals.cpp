@@ -57,9 +57,13 @@ ListForm ListFromHex(QStringView hex, bool keepFinalBar)
         }
         auto d = Hex2Dec(date);
         if (!d) {
-            ++form.badGroups;
+            ++form.badHalves;
             d = 0;
         }
+        // The value half is read through the same conversion, so a bad digit in it is
+        // reported too rather than showing as 0.000 without a word.
+        if (!Hex2Dec(value))
+            ++form.badHalves;
         list += EntryText(*d, HexToSingle(value));
         list += QLatin1Char('|');
     }

@@ -70,7 +70,9 @@ QString EntryText(double date, float value);
 struct ListForm {
     QString list;           // entries joined by "|"
     qsizetype tailDigits = 0;  // digits after the last complete 16-digit group, ignored
-    int badGroups = 0;      // groups whose date held a character that is no hexadecimal digit
+    // Halves of groups (dates and values) that held a character that is no hexadecimal
+    // digit: each one is read as 0 and gets the message "输入数字不是有效的十六进制数字".
+    int badHalves = 0;
 };
 // The list form of a hexadecimal form: one entry per 16-digit group (the date from the
 // first four bytes, the value from the last four, both in file order). keepFinalBar

@@ -19,13 +19,12 @@ using namespace detail;
 ImportOutcome 无关序列导入(const QString &root, const QString &name, const QString &inputPath, ImportSink &sink,
                         const ImportOptions &options)
 {
-    // A folder that cannot be made shows as the failure to write the file.
-    (void)MakeFolderPath(SelfDataFolder(root));
     const QString path = UnrelatedFilePath(root, name);
     // A temporary file that a kill left beside the store file.
-    RemoveLeftoverTemporary(path);
+    if (!name.isEmpty())
+        RemoveLeftoverTemporary(path);
 
-    SeriesImport run(QStringLiteral("【无关序列】"), name, sink);
+    SeriesImport run(QStringLiteral("【无关序列】"), name, sink, InputKind::Unrelated);
     if (auto done = run.begin(inputPath))
         return *done;
     const QByteArrayView text = run.text();
@@ -41,15 +40,21 @@ ImportOutcome 无关序列导入(const QString &root, const QString &name, const
             // A first line that is a header (日期<TAB>数值): a date that is not a date and
             // a value without a number. It is skipped, and the log says so.
             bool invalid = false;
-            if (index == 0 && !HasLeadingNumber(FieldAt(piece, tab + 1)) && run.parseTime(piece.first(tab), invalid) &&
-                invalid) {
+            const QByteArrayView valueField = FieldAt(piece, tab + 1);
+            if (index == 0 && !HasLeadingNumber(valueField) && run.parseTime(piece.first(tab), invalid) && invalid) {
                 run.noteHeaderSkipped();
             } else {
-                const auto time = run.time(piece.first(tab), index + 1);
+                const auto time = run.time(piece.first(tab), index + 1, piece);
                 if (!time)
                     return run.failure();
-                list.push_back(run.entry(*time, FieldAt(piece, tab + 1)));
+                if (const std::optional<NewEntry> e = run.entry(*time, valueField))
+                    list.push_back(*e);
+                else
+                    run.skip(SkipReason::BadValue, index + 1, piece);
             }
+        } else if (!IsBlankPiece(piece) && !(index == 0 && !HasDigit(piece))) {
+            // An empty line, and a first line without TAB and digits (a title), are no data lines.
+            run.skip(SkipReason::NoTab, index + 1, piece);
         }
         if (index % 100 == 0) {
             sink.setBarValue(Bar::File, int(std::min<qsizetype>(index, INT32_MAX)));
@@ -61,16 +66,28 @@ ImportOutcome 无关序列导入(const QString &root, const QString &name, const
     sink.setBarMax(Bar::File, kMaxCodeNumber);
     sink.setBarText(Bar::File, QStringLiteral("更新数据。。。"));
 
+    qsizetype written = 0, replaced = 0;
     if (!list.empty()) {
+        // A folder that cannot be made shows as the failure to write the file.
+        (void)MakeFolderPath(SelfDataFolder(root));
         auto stored = ReadSeriesFile(path);
         if (!stored.ok())
             return run.fail(QStringLiteral("无法读取文件：") + stored.status.detail());
         // Stored records follow the new entries in their stored order, unless their
         // time is already in the list; the list is not sorted.
+        std::unordered_set<int32_t> storedTimes;
+        storedTimes.reserve(stored.value.size());
+        for (const SeriesRecord &r : stored.value)
+            storedTimes.insert(r.time);
         std::unordered_set<int32_t> times;
         times.reserve(list.size() + stored.value.size());
-        for (const NewEntry &e : list)
+        for (const NewEntry &e : list) {
             times.insert(e.time);
+            if (e.keep) {
+                ++written;
+                replaced += storedTimes.count(e.time) > 0;
+            }
+        }
         for (const SeriesRecord &r : stored.value)
             if (times.insert(r.time).second)
                 list.push_back(FromStored(r));
@@ -85,7 +102,7 @@ ImportOutcome 无关序列导入(const QString &root, const QString &name, const
         sink.setBarText(Bar::File, QStringLiteral("正在更新。。。"));
         sink.letEventsThrough();
     }
-    return run.finish();
+    return run.finish(written - replaced, replaced, written > 0 || !list.empty() ? 1 : 0, QStringLiteral("文件"));
 }
 
 }  // namespace lumenra::store

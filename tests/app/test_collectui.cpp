@@ -81,6 +81,8 @@ protected:
     {
         ASSERT_TRUE(prog_.isValid());
         ASSERT_TRUE(dzh_.isValid());
+        // An installed DZH has its data folder; a run into another folder would ask first.
+        ASSERT_TRUE(QDir(dzh_.path()).mkpath(QStringLiteral("USERDATA")));
     }
     QString prog() const { return prog_.path() + u'/'; }
     QString file(const QString &name) const { return prog() + name; }
@@ -183,7 +185,7 @@ TEST_F(CollectUiTest, AdvancedModeButtonsReachTheEngine)
     w->show();
     loadSource(kSource);
     QTest::mouseClick(ex().Command4, Qt::LeftButton);
-    EXPECT_EQ(recordRows(), (QStringList{QStringLiteral("600000|20190909,12.5|"), QStringLiteral("000001|20190909,1|")}));
+    EXPECT_EQ(recordRows(), (QStringList{QStringLiteral("600000|20190909,12.5|"), QStringLiteral("000001|20190909,1234|")}));
     QTest::mouseClick(ui->rulePanels()->ui.Command15, Qt::LeftButton);
     EXPECT_TRUE(ui->rulePanels()->ui.Frame2_3->isVisible());
     QTest::mouseClick(ex().Command7, Qt::LeftButton);
@@ -330,7 +332,7 @@ TEST_F(CollectUiTest, TestImportFillsTheRecordListAndCount)
     start();
     loadSource(kSource);
     ui->testImport();
-    EXPECT_EQ(recordRows(), (QStringList{QStringLiteral("600000|20190909,12.5|"), QStringLiteral("000001|20190909,1|")}));
+    EXPECT_EQ(recordRows(), (QStringList{QStringLiteral("600000|20190909,12.5|"), QStringLiteral("000001|20190909,1234|")}));
     EXPECT_EQ(rec().Label11->text(), QStringLiteral("2共计条数"));
     EXPECT_EQ(rec().Text1->toPlainText(), QStringLiteral("代码|日期|数值\n600000|2019-09-09|12.5\nsz000001|1567987200|1,234\n"));
     EXPECT_EQ(ui->display().testRow, 1);
@@ -425,6 +427,7 @@ TEST_F(CollectUiTest, AnImportRunClearsTheRecordsAndTheWorkingSource)
     ASSERT_EQ(recordRows().size(), 2);
     QListWidget *series = w->findChild<QListWidget *>(QStringLiteral("文件列表"));
     series->addItems({QStringLiteral("甲|") + file(QStringLiteral("甲.txt")), QStringLiteral("乙|") + file(QStringLiteral("乙.txt"))});
+    w->findChild<QLineEdit *>(QStringLiteral("大智慧目录"))->setText(dzh_.path());
     QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("一键写入")), Qt::LeftButton);
     EXPECT_TRUE(recordRows().isEmpty());
     EXPECT_EQ(rec().Label11->text(), QStringLiteral("0"));

@@ -1,7 +1,10 @@
 // The main window under the offscreen platform: layout, start-up, the three lists and
 // their drops, drops onto the window, and the import run behind "开始导入".
 #include "app/inputlists.h"
+#include "app/logmodel.h"
+#include "app/logwindow.h"
 #include "app/mainwindow.h"
+#include "app/messageboxes.h"
 #include "app/progressbar.h"
 #include "app/collectui/collectui.h"
 #include "app/collectui/panels.h"
@@ -15,7 +18,14 @@
 #include "base/ini.h"
 #include "store/storepaths.h"
 #include "store/records.h"
+#include "store/logtexts.h"
+#include "store/roots.h"
+#include "store/backup.h"
+#include "base/atomicfile.h"
 
+#include <QCheckBox>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QIcon>
@@ -26,6 +36,7 @@
 #include <QScrollBar>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -35,9 +46,10 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <map>
-
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace lumenra;
@@ -47,7 +59,7 @@ using lumenra::testing::EntryOf;
 using lumenra::testing::Gbk;
 using lumenra::testing::Native;
 using lumenra::testing::ReadBytes;
-using lumenra::testing::RecordingMessages;
+using lumenra::testing::ShownMessage;
 using lumenra::testing::SeriesBytes;
 using lumenra::testing::WriteBytes;
 using lumenra::testing::WriteGbk;
@@ -60,6 +72,41 @@ const QString kStringText = QStringLiteral("代码 名称\r\nSH600000\t浦发银
 const QString kUnrelatedText = QStringLiteral("2019-09-09\t1.5\r\n2019-09-10\t1.6");
 
 const QRegularExpression kLogTime(QStringLiteral("^\\d{1,2}:\\d\\d:\\d\\d(?= )"));
+
+// Answers the window's message boxes at once and keeps what they said: a question gets
+// the next of the prepared answers (否 when none is left), a file choice the prepared
+// path.
+class AnsweringMessages : public WindowMessages {
+public:
+    struct Question {
+        QString title;
+        QString text;
+        DefaultAnswer preset;
+    };
+    void show(MessageIcon icon, const QString &title, const QString &text) override
+    {
+        shown.push_back({icon, title, text});
+    }
+    bool askYesNo(const QString &title, const QString &text, DefaultAnswer preset) override
+    {
+        asked.push_back({title, text, preset});
+        if (answers.empty())
+            return false;
+        const bool answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    std::optional<QString> chooseSaveFile(const QString &title, const QString &suggested, const QString &) override
+    {
+        saveSuggestions.push_back(title + QLatin1Char('|') + suggested);
+        return savePath;
+    }
+    std::vector<ShownMessage> shown;
+    std::vector<Question> asked;
+    std::deque<bool> answers;
+    std::optional<QString> savePath;
+    std::vector<QString> saveSuggestions;
+};
 
 class WindowTest : public ::testing::Test {
 protected:
@@ -175,7 +222,7 @@ protected:
     }
 
     QTemporaryDir progDir_, inputs_, dzh_;
-    RecordingMessages messages_;
+    AnsweringMessages messages_;
 };
 
 // ---- layout and start-up ----
@@ -335,7 +382,7 @@ const ListCase kListCases[] = {
     {ListKind::Unrelated, "文件列表3", "日期\t数值\r\n2019-09-09\t1.5\r\n", "日期\t数值\r\n2019-09-09 1.5\r\n"},
 };
 
-TEST_F(WindowTest, DropsOntoEachListAcceptRejectIgnoreAndSkipDuplicates)
+TEST_F(WindowTest, DropsOntoEachListAcceptRefuseInOneMessageAndSkipDuplicates)
 {
     for (const ListCase &c : kListCases) {
         const QString name = QString::fromUtf8(c.name);
@@ -345,16 +392,20 @@ TEST_F(WindowTest, DropsOntoEachListAcceptRejectIgnoreAndSkipDuplicates)
         QListWidget *l = list(*w, name);
         const QString good = input(name + QStringLiteral("数据.2019.txt"), QString::fromUtf8(c.good));
         const QString bad = input(name + QStringLiteral("坏.txt"), QString::fromUtf8(c.bad));
-        const QString quiet = input(name + QStringLiteral("短.txt"), QStringLiteral("日期\r\n2019-09-09\t1\t2\r\n"));
+        const QString empty = input(name + QStringLiteral("空.txt"), QString());
         const QString dir = folder(name + QStringLiteral("文件夹"));
 
-        EXPECT_TRUE(DropFiles(l->viewport(), {good, bad, quiet, dir, good}));
+        EXPECT_TRUE(DropFiles(l->viewport(), {good, bad, empty, dir, good}));
 
         const QString entry = name + QStringLiteral("数据|") + good;
         EXPECT_EQ(items(l), QStringList{entry});
+        // One message for the whole drop names every refused file and why.
         ASSERT_EQ(messages_.shown.size(), 1u);
         EXPECT_EQ(messages_.shown[0].title, QStringLiteral("提示"));
-        EXPECT_EQ(messages_.shown[0].text, bad + QStringLiteral("\r\n内容格式不对"));
+        EXPECT_EQ(messages_.shown[0].text, QStringLiteral("3 个文件没有加入列表：\r\n\r\n") + bad +
+                                               QStringLiteral("\r\n内容格式不对\r\n\r\n") + empty +
+                                               QStringLiteral("\r\n文件是空的\r\n\r\n") + dir +
+                                               QStringLiteral("\r\n是文件夹，请拖入其中的文件"));
         EXPECT_EQ(ReadBytes(progFile(ListFileName(c.kind))), Gbk(entry + QStringLiteral("\r\n\r\n")));
         EXPECT_EQ(bar2(*w)->text(), QStringLiteral("共计需要更新文件 1 个"));
         EXPECT_EQ(bar2(*w)->max(), 1);
@@ -499,17 +550,21 @@ TEST_F(WindowTest, EndToEndRunImportsTheListedFilesIntoTheDzhRoot)
     EXPECT_EQ(record.text, Gbk(QStringLiteral("浦发银行")));
 
     const QStringList log = logTexts(*w);
-    ASSERT_EQ(log.size(), 7) << log.join(QLatin1Char('\n')).toStdString();
+    // Each success line is followed by the line of what was written.
+    ASSERT_EQ(log.size(), 10) << log.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(log[0], QStringLiteral(" 开始导入【序列】数据名：市盈率\t条数：2"));
     EXPECT_TRUE(log[1].startsWith(QStringLiteral(" 导入成功【序列】数据名：市盈率\t耗时：")));
-    EXPECT_EQ(log[2], QStringLiteral(" 开始导入【字符串】数据名：名称"));
-    EXPECT_EQ(log[3], QStringLiteral(" 导入成功【字符串】数据名：名称"));
-    EXPECT_EQ(log[4], QStringLiteral(" 开始导入【无关序列】数据名：指数\t条数：1"));
-    EXPECT_TRUE(log[5].startsWith(QStringLiteral(" 导入成功【无关序列】数据名：指数\t耗时："))) << log[5].toStdString();
+    EXPECT_EQ(log[2], QStringLiteral(" 写入【序列】数据名：市盈率\t新增3条，替换0条，股票文件2个"));
+    EXPECT_EQ(log[3], QStringLiteral(" 开始导入【字符串】数据名：名称"));
+    EXPECT_EQ(log[4], QStringLiteral(" 导入成功【字符串】数据名：名称"));
+    EXPECT_EQ(log[5], QStringLiteral(" 写入【字符串】数据名：名称\t新增1条，替换0条，文件1个"));
+    EXPECT_EQ(log[6], QStringLiteral(" 开始导入【无关序列】数据名：指数\t条数：1"));
+    EXPECT_TRUE(log[7].startsWith(QStringLiteral(" 导入成功【无关序列】数据名：指数\t耗时："))) << log[7].toStdString();
+    EXPECT_EQ(log[8], QStringLiteral(" 写入【无关序列】数据名：指数\t新增2条，替换0条，文件1个"));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^ 所有文件导入完成，导入3个文件,共计耗时\\d+(\\.\\d+)?秒$"))
-                    .match(log[6])
+                    .match(log[9])
                     .hasMatch())
-        << log[6].toStdString();
+        << log[9].toStdString();
 
     EXPECT_EQ(bar2(*w)->text(), QStringLiteral("共计需要更新文件 3/3 个"));
     EXPECT_EQ(bar2(*w)->value(), 3);
@@ -556,10 +611,10 @@ TEST_F(WindowTest, RunWithOnlyStringFilesClearsTheLogAndCountsThem)
     clickStart(*w);  // a second run starts with a cleared log
 
     const QStringList log = logTexts(*w);
-    ASSERT_EQ(log.size(), 5) << log.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(log.size(), 7) << log.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(log[0], QStringLiteral(" 开始导入【字符串】数据名：名称"));
-    EXPECT_EQ(log[2], QStringLiteral(" 开始导入【字符串】数据名：行业"));
-    EXPECT_TRUE(log[4].startsWith(QStringLiteral(" 所有文件导入完成，导入2个文件,共计耗时")));
+    EXPECT_EQ(log[3], QStringLiteral(" 开始导入【字符串】数据名：行业"));
+    EXPECT_TRUE(log[6].startsWith(QStringLiteral(" 所有文件导入完成，导入2个文件,共计耗时")));
     EXPECT_EQ(bar2(*w)->text(), QStringLiteral("共计需要更新文件 2/2 个"));
     EXPECT_TRUE(QFile::exists(storeFile(QStringLiteral("行业.str"))));
 }
@@ -654,8 +709,8 @@ TEST_F(WindowTest, Command22RunsTheStringPassAloneAndCarriesTheCounterOn)
     child<QPushButton>(*w, QStringLiteral("Command22"))->click();
     EXPECT_TRUE(QFile::exists(storeFile(QStringLiteral("名称.str"))));
     const QStringList log = logTexts(*w);
-    ASSERT_EQ(log.size(), linesAfterRun + 2);  // not cleared, no summary
-    EXPECT_EQ(log.last(), QStringLiteral(" 导入成功【字符串】数据名：名称"));
+    ASSERT_EQ(log.size(), linesAfterRun + 3);  // not cleared, no summary
+    EXPECT_EQ(log[log.size() - 2], QStringLiteral(" 导入成功【字符串】数据名：名称"));
     EXPECT_EQ(w->runState().counter, 2);
     EXPECT_EQ(bar2(*w)->text(), QStringLiteral("共计需要更新文件 2/1 个"));
 }
@@ -848,7 +903,14 @@ TEST_F(WindowTest, TheLogShowsAsManyLinesAsFitWithTheNewestInView)
     EXPECT_EQ(shown, log->viewport()->height() / rowHeight);
     EXPECT_GE(shown, 3);
     EXPECT_TRUE(inView(log->count() - 1));
-    EXPECT_FALSE(log->horizontalScrollBar()->isVisible()) << "every line fits the list's width";
+    // The list scrolls sideways only when a row is wider than itself (whether the run's
+    // lines fit depends on the font the system gives); a row is as wide as its text.
+    for (int i = 0; i < log->count(); ++i)
+        EXPECT_LE(log->item(i)->sizeHint().width(), QFontMetrics(log->font()).horizontalAdvance(log->item(i)->text()) + 8);
+    bool wider = false;
+    for (int i = 0; i < log->count(); ++i)
+        wider = wider || log->item(i)->sizeHint().width() > log->viewport()->width();
+    EXPECT_EQ(log->horizontalScrollBar()->isVisible(), wider);
 
     // A line wider than the list brings the scroll bar.
     const QString gone = inputs_.path() + QLatin1Char('/') + QString(80, QChar(u'长')) + QStringLiteral(".txt");
@@ -919,4 +981,446 @@ TEST_F(WindowTest, EveryControlNameOccursOnceInEachForm)
         second->setObjectName(QStringLiteral("数据号"));
         EXPECT_EQ(RepeatedNames(w.get()), QStringList{QStringLiteral("数据号 ×2")});
     }
+}
+
+// ---- the DZH root before and after a run ----
+
+namespace {
+
+QString SeriesStoreFile(const QString &root, const QString &name)
+{
+    return ToFsPath(store::SelfDataFolder(root) + name + QStringLiteral("\\SH600000.Dat"));
+}
+
+const QString kKeepRootQuestion = QStringLiteral("以后都使用这个大智慧目录吗？");
+
+}  // namespace
+
+TEST_F(WindowTest, BeforeARunTheRootIsCleanedAndARootThatIsNoInstallationIsAskedAbout)
+{
+    writeListFile(ListKind::Series, {input(QStringLiteral("市盈率.txt"), kSeriesText)});
+    writeSettings(QStringLiteral("大智慧目录"), QStringLiteral("目录"), dzhRoot());
+    QTemporaryDir bareYes, bareNo;
+    const QString sep = QDir::separator();
+    const QString selfData = dzhRoot() + sep + QStringLiteral("USERDATA") + sep + QStringLiteral("SelfData");
+
+    struct Row {
+        const char *what;
+        QString typed;
+        QString root;                // the cleaned root the run uses
+        std::optional<bool> answer;  // the answer to the root question; none: not asked
+        bool written;
+    };
+    const Row rows[] = {
+        {"an installation as 复制为路径 pastes it", QStringLiteral("  \"") + dzhRoot() + QStringLiteral("\" "), dzhRoot(),
+         std::nullopt, true},
+        {"a folder without USERDATA, 是", Native(bareYes.path()), Native(bareYes.path()), true, true},
+        {"a folder without USERDATA, 否", Native(bareNo.path()), Native(bareNo.path()), false, false},
+        {"the SelfData folder itself, 否", selfData, selfData, false, false},
+        {"the program folder the box shows at a fresh start, 否", prog(), prog(), false, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        messages_ = AnsweringMessages();
+        if (row.answer)
+            messages_.answers.push_back(*row.answer);
+        auto w = start();
+        auto *box = child<QLineEdit>(*w, QStringLiteral("大智慧目录"));
+        box->setText(row.typed);
+        const QString question = store::DzhRootQuestion(store::CheckDzhRoot(row.root));  // before anything is written
+        clickStart(*w);
+
+        EXPECT_EQ(box->text(), row.root);
+        if (row.answer) {
+            ASSERT_EQ(messages_.asked.size(), 1u);  // and no offer to keep a root that failed
+            EXPECT_EQ(messages_.asked[0].title, QStringLiteral("提示"));
+            EXPECT_EQ(messages_.asked[0].text, question);
+            EXPECT_TRUE(question.contains(QStringLiteral("USERDATA"))) << question.toStdString();
+            EXPECT_EQ(messages_.asked[0].preset, DefaultAnswer::No);
+        } else {
+            EXPECT_TRUE(messages_.asked.empty());
+        }
+        EXPECT_EQ(QFile::exists(SeriesStoreFile(row.root, QStringLiteral("市盈率"))), row.written);
+        if (!row.written) {
+            // Nothing at all: no store tree, no log, the button ready for the next try.
+            EXPECT_FALSE(QFileInfo::exists(ToFsPath(row.root + sep + QStringLiteral("USERDATA"))));
+            EXPECT_FALSE(QFileInfo::exists(ToFsPath(store::SelfDataFolder(dzhRoot()) + QStringLiteral("市盈率"))));
+            EXPECT_EQ(logLines(*w), QStringList());
+            EXPECT_TRUE(child<QPushButton>(*w, QStringLiteral("一键写入"))->isEnabled());
+            EXPECT_FALSE(box->isReadOnly());
+        }
+        EXPECT_TRUE(messages_.shown.empty());
+        QDir(ToFsPath(store::SelfDataFolder(dzhRoot()) + QStringLiteral("市盈率"))).removeRecursively();
+    }
+}
+
+TEST_F(WindowTest, ABlankRootIsRefusedWithoutAQuestion)
+{
+    writeListFile(ListKind::Series, {input(QStringLiteral("市盈率.txt"), kSeriesText)});
+    auto w = start();
+    child<QLineEdit>(*w, QStringLiteral("大智慧目录"))->setText(QStringLiteral(" \"\" "));
+    clickStart(*w);
+    EXPECT_TRUE(messages_.asked.empty());
+    ASSERT_EQ(messages_.shown.size(), 1u);
+    EXPECT_TRUE(messages_.shown[0].text.startsWith(QStringLiteral("请先填写大智慧根目录")));
+    EXPECT_EQ(logLines(*w), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(ToFsPath(prog() + QStringLiteral("USERDATA"))));
+}
+
+TEST_F(WindowTest, AfterARunIntoAnotherInstallationTheUserIsAskedOnceWhetherToKeepIt)
+{
+    const QString sep = QDir::separator();
+    struct Row {
+        const char *what;
+        std::optional<QString> setting;  // [大智慧目录] 目录 before the run
+        std::optional<bool> answer;      // none: not asked
+        bool fileGone;                   // the listed file is deleted before the run
+        QString keyAfter;
+        size_t askedAfterSecondRun;      // a second run with the file in place
+    };
+    const Row rows[] = {
+        {"no root in the settings, 是", std::nullopt, true, false, dzhRoot(), 1},
+        {"another root in the settings, 否", QStringLiteral("E:\\dzh"), false, false, QStringLiteral("E:\\dzh"), 1},
+        {"the settings' root with a separator at the end", dzhRoot() + sep, std::nullopt, false, dzhRoot() + sep, 0},
+        {"nothing imported", QStringLiteral("E:\\dzh"), std::nullopt, true, QStringLiteral("E:\\dzh"), 1},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        messages_ = AnsweringMessages();
+        if (row.answer)
+            messages_.answers.push_back(*row.answer);
+        QFile::remove(progFile(QStringLiteral("Lumenra_setup.ini")));
+        if (row.setting)
+            writeSettings(QStringLiteral("大智慧目录"), QStringLiteral("目录"), *row.setting);
+        const QString file = input(QStringLiteral("市盈率.txt"), kSeriesText);
+        writeListFile(ListKind::Series, {file});
+        auto w = start();
+        child<QLineEdit>(*w, QStringLiteral("大智慧目录"))->setText(dzhRoot());
+        if (row.fileGone)
+            QFile::remove(ToFsPath(file));
+        clickStart(*w);
+
+        if (row.answer) {
+            ASSERT_EQ(messages_.asked.size(), 1u);
+            EXPECT_EQ(messages_.asked[0].text, kKeepRootQuestion);
+            EXPECT_EQ(messages_.asked[0].preset, DefaultAnswer::Yes);
+        } else {
+            EXPECT_TRUE(messages_.asked.empty());
+        }
+        EXPECT_EQ(IniRead(prog() + QStringLiteral("Lumenra_setup.ini"), QStringLiteral("大智慧目录"), QStringLiteral("目录")),
+                  row.keyAfter);
+        // Asked once: after an answer, a second run into the same root does not ask again
+        // (answered 否 by the fake when it does).
+        input(QStringLiteral("市盈率.txt"), kSeriesText);
+        clickStart(*w);
+        EXPECT_EQ(messages_.asked.size(), row.askedAfterSecondRun);
+        // The next start shows the kept root.
+        EXPECT_EQ(Form1(prog(), &messages_).findChild<QLineEdit *>(QStringLiteral("大智慧目录"))->text(),
+                  row.keyAfter.isEmpty() ? prog() : row.keyAfter);
+        QFile::remove(SeriesStoreFile(dzhRoot(), QStringLiteral("市盈率")));
+    }
+}
+
+// ---- the operation log: its window, its menu and run.log ----
+
+namespace {
+
+struct ShownLine {
+    QString text;
+    QColor colour;
+};
+
+// The lines the log window shows, with the colour of each.
+std::vector<ShownLine> WindowLines(const LogWindow &window)
+{
+    std::vector<ShownLine> out;
+    const QTextDocument *doc = window.controls().lines->document();
+    if (doc->isEmpty())
+        return out;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        out.push_back({b.text(), b.begin().fragment().charFormat().foreground().color()});
+    return out;
+}
+
+QStringList Texts(const std::vector<ShownLine> &lines)
+{
+    QStringList out;
+    for (const ShownLine &l : lines)
+        out << l.text;
+    return out;
+}
+
+QStringList ActionTexts(const QMenu *menu)
+{
+    QStringList out;
+    for (const QAction *a : menu->actions())
+        out << (a->isSeparator() ? QStringLiteral("—") : a->text());
+    return out;
+}
+
+QAction *ActionNamed(const QMenu *menu, const QString &text)
+{
+    for (QAction *a : menu->actions())
+        if (a->text() == text)
+            return a;
+    ADD_FAILURE() << "no menu entry " << text.toStdString();
+    return nullptr;
+}
+
+const QString kBadDateSeries = QStringLiteral("SH600000\t不是日期\t5.5\r\n");
+
+}  // namespace
+
+TEST_F(WindowTest, ARunWithWarningsOrFailuresOpensTheWholeLogColouredWithAFilter)
+{
+    const QString good = input(QStringLiteral("甲.txt"), kSeriesText);
+    const QString badDate = input(QStringLiteral("乙.txt"), kBadDateSeries);
+    const QString gone = input(QStringLiteral("丙.txt"), kSeriesText);
+    writeListFile(ListKind::Series, {good});
+    writeSettings(QStringLiteral("大智慧目录"), QStringLiteral("目录"), dzhRoot());
+    auto w = start();
+
+    // A clean run opens nothing, and its summary is as it always was.
+    clickStart(*w);
+    EXPECT_EQ(w->logWindow(), nullptr);
+    EXPECT_FALSE(w->operationLog().hasProblems());
+    EXPECT_TRUE(logTexts(*w).last().endsWith(QStringLiteral("秒"))) << logTexts(*w).last().toStdString();
+
+    QListWidget *series = list(*w, QStringLiteral("文件列表"));
+    series->addItem(EntryOf(badDate));
+    series->addItem(EntryOf(gone));
+    QFile::remove(ToFsPath(gone));
+    clickStart(*w);
+
+    LogWindow *lw = w->logWindow();
+    ASSERT_NE(lw, nullptr);
+    EXPECT_TRUE(lw->isVisible());
+    EXPECT_EQ(lw->windowTitle(), QStringLiteral("操作记录"));
+    EXPECT_FALSE(lw->minimumSize() == lw->maximumSize()) << "the log window can be resized";
+    EXPECT_LE(w->operationLog().warnings(), 2);
+    EXPECT_GE(w->operationLog().warnings(), 1);
+    EXPECT_EQ(w->operationLog().failures(), 1);
+
+    // Every line of the run, in full and in order, coloured by what it says.
+    const QStringList lines = logLines(*w);
+    const std::vector<ShownLine> shown = WindowLines(*lw);
+    EXPECT_EQ(Texts(shown), lines);
+    const QColor plain = lw->controls().lines->palette().color(QPalette::Text);
+    QStringList problems;
+    for (const ShownLine &l : shown) {
+        SCOPED_TRACE(l.text.toStdString());
+        const QString text = l.text.mid(l.text.indexOf(QLatin1Char(' ')));
+        if (text.startsWith(QStringLiteral(" 警告"))) {
+            EXPECT_EQ(l.colour, LevelColour(LogLevel::Warning, plain));
+            problems << l.text;
+        } else if (text.startsWith(QStringLiteral(" 文件不存在 "))) {
+            EXPECT_EQ(l.colour, LevelColour(LogLevel::Failure, plain));
+            problems << l.text;
+        } else {
+            EXPECT_EQ(l.colour, plain);
+        }
+    }
+    EXPECT_NE(LevelColour(LogLevel::Warning, plain), plain);
+    EXPECT_NE(LevelColour(LogLevel::Failure, plain), LevelColour(LogLevel::Warning, plain));
+    ASSERT_EQ(problems.size(), w->operationLog().warnings() + 1);
+    // The summary says so.
+    EXPECT_TRUE(lines.last().endsWith(QStringLiteral("；记录中有警告%1行、失败1行，双击操作记录可查看全部")
+                                          .arg(w->operationLog().warnings())))
+        << lines.last().toStdString();
+    EXPECT_TRUE(lw->controls().counts->text().contains(QStringLiteral("失败 1 行")));
+
+    // The filter shows only the warnings and failures.
+    lw->controls().problemsOnly->click();
+    EXPECT_EQ(Texts(WindowLines(*lw)), problems);
+    lw->controls().problemsOnly->click();
+    EXPECT_EQ(Texts(WindowLines(*lw)), lines);
+
+    // Closed, it opens again on a double-click on the log, and from 菜单.
+    lw->close();
+    QListWidget *log = list(*w, QStringLiteral("任务完成度"));
+    QTest::mouseDClick(log->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 5));
+    EXPECT_TRUE(lw->isVisible());
+    lw->close();
+    QAction *fromMenu = ActionNamed(child<QMenu>(*w, QStringLiteral("菜单")), QStringLiteral("查看完整记录…"));
+    ASSERT_NE(fromMenu, nullptr);
+    fromMenu->trigger();
+    EXPECT_TRUE(lw->isVisible());
+    EXPECT_EQ(w->logWindow(), lw);
+
+    // Open during the next run, it follows the log: the new run's lines only.
+    series->clear();
+    series->addItem(EntryOf(good));
+    lw->setProblemsOnly(false);
+    clickStart(*w);
+    EXPECT_EQ(Texts(WindowLines(*lw)), logLines(*w));
+    EXPECT_TRUE(logLines(*w).filter(QStringLiteral("乙")).isEmpty());
+    EXPECT_TRUE(logLines(*w).filter(QStringLiteral("丙")).isEmpty());
+    EXPECT_FALSE(w->operationLog().hasProblems());
+}
+
+TEST_F(WindowTest, TheLogsMenuCopiesAndSavesItAndRunLogGetsEveryLine)
+{
+    const QString a = input(QStringLiteral("甲.txt"), kSeriesText);
+    const QString b = input(QStringLiteral("乙.txt"), kBadDateSeries);
+    writeListFile(ListKind::Series, {a, b});
+    writeSettings(QStringLiteral("大智慧目录"), QStringLiteral("目录"), dzhRoot());
+    auto w = start();
+    clickStart(*w);
+    QListWidget *log = list(*w, QStringLiteral("任务完成度"));
+    const QStringList lines = logLines(*w);
+    ASSERT_GE(lines.size(), 5);
+
+    // A line cut at the list's edge shows whole as its tool tip.
+    for (int i = 0; i < log->count(); ++i)
+        EXPECT_EQ(log->item(i)->toolTip(), lines[i]);
+
+    // run.log: the start-up tags, then every line of the log, stamped as run.log's are.
+    QStringList texts = logTexts(*w);
+    for (QString &t : texts)
+        t.remove(0, 1);
+    const QStringList tags = runLogTags();
+    ASSERT_GE(tags.size(), 4);
+    EXPECT_EQ(tags.mid(4), texts);
+
+    // The context menu: the log's commands.
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(10, 5), log->viewport()->mapToGlobal(QPoint(10, 5)));
+    QApplication::sendEvent(log->viewport(), &menuEvent);
+    auto *menu = child<QMenu>(*w, QStringLiteral("logMenu"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    menu->hide();
+    EXPECT_EQ(ActionTexts(menu).mid(0, 3),
+              (QStringList{QStringLiteral("复制全部"), QStringLiteral("另存为…"), QStringLiteral("查看完整记录…")}));
+
+    QApplication::clipboard()->clear();
+    ActionNamed(menu, QStringLiteral("复制全部"))->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+
+    // 另存为…: the chosen file gets the lines in code page 936 with CR LF; a cancelled
+    // choice writes nothing; a failed write says so.
+    const QString saved = inputs_.path() + QStringLiteral("/记录.txt");
+    messages_.savePath = Native(saved);
+    ActionNamed(menu, QStringLiteral("另存为…"))->trigger();
+    EXPECT_EQ(ReadBytes(saved), Gbk(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    ASSERT_EQ(messages_.saveSuggestions.size(), 1u);
+    EXPECT_EQ(messages_.saveSuggestions[0], QStringLiteral("另存为|") + prog() + QStringLiteral("操作记录.txt"));
+    QFile::remove(saved);
+    messages_.savePath.reset();
+    ActionNamed(menu, QStringLiteral("另存为…"))->trigger();
+    EXPECT_FALSE(QFile::exists(saved));
+    EXPECT_TRUE(messages_.shown.empty());
+    messages_.savePath = folder(QStringLiteral("一个文件夹"));
+    ActionNamed(menu, QStringLiteral("另存为…"))->trigger();
+    ASSERT_EQ(messages_.shown.size(), 1u);
+    EXPECT_TRUE(messages_.shown[0].text.startsWith(QStringLiteral("操作记录没有保存："))) << messages_.shown[0].text.toStdString();
+
+    // The log window's own button copies the same text.
+    ASSERT_NE(w->logWindow(), nullptr);  // the run had a warning
+    QApplication::clipboard()->clear();
+    w->logWindow()->controls().copyAll->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+}
+
+TEST_F(WindowTest, CommandsOnTheLastRunJoinTheLogsMenuAndTheMenu)
+{
+    auto w = start();
+    auto *logMenu = child<QMenu>(*w, QStringLiteral("logMenu"));
+    auto *menu = child<QMenu>(*w, QStringLiteral("菜单"));
+    const QStringList logMenuBefore = ActionTexts(logMenu);
+    int runs = 0;
+    QAction *command = w->addLogCommand(QStringLiteral("上次导入的命令"), [&] { ++runs; });
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(ActionTexts(logMenu), logMenuBefore + QStringList{QStringLiteral("上次导入的命令")});
+    // The commands stand below a visible separator; the window's own "撤销上次导入" is
+    // the first of them.
+    const qsizetype first = logMenuBefore.indexOf(QStringLiteral("撤销上次导入"));
+    ASSERT_GT(first, 0);
+    EXPECT_TRUE(logMenu->actions()[first - 1]->isSeparator());
+    EXPECT_TRUE(logMenu->actions()[first - 1]->isVisible());
+    EXPECT_TRUE(menu->actions().contains(command));
+    ActionNamed(logMenu, QStringLiteral("上次导入的命令"))->trigger();
+    EXPECT_EQ(runs, 1);
+}
+
+// "撤销上次导入" asks, naming the run's time and data names, and on 是 puts the store
+// back as it was before that run.
+TEST_F(WindowTest, UndoLastImportAsksNamingTheRunAndPutsTheStoreBack)
+{
+    const QString folder = dzh_.path() + QStringLiteral("/USERDATA/SelfData/市盈率");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/SH600000.Dat");
+    const QByteArray old = SeriesBytes({{1567987200, 5.5f}});
+    WriteBytes(file, old);
+    {
+        store::BackupRun run(dzhRoot(), 10);
+        ASSERT_TRUE(ReplaceFileAtomically(file, SeriesBytes({{1567987200, 6.5f}})).ok());
+        ASSERT_TRUE(ReplaceFileAtomically(folder + QStringLiteral("/SZ000001.Dat"), SeriesBytes({{1567987200, 1.0f}})).ok());
+        run.finish(true);
+    }
+    const QList<store::BackupRunInfo> runs = store::ListBackupRuns(dzhRoot());
+    ASSERT_EQ(runs.size(), 1);
+
+    messages_ = AnsweringMessages();
+    messages_.answers = {false, true};
+    auto w = start();
+    child<QLineEdit>(*w, QStringLiteral("大智慧目录"))->setText(dzhRoot());
+    auto *logMenu = child<QMenu>(*w, QStringLiteral("logMenu"));
+    QAction *undo = ActionNamed(logMenu, QStringLiteral("撤销上次导入"));
+    ASSERT_NE(undo, nullptr);
+    EXPECT_TRUE(child<QMenu>(*w, QStringLiteral("菜单"))->actions().contains(undo));
+
+    undo->trigger();  // 否: nothing changes
+    ASSERT_EQ(messages_.asked.size(), 1u);
+    EXPECT_TRUE(messages_.asked[0].text.contains(runs[0].time)) << messages_.asked[0].text.toStdString();
+    EXPECT_TRUE(messages_.asked[0].text.contains(QStringLiteral("数据名：市盈率"))) << messages_.asked[0].text.toStdString();
+    EXPECT_NE(ReadBytes(file), old);
+
+    undo->trigger();  // 是
+    EXPECT_EQ(ReadBytes(file), old);
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/SZ000001.Dat")));
+    ASSERT_FALSE(messages_.shown.empty());
+    EXPECT_TRUE(messages_.shown.back().text.startsWith(QStringLiteral("已撤销 "))) << messages_.shown.back().text.toStdString();
+
+    undo->trigger();  // nothing left to undo
+    EXPECT_EQ(messages_.shown.back().text, QStringLiteral("没有可以撤销的导入。"));
+    EXPECT_EQ(messages_.asked.size(), 2u);
+}
+
+TEST(OperationLogTest, EachLineOfTheRunGetsItsLevelFromItsWords)
+{
+    const QString word = QStringLiteral("【序列】");
+    struct Row {
+        QString text;  // after the time of day
+        LogLevel level;
+    };
+    const Row rows[] = {
+        {store::StartText(word, QStringLiteral("甲"), 2), LogLevel::Plain},
+        {store::SuccessText(word, QStringLiteral("甲"), 12), LogLevel::Plain},
+        {store::WrittenText(word, QStringLiteral("甲"), 3, 0, QStringLiteral("股票文件"), 2), LogLevel::Plain},
+        {store::WarningText(word, QStringLiteral("甲"), store::HeaderSkippedDetail()), LogLevel::Warning},
+        {store::FailureText(word, QStringLiteral("甲"), QStringLiteral("文件是空的")), LogLevel::Failure},
+        {QStringLiteral(" 文件不存在 D:\\数据\\甲.txt"), LogLevel::Failure},
+        // The string importer's own failure lines.
+        {QStringLiteral(" 导入【字符串】数据名：名称\t 数据错误5\t详细:拒绝访问"), LogLevel::Failure},
+        {QStringLiteral(" 写入大智慧字符串错误 数据名：名称28\t详细:磁盘已满"), LogLevel::Failure},
+        // A data name that holds a level's word does not make the line one.
+        {store::StartText(word, QStringLiteral(" 警告")), LogLevel::Plain},
+        {QStringLiteral(" 所有文件导入完成，导入3个文件,共计耗时1.25秒"), LogLevel::Plain},
+    };
+    OperationLog log;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.text.toStdString());
+        EXPECT_EQ(LevelOfLine(QStringLiteral("14:03:07") + row.text), row.level);
+        log.append(QStringLiteral("9:03:07") + row.text);
+        EXPECT_EQ(log.entries().last().level, row.level);
+    }
+    EXPECT_EQ(log.warnings(), 1);
+    EXPECT_EQ(log.failures(), 4);
+    EXPECT_EQ(log.text(true).count(QLatin1Char('\n')), 5);
+    EXPECT_TRUE(log.text(true).startsWith(QStringLiteral("9:03:07") + rows[3].text + QLatin1Char('\n')));
+    EXPECT_EQ(ProblemsNote(0, 0), QString());
+    EXPECT_EQ(ProblemsNote(2, 0), QStringLiteral("；记录中有警告2行，双击操作记录可查看全部"));
+    log.clear();
+    EXPECT_FALSE(log.hasProblems());
+    EXPECT_TRUE(log.entries().isEmpty());
 }

@@ -1,10 +1,15 @@
 // Saves PNG pictures of the main window: empty, with entries in all three lists, and
-// after an import run, and a sheet of typical progress bars (progressbar.png).
-// Usage: window_screenshots [--tree] <output folder>
+// after an import run, and a sheet of typical progress bars (progressbar.png); then a
+// run with warnings and a failure, which opens the log window: the screen with both
+// windows (window-warnings-WxH.png) and the log window alone (log-window-WxH.png).
+// Usage: window_screenshots [--tree] [--screen WxH] <output folder>
 // --tree: beside each picture a .txt file lists every object of the window with its
 // class, name and properties, to compare two builds of the window exactly.
+// --screen: the size of the offscreen screen (default 1366x768).
 #include "app/inputlists.h"
+#include "app/logwindow.h"
 #include "app/mainwindow.h"
+#include "app/messageboxes.h"
 #include "app/progressbar.h"
 #include "base/codec.h"
 #include "base/ini.h"
@@ -16,6 +21,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
 #include <QMetaProperty>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -24,10 +30,71 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
-using lumenra::testing::PrintedMessages;
+// Prints every message box and question to standard error; questions get 否, file
+// choices nothing.
+class PrintedMessages : public lumenra::app::WindowMessages {
+public:
+    void show(lumenra::MessageIcon, const QString &title, const QString &text) override
+    {
+        std::fprintf(stderr, "[%s] %s\n", qPrintable(title), qPrintable(text));
+    }
+    bool askYesNo(const QString &title, const QString &text, lumenra::app::DefaultAnswer) override
+    {
+        std::fprintf(stderr, "[%s] %s -> 否\n", qPrintable(title), qPrintable(text));
+        return false;
+    }
+    std::optional<QString> chooseSaveFile(const QString &, const QString &, const QString &) override { return {}; }
+};
+
+// The offscreen screen of the given size ("1366x768"), set before the application starts.
+QSize UseOffscreenScreen(const char *size)
+{
+    int width = 1366, height = 768;
+    if (size != nullptr && std::sscanf(size, "%dx%d", &width, &height) != 2)
+        std::fprintf(stderr, "--screen takes WIDTHxHEIGHT; using 1366x768\n");
+    const QString config = QDir::tempPath() + QStringLiteral("/lumenra-screen-%1x%2.json").arg(width).arg(height);
+    QFile f(config);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(QStringLiteral("{\"screens\": [{\"name\": \"screen\", \"x\": 0, \"y\": 0, \"width\": %1, \"height\": %2, "
+                               "\"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1.0}]}")
+                    .arg(width)
+                    .arg(height)
+                    .toUtf8());
+    f.close();
+    qputenv("QT_QPA_PLATFORM", (QStringLiteral("offscreen:configfile=") + config).toLocal8Bit());
+    return QSize(width, height);
+}
+
+// The screen as the user sees it: a desktop with each window where it stands, in a
+// plain frame with its caption.
+bool SaveScreen(const QList<QWidget *> &windows, const QString &path)
+{
+    const QScreen *screen = windows.first()->screen();
+    QImage desktop(screen->geometry().size(), QImage::Format_RGB32);
+    desktop.fill(QColor(0, 99, 177));
+    QPainter p(&desktop);
+    for (QWidget *w : windows) {
+        const QRect client = w->geometry();
+        const int title = 24;
+        const QRect frame = client.adjusted(-1, -title, 1, 1);
+        p.fillRect(frame, QColor(255, 255, 255));
+        p.setPen(QColor(120, 120, 120));
+        p.drawRect(frame.adjusted(0, 0, -1, -1));
+        p.setPen(Qt::black);
+        p.setFont(w->font());
+        p.drawText(QRect(frame.left() + 8, frame.top(), frame.width() - 16, title), Qt::AlignVCenter | Qt::AlignLeft,
+                   w->windowTitle());
+        p.drawPixmap(client.topLeft(), w->grab());
+    }
+    p.end();
+    const bool ok = desktop.save(path);
+    std::fprintf(stderr, "%s %s\n", ok ? "saved" : "FAILED", qPrintable(path));
+    return ok;
+}
 
 void Write(const QString &path, const QString &text) { lumenra::testing::WriteFileGbk(path, text); }
 
@@ -161,10 +228,19 @@ bool SaveProgressBarGallery(const QFont &windowFont, const QString &path)
 
 int main(int argc, char **argv)
 {
-    lumenra::testing::UseOffscreenUnlessSet();
+    const char *screenSize = nullptr;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--screen") == 0)
+            screenSize = argv[i + 1];
+    QSize screen(1366, 768);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || screenSize != nullptr)
+        screen = UseOffscreenScreen(screenSize);
     QApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     g_tree = args.removeAll(QStringLiteral("--tree")) > 0;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--screen")); at >= 0)
+        args.remove(at, qMin<qsizetype>(2, args.size() - at));
+    const QString screenName = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
     const QString out = args.isEmpty() ? QStringLiteral(".") : args.first();
     using namespace lumenra::app;
     PrintedMessages messages;
@@ -180,6 +256,7 @@ int main(int argc, char **argv)
     }
 
     QTemporaryDir prog, inputs, dzh;
+    QDir(dzh.path()).mkpath(QStringLiteral("USERDATA/SelfData"));  // an installed DZH
     const QString in = inputs.path() + QLatin1Char('/');
     const QString p = QDir::toNativeSeparators(prog.path()) + QDir::separator();
     Write(in + QStringLiteral("市盈率.txt"),
@@ -204,11 +281,32 @@ int main(int argc, char **argv)
     }
 
     Form1 w(p, &messages);
+    w.centreOnScreen();
     w.show();
     WaitLoaded(w);
     ok &= Save(w, out + QStringLiteral("/window-lists.png"));
     w.findChild<QPushButton *>(QStringLiteral("一键写入"))->click();
     QTest::qWait(50);
     ok &= Save(w, out + QStringLiteral("/window-after-run.png"));
+
+    // A run with a warning (dates that are no dates) and a failure (a file that has
+    // gone): the log window opens by itself over the main window.
+    Write(in + QStringLiteral("换手率.txt"), QStringLiteral("SH600000\t2019年9月\t1.2\r\nSZ000001\t2019-09-09\t0.8\r\n"));
+    Write(in + QStringLiteral("成交额.txt"), QStringLiteral("SH600000\t2019-09-09\t12\r\n"));
+    list(ListKind::Series, {QStringLiteral("市盈率.txt"), QStringLiteral("换手率.txt"), QStringLiteral("成交额.txt")});
+    QWidget *window = &w;
+    w.findChild<QPushButton *>(QStringLiteral("Command23"))->click();
+    WaitLoaded(w);
+    QFile::remove(in + QStringLiteral("成交额.txt"));
+    w.findChild<QPushButton *>(QStringLiteral("一键写入"))->click();
+    QTest::qWait(50);
+    LogWindow *log = w.logWindow();
+    if (log == nullptr || !log->isVisible()) {
+        std::fprintf(stderr, "the log window did not open\n");
+        return 1;
+    }
+    QTest::qWait(50);
+    ok &= SaveScreen({window, log}, out + QStringLiteral("/window-warnings-") + screenName + QStringLiteral(".png"));
+    ok &= Save(*log, out + QStringLiteral("/log-window-") + screenName + QStringLiteral(".png"));
     return ok ? 0 : 1;
 }

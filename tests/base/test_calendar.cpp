@@ -139,5 +139,39 @@ TEST(CivilTimeTest, DaysInMonth)
     }
 }
 
+TEST(WidenedDateTest, TheFurtherFormsOfAnImportBecomeADate)
+{
+    struct Row {
+        const char *what;
+        const char16_t *text;
+        const char16_t *widened;  // empty: no further form
+    };
+    const Row rows[] = {
+        {"yyyymmdd", u"20240105", u"2024-01-05"},
+        {"yyyymmdd with blanks", u" 20240105 ", u"2024-01-05"},
+        {"yyyy.m.d", u"2024.1.9", u"2024-1-9"},
+        {"yyyy.mm.dd with a time", u"2024.01.09 15:30", u"2024-01-09 15:30"},
+        {"full-width", u"２０２４－０１－０５", u"2024-01-05"},
+        {"full-width yyyymmdd", u"２０２４０１０５", u"2024-01-05"},
+        {"full-width dots", u"２０２４．１．９", u"2024-1-9"},
+        {"seven digits", u"2024010", u""},
+        {"nine digits", u"202401050", u""},
+        {"an ordinary date is left alone", u"2024-01-05", u""},
+        {"text", u"日期", u""},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(WidenedDateText(QString::fromUtf16(row.text)), QString::fromUtf16(row.widened));
+    }
+    // What they stand for is a valid date.
+    for (const char16_t *text : {u"20240105", u"2024.01.05", u"２０２４－０１－０５"}) {
+        DateKind kind;
+        const auto t = DateToUnix(QStringView(WidenedDateText(QString::fromUtf16(text))), &kind);
+        ASSERT_TRUE(t.ok());
+        EXPECT_EQ(kind, DateKind::Valid);
+        EXPECT_EQ(t.value, 1704412800);
+    }
+}
+
 }  // namespace
 }  // namespace lumenra

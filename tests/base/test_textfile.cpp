@@ -284,7 +284,8 @@ TEST_F(TextFileTest, UnreadableFileIsAnErrorNamingPathAndReason)
     for (const Status &s : {ReadTextFileAsIs(p).status, ReadTextFileCrLf(p).status, ReadFileBytes(p).status, pieces}) {
         EXPECT_EQ(s.code(), ErrorCode::AccessDenied) << s.message().toStdString();
         EXPECT_TRUE(s.message().contains(p)) << s.message().toStdString();
-        EXPECT_TRUE(s.message().contains(QString::fromLocal8Bit(std::strerror(EACCES)))) << s.message().toStdString();
+        // The reason in Chinese, as on the Chinese Windows the users know.
+        EXPECT_TRUE(s.message().endsWith(QStringLiteral(": 拒绝访问。"))) << s.message().toStdString();
     }
 #endif
 }
@@ -300,6 +301,7 @@ TEST(FileError, MapsSystemErrors)
         int err;
         QString path;
         ErrorCode code;
+        QString reason;  // POSIX: the Chinese text the failure line shows
     };
 #ifdef Q_OS_WIN
     // Win32 error codes.
@@ -316,15 +318,18 @@ TEST(FileError, MapsSystemErrors)
     };
 #else
     const Row rows[] = {
-        {"missing file", ENOENT, inDir, ErrorCode::NotFound},
-        {"missing file in a missing folder", ENOENT, inMissingDir, ErrorCode::PathNotFound},
-        {"a file on the way", ENOTDIR, inDir, ErrorCode::PathNotFound},
-        {"no permission", EACCES, inDir, ErrorCode::AccessDenied},
-        {"not permitted", EPERM, inDir, ErrorCode::AccessDenied},
-        {"busy", EBUSY, inDir, ErrorCode::AccessDenied},
-        {"I/O error", EIO, inDir, ErrorCode::IoError},
-        {"disk full", ENOSPC, inDir, ErrorCode::IoError},
-        {"file too large", EFBIG, inDir, ErrorCode::IoError},
+        {"missing file", ENOENT, inDir, ErrorCode::NotFound, QStringLiteral("系统找不到指定的文件。")},
+        {"missing file in a missing folder", ENOENT, inMissingDir, ErrorCode::PathNotFound,
+         QStringLiteral("系统找不到指定的文件。")},
+        {"a file on the way", ENOTDIR, inDir, ErrorCode::PathNotFound, QStringLiteral("系统找不到指定的路径。")},
+        {"no permission", EACCES, inDir, ErrorCode::AccessDenied, QStringLiteral("拒绝访问。")},
+        {"not permitted", EPERM, inDir, ErrorCode::AccessDenied, QStringLiteral("拒绝访问。")},
+        {"busy", EBUSY, inDir, ErrorCode::AccessDenied, QStringLiteral("另一个程序正在使用此文件，进程无法访问。")},
+        {"I/O error", EIO, inDir, ErrorCode::IoError, QStringLiteral("读写设备时出错。")},
+        {"disk full", ENOSPC, inDir, ErrorCode::IoError, QStringLiteral("磁盘空间不足。")},
+        {"file too large", EFBIG, inDir, ErrorCode::IoError, QStringLiteral("文件太大。")},
+        {"a rare cause keeps the C library's text", EDOM, inDir, ErrorCode::IoError,
+         QString::fromLocal8Bit(std::strerror(EDOM))},
     };
 #endif
     for (const Row &row : rows) {
@@ -337,7 +342,7 @@ TEST(FileError, MapsSystemErrors)
         EXPECT_TRUE(s.message().startsWith("Reading: " + DisplayPath(row.path) + ": ")) << s.message().toStdString();
         EXPECT_GT(s.message().size(), ("Reading: " + DisplayPath(row.path) + ": ").size()) << "no reason given";
 #else
-        EXPECT_EQ(s.message(), "Reading: " + row.path + ": " + QString::fromLocal8Bit(std::strerror(row.err)));
+        EXPECT_EQ(s.message(), "Reading: " + row.path + ": " + row.reason);
 #endif
     }
 }

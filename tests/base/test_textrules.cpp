@@ -5,9 +5,57 @@
 #include "testutil.h"
 
 #include <cmath>
+#include <optional>
 
 namespace lumenra {
 namespace {
+
+TEST(ImportValueTest, Table)
+{
+    struct Row {
+        const char *what;
+        const char16_t *text;
+        std::optional<double> expected;  // empty: the line is refused
+    };
+    const Row rows[] = {
+        {"plain", u"5.5", 5.5},
+        {"percent and unit stay leading numbers", u"5.5%", 5.5},
+        {"yuan", u"12.5元", 12.5},
+        {"thousands separators", u"1,234.5", 1234.5},
+        {"several groups", u"1,234,567.5", 1234567.5},
+        {"negative with separators", u"-1,234", -1234},
+        {"in quotes", u"\"1,234.5\"", 1234.5},
+        {"blanks and quotes around", u"  \" 7 \"  ", 7},
+        {"curly quotes", u"“1,000”", 1000},
+        {"full-width digits and point", u"５．５", 5.5},
+        {"full-width sign and separators", u"－１，２３４", -1234},
+        {"a group of two is no separator", u"1,23", 1},
+        {"a group of four is no separator", u"1,2345", 1},
+        {"hexadecimal", u"&H1F", 31},
+        {"zero is a number", u"0", 0},
+        {"exponent", u"1.5e3", 1500},
+        {"the largest single-precision value", u"3.4028234e38", 3.4028234e38},
+        {"dashes", u"--", std::nullopt},
+        {"a dash", u"-", std::nullopt},
+        {"empty", u"", std::nullopt},
+        {"blank", u"   ", std::nullopt},
+        {"N/A", u"N/A", std::nullopt},
+        {"letters", u"abc", std::nullopt},
+        {"NaN", u"NaN", std::nullopt},
+        {"inf", u"inf", std::nullopt},
+        {"beyond single precision", u"1e39", std::nullopt},
+        {"beyond single precision, negative", u"-1e39", std::nullopt},
+        {"beyond double", u"1e400", std::nullopt},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString text = QString::fromUtf16(row.text);
+        EXPECT_EQ(ImportValue(QStringView(text)), row.expected);
+        // The same for the field's bytes in code page 936 and in UTF-8.
+        EXPECT_EQ(ImportValue(QByteArrayView(codec::Encode(text)), false), row.expected);
+        EXPECT_EQ(ImportValue(QByteArrayView(text.toUtf8()), true), row.expected);
+    }
+}
 
 TEST(LeadingNumberTest, Table)
 {

@@ -81,6 +81,8 @@ protected:
         ASSERT_TRUE(dir_.isValid());
         root_ = dir_.filePath(QStringLiteral("dzh"));
         selfData_ = root_ + QStringLiteral("/USERDATA/SelfData");
+        // A DZH installation: it holds USERDATA (SelfData is made by the first import).
+        ASSERT_TRUE(QDir().mkpath(root_ + QStringLiteral("/USERDATA")));
     }
 
     QString path(const QString &rel) const { return dir_.filePath(rel); }
@@ -177,10 +179,13 @@ TEST_F(CliTest, ImportRunsPassesInFixedOrderAndWritesTheStore)
     const QStringList expected = {
         QStringLiteral("^ 开始导入【序列】数据名：市盈率\t条数：4$"),
         QStringLiteral("^ 导入成功【序列】数据名：市盈率\t耗时：[0-9.]+秒$"),
+        QStringLiteral("^ 写入【序列】数据名：市盈率\t新增2条，替换1条，股票文件2个$"),
         QStringLiteral("^ 开始导入【字符串】数据名：公司简称$"),
         QStringLiteral("^ 导入成功【字符串】数据名：公司简称$"),
+        QStringLiteral("^ 写入【字符串】数据名：公司简称\t新增2条，替换0条，文件1个$"),
         QStringLiteral("^ 开始导入【无关序列】数据名：市场情绪\t条数：1$"),
         QStringLiteral("^ 导入成功【无关序列】数据名：市场情绪\t耗时：[0-9.]+秒$"),
+        QStringLiteral("^ 写入【无关序列】数据名：市场情绪\t新增2条，替换0条，文件1个$"),
         QStringLiteral("^ 所有文件导入完成，导入3个文件,共计耗时[0-9.]+秒$"),
     };
     ASSERT_EQ(lines.size(), expected.size()) << r.out.toStdString();
@@ -268,32 +273,126 @@ TEST_F(CliTest, FailedImportExitsOne)
     }
 }
 
-// A file saved with LF line ends only imports nothing (a warning line says so): for a
-// scheduled task that is no success.
-TEST_F(CliTest, AFileWithoutCrLfExitsOne)
+// The files users really have: each row's input, its exit status, what the store holds
+// afterwards and a line the log must hold.
+TEST_F(CliTest, FilesAsUsersHaveThemAreReadOrRefusedByName)
 {
-    // A string store that holds a record already: it is written back unchanged.
-    const QByteArray stored = StringRecordBytes(QStringLiteral("SH600000"), QStringLiteral("浦发"));
-    writeBytes(QStringLiteral("dzh/USERDATA/SelfData/lf.str"), stored);
+    const QString notText = QStringLiteral("不是文本文件，请在 Excel 中另存为“文本文件(制表符分隔)”");
+    const QString badCode = QStringLiteral("代码不对（应为SH600000或600000.SH的形式）");
+    const QString badValue = QStringLiteral("数值不是数字");
+    QByteArray utf16(QByteArray("\xFF\xFE", 2));
+    for (QChar c : QStringLiteral("SH600000\t浦发\r\n"))
+        utf16.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
     struct Row {
+        const char *what;
         const char *option;
+        QString file;  // its name under in/
         QByteArray content;
+        int exitCode;
+        QString storeFile;  // under SelfData
+        QByteArray store;   // its bytes afterwards; empty: the file does not exist
+        QString logLine;    // a line the log holds (after the time of day)
+    };
+    const auto rec = [](int32_t t, float v) { return SeriesBytes({{t, v}}); };
+    const int32_t k0105 = 1704412800;  // 2024-01-05
+    const int32_t k0109 = 1704758400;  // 2024-01-09
+    const std::vector<Row> rows = {
+        {"code without market letters", "--series", QStringLiteral("a1.txt"), "300750\t2024-01-05\t1\r\nSH600000\t2024-01-05\t2\r\n",
+         0, QStringLiteral("a1/SZ000750.Dat"), {},
+         QStringLiteral(" 警告【序列】数据名：a1\t跳过1行未导入（") + badCode + QStringLiteral("1行），第1行：") + badCode +
+             QStringLiteral("：300750 2024-01-05 1")},
+        {"codes Excel stripped: nothing left", "--series", QStringLiteral("a2.txt"), "600000\t2024-01-05\t1\r\n1\t2024-01-05\t2\r\n",
+         1, QStringLiteral("a2/SH600000.Dat"), {}, QStringLiteral(" 警告【序列】数据名：a2\t没有导入任何记录：所有数据行都被跳过")},
+        {"market suffix", "--series", QStringLiteral("a3.txt"), "600000.SH\t2024-01-05\t1\r\n000001.SZ\t2024-01-05\t2\r\n", 0,
+         QStringLiteral("a3/SH600000.Dat"), rec(k0105, 1.0f), QStringLiteral(" 写入【序列】数据名：a3\t新增2条，替换0条，股票文件2个")},
+        {"thousands separators and quotes", "--series", QStringLiteral("a4.txt"),
+         "SH600000\t2024-01-05\t1,234.5\r\nSH600000\t2024-01-09\t\"1,234.5\"\r\n", 0, QStringLiteral("a4/SH600000.Dat"),
+         rec(k0105, 1234.5f) + rec(k0109, 1234.5f), QStringLiteral(" 写入【序列】数据名：a4\t新增2条，替换0条，股票文件1个")},
+        {"values that are no numbers", "--series", QStringLiteral("a5.txt"),
+         "SH600000\t2024-01-05\t--\r\nSH600000\t2024-01-06\t\r\nSH600000\t2024-01-07\tN/A\r\nSH600000\t2024-01-09\t3\r\n", 0,
+         QStringLiteral("a5/SH600000.Dat"), rec(k0109, 3.0f),
+         QStringLiteral(" 警告【序列】数据名：a5\t跳过3行未导入（") + badValue + QStringLiteral("3行），第1行：") + badValue +
+             QStringLiteral("：SH600000 2024-01-05 --")},
+        {"dates yyyymmdd, yyyy.mm.dd and full-width", "--series", QStringLiteral("a6.txt"),
+         lumenra::codec::Encode(QStringLiteral("SH600000\t20240105\t1\r\nSH600000\t2024.01.09\t2\r\nSZ000001\t２０２４－０１－０５\t３\r\n")), 0,
+         QStringLiteral("a6/SH600000.Dat"), rec(k0105, 1.0f) + rec(k0109, 2.0f), QStringLiteral(" 写入【序列】数据名：a6\t新增3条，替换0条，股票文件2个")},
+        {"comma-separated", "--unrelated", QStringLiteral("a7.txt"), "2024-01-05,1.5\r\n2024-01-09,\"1,234\"\r\n", 0,
+         QStringLiteral("a7.oth"), rec(k0109, 1234.0f) + rec(k0105, 1.5f), QStringLiteral(" 写入【无关序列】数据名：a7\t新增2条，替换0条，文件1个")},
+        {"space-separated", "--unrelated", QStringLiteral("a8.txt"), "2024-01-05 1.5\r\n2024-01-09 2\r\n", 1,
+         QStringLiteral("a8.oth"), {}, QStringLiteral(" 警告【无关序列】数据名：a8\t没有导入任何记录：所有数据行都被跳过")},
+        {"UTF-8 without mark", "--string", QStringLiteral("a9.txt"), QStringLiteral("SH600000\t浦发\r\n").toUtf8(), 0,
+         QStringLiteral("a9.str"), StringRecordBytes(QStringLiteral("SH600000"), QStringLiteral("浦发")),
+         QStringLiteral(" 写入【字符串】数据名：a9\t新增1条，替换0条，文件1个")},
+        {"UTF-16 with mark", "--string", QStringLiteral("b1.txt"), utf16, 0, QStringLiteral("b1.str"),
+         StringRecordBytes(QStringLiteral("SH600000"), QStringLiteral("浦发")), QStringLiteral(" 导入成功【字符串】数据名：b1")},
+        {"LF line ends", "--series", QStringLiteral("b2.txt"), "SH600000\t2024-01-05\t1\nSH600000\t2024-01-09\t2\n", 0,
+         QStringLiteral("b2/SH600000.Dat"), rec(k0105, 1.0f) + rec(k0109, 2.0f), QStringLiteral(" 开始导入【序列】数据名：b2\t条数：2")},
+        {"an .xlsx as string data", "--string", QStringLiteral("b3.xlsx"), QByteArray("PK\x03\x04\x14\x00\x06\x00", 8), 1,
+         QStringLiteral("b3.str"), {}, QStringLiteral(" 导入失败【字符串】数据名：b3\t") + notText},
+        {"an .xlsx as series", "--series", QStringLiteral("b4.xlsx"), QByteArray("PK\x03\x04\x14\x00\x06\x00", 8), 1,
+         QStringLiteral("b4"), {}, QStringLiteral(" 导入失败【序列】数据名：b4\t") + notText},
+        {"an empty file", "--unrelated", QStringLiteral("b5.txt"), "", 1, QStringLiteral("b5.oth"), {},
+         QStringLiteral(" 导入失败【无关序列】数据名：b5\t文件是空的")},
+        {"an empty base name", "--series", QStringLiteral(".txt"), "SH600000\t2024-01-05\t1\r\n", 1, QStringLiteral("SH600000.Dat"),
+         {}, QStringLiteral(" 导入失败【序列】数据名：\t数据名是空的（文件名在第一个“.”之前没有字符），未导入")},
+    };
+    // The string pass needs SelfData.
+    ASSERT_TRUE(QDir().mkpath(selfData_));
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString input = writeBytes(QStringLiteral("in/") + row.file, row.content);
+        const CliRun r = Cli({QStringLiteral("import"), QStringLiteral("--root"), root_, QString::fromLatin1(row.option), input});
+        EXPECT_EQ(r.exitCode, row.exitCode) << r.out.toStdString();
+        const QString store = selfData_ + u'/' + row.storeFile;
+        if (row.store.isEmpty())
+            EXPECT_FALSE(QFileInfo::exists(store)) << store.toStdString();
+        else
+            EXPECT_EQ(lumenra::testing::ReadBytes(store), row.store);
+        QStringList texts;
+        for (const QString &line : r.lines())
+            texts << LogText(line);
+        EXPECT_TRUE(texts.contains(row.logLine)) << r.out.toStdString();
+        if (row.exitCode != 0) {
+            EXPECT_FALSE(r.out.contains(QStringLiteral("导入成功"))) << r.out.toStdString();
+        }
+    }
+}
+
+// A root that is no DZH installation is refused with exit 2 before anything is written,
+// naming what is wrong; --create-store imports there all the same.
+TEST_F(CliTest, ARootWithoutUserdataIsRefusedUnlessAStoreIsToBeCreated)
+{
+    const QString input = writeText(QStringLiteral("in/r.txt"), {QStringLiteral("SH600000\t2024-01-05\t1")});
+    const QString other = dir_.filePath(QStringLiteral("elsewhere"));
+    struct Row {
+        const char *what;
+        QString root;
+        QString said;  // on standard error
     };
     const Row rows[] = {
-        {"--series", "h\nSH600000\t2019-09-09\t1.5\n"},
-        {"--unrelated", "h\n2019-09-09\t1.5\n"},
-        {"--string", "h\nSH600001\tabc\n"},
+        {"mistyped root", other, QStringLiteral("下没有 USERDATA 文件夹，看起来不是大智慧的安装目录。")},
+        {"SelfData pasted as the root", root_ + QStringLiteral("/USERDATA/SelfData"),
+         QStringLiteral("大智慧根目录应是 ") + QDir::toNativeSeparators(root_)},
     };
+    ASSERT_TRUE(QDir().mkpath(selfData_));
     for (const Row &row : rows) {
-        SCOPED_TRACE(row.option);
-        const QString input = writeBytes(QStringLiteral("in/lf.txt"), row.content);
-        const CliRun r = Cli({QStringLiteral("import"), QStringLiteral("--root"), root_, QString::fromLatin1(row.option), input});
-        EXPECT_EQ(r.exitCode, 1) << r.out.toStdString();
-        EXPECT_TRUE(r.out.contains(QStringLiteral("未导入任何数据"))) << r.out.toStdString();
+        SCOPED_TRACE(row.what);
+        const CliRun r = Cli({QStringLiteral("import"), QStringLiteral("--root"), row.root, QStringLiteral("--series"), input});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.err.contains(row.said)) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(row.root + QStringLiteral("/USERDATA/SelfData/r"))) << "nothing written";
     }
-    EXPECT_FALSE(QFile::exists(selfData_ + QStringLiteral("/lf/SH600000.Dat")));
-    EXPECT_FALSE(QFile::exists(selfData_ + QStringLiteral("/lf.oth")));
-    EXPECT_EQ(lumenra::testing::ReadBytes(selfData_ + QStringLiteral("/lf.str")), stored);
+    // A root in quotes, as "复制为路径" gives it, is the root itself.
+    const CliRun quoted = Cli({QStringLiteral("import"), QStringLiteral("--root"), u'"' + root_ + QStringLiteral("\" "),
+                               QStringLiteral("--series"), input});
+    EXPECT_EQ(quoted.exitCode, 0) << quoted.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(selfData_ + QStringLiteral("/r/SH600000.Dat")));
+
+    const CliRun created = Cli({QStringLiteral("import"), QStringLiteral("--root"), other, QStringLiteral("--create-store"),
+                                QStringLiteral("--series"), input});
+    EXPECT_EQ(created.exitCode, 0) << created.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(other + QStringLiteral("/USERDATA/SelfData/r/SH600000.Dat")));
 }
 
 // Every help text ends its lines as every other printed line does.
@@ -349,6 +448,7 @@ TEST_F(CliTest, SyncAndWorkerOptionsWriteTheSameStore)
     for (const auto &[what, extra] : cases) {
         SCOPED_TRACE(what);
         QDir(root_).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(root_ + QStringLiteral("/USERDATA")));
         const CliRun r = Cli(QStringList{QStringLiteral("import"), QStringLiteral("--root"), root_, QStringLiteral("--series"),
                                          series_} + extra);
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -461,7 +561,7 @@ TEST_F(CliTest, UsageErrorsExitTwo)
         EXPECT_TRUE(r.err.contains(QStringLiteral("usage: lumenra-cli"))) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
     }
-    EXPECT_FALSE(QDir(root_).exists()) << "a usage error must not touch the store";
+    EXPECT_FALSE(QDir(selfData_).exists()) << "a usage error must not touch the store";
 }
 
 TEST_F(CliTest, ImportWithoutFilesSaysThereIsNothingToUpdate)
@@ -491,7 +591,7 @@ TEST_F(CliTest, HelpExitsZero)
         EXPECT_TRUE(r.out.contains(text)) << r.out.toStdString();
         EXPECT_FALSE(r.err.contains(QStringLiteral("usage"))) << r.err.toStdString();
     }
-    EXPECT_FALSE(QDir(root_).exists());
+    EXPECT_FALSE(QDir(selfData_).exists());
 }
 
 TEST_F(CliTest, DumpSeriesFile)

@@ -164,12 +164,14 @@ TEST_F(CliTdxTest, CreateListImportTwiceAndMerge)
     r = Cli({QStringLiteral("import"), QStringLiteral("--root"), root_, QStringLiteral("--number"), QStringLiteral("1"), first});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     QStringList lines = r.lines();
-    ASSERT_EQ(lines.size(), 3);
+    ASSERT_EQ(lines.size(), 5);
     for (const QString &l : lines)
         EXPECT_TRUE(kTime.match(l).hasMatch()) << l.toStdString();
     EXPECT_TRUE(lines[0].contains(QStringLiteral(" 开始导入【通达信序列】数据名：北向\t条数：4")));
     EXPECT_TRUE(lines[1].contains(QStringLiteral(" 导入成功【通达信序列】数据名：北向")));
-    EXPECT_TRUE(lines[2].contains(QStringLiteral("重新登录通达信")));
+    EXPECT_TRUE(lines[2].contains(QStringLiteral(" 写入【通达信序列】数据名：北向\t新增3条，替换0条，股票文件2个")));
+    EXPECT_TRUE(lines[3].contains(QStringLiteral("第1行是标题行")));
+    EXPECT_TRUE(lines[4].contains(QStringLiteral("重新登录通达信")));
 
     const QString second = write(QStringLiteral("in/北向2.txt"),
                                  lumenra::codec::Encode(QStringLiteral("SH600000\t2019-09-11\t3\r\n"
@@ -181,6 +183,26 @@ TEST_F(CliTdxTest, CreateListImportTwiceAndMerge)
               (std::vector<std::pair<qint32, float>>{{20190909, 1.0f}, {20190910, 5.0f}, {20190911, 3.0f}}));
     EXPECT_EQ(ReadSignals(signal(1, QStringLiteral("0_000001.dat"))),
               (std::vector<std::pair<qint32, float>>{{20190909, 7.0f}}));
+
+    // Values that are no finite single-precision number are refused and named, not
+    // stored as 0 or infinity; a file left with no record fails the command.
+    const QString odd = write(QStringLiteral("in/北向3.txt"), "SH600000\t2019-09-12\t1e39\r\nSH600000\t2019-09-13\tnan\r\n"
+                                                              "SH600000\t2019-09-14\tinf\r\nSH600000\t2019-09-15\t-1e39\r\n");
+    r = Cli({QStringLiteral("import"), QStringLiteral("--root"), root_, QStringLiteral("--number"), QStringLiteral("1"), odd});
+    EXPECT_EQ(r.exitCode, 1) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("跳过4行未导入（数值不是数字4行），第1行：数值不是数字：SH600000 2019-09-12 1e39")))
+        << r.out.toStdString();
+    EXPECT_EQ(ReadSignals(signal(1, QStringLiteral("1_600000.dat"))),
+              (std::vector<std::pair<qint32, float>>{{20190909, 1.0f}, {20190910, 5.0f}, {20190911, 3.0f}}));
+
+    // A root without T0002, or T0002 itself, is refused before anything is read.
+    for (const QString &bad : {dir_.filePath(QStringLiteral("nowhere")), root_ + QStringLiteral("/T0002")}) {
+        r = Cli({QStringLiteral("import"), QStringLiteral("--root"), bad, QStringLiteral("--number"), QStringLiteral("1"), first});
+        EXPECT_EQ(r.exitCode, 2) << bad.toStdString();
+        EXPECT_FALSE(r.err.isEmpty());
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        EXPECT_EQ(Cli({QStringLiteral("list"), QStringLiteral("--root"), bad}).exitCode, 2);
+    }
 
     // A missing input file fails the run but not the others.
     r = Cli({QStringLiteral("import"), QStringLiteral("--root"), root_, QStringLiteral("--number"), QStringLiteral("1"),

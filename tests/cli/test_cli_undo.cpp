@@ -49,6 +49,9 @@ protected:
     {
         ASSERT_TRUE(tmp.isValid());
         dir = tmp.path();
+        // DZH installations (the import refuses a root without USERDATA).
+        for (const char *root : {"dzh", "dzh2", "fresh"})
+            QDir().mkpath(dir + QLatin1Char('/') + QString::fromLatin1(root) + QStringLiteral("/USERDATA"));
         QDir().mkpath(dir + QStringLiteral("/examples"));
         for (const char *name : {"市盈率.txt", "公司简称.txt", "市场情绪.txt"})
             WriteBytes(dir + QStringLiteral("/examples/") + QString::fromUtf8(name),
@@ -227,6 +230,12 @@ TEST_F(CliUndoTest, JsonGivesAnObjectPerFileAndOneForTheRun)
         EXPECT_EQ(objects[i][QStringLiteral("outcome")].toString(), QString::fromUtf8(files[i].outcome));
         EXPECT_FALSE(objects[i][QStringLiteral("log")].toArray().isEmpty());
     }
+    // The sample's 12 records into 4 new stock files; its header line is no data line.
+    EXPECT_EQ(objects[0][QStringLiteral("new")].toInt(), 12);
+    EXPECT_EQ(objects[0][QStringLiteral("replaced")].toInt(), 0);
+    EXPECT_EQ(objects[0][QStringLiteral("filesWritten")].toInt(), 4);
+    EXPECT_EQ(objects[0][QStringLiteral("skipped")].toInt(), 0);
+    EXPECT_FALSE(objects[1].contains(QStringLiteral("new")));  // the missing file
     const QJsonObject runObject = objects[3];
     EXPECT_EQ(runObject[QStringLiteral("type")].toString(), QStringLiteral("run"));
     EXPECT_EQ(runObject[QStringLiteral("files")].toInt(), 3);

@@ -77,14 +77,16 @@ TEST_F(CollectImportTest, SeriesAndStringLinesGoIntoTheDzhStoreAsAnImportPutsThe
     std::map<int, QString> fields = kFields;
     const QString file = rule(QStringLiteral("页.txt"), fields);
 
-    // Series lines 600000|20190909,12.5| and 000001|20190910,1| under --name.
+    // Series lines 600000|20190909,12.5| and 000001|20190910,1234| under --name.
     const QString root = path(QStringLiteral("dzh"));
+    QDir().mkpath(root + QStringLiteral("/USERDATA"));
     CliOutput r = collect({QStringLiteral("--rule"), file, QStringLiteral("--import-dzh"), root, QStringLiteral("--name"),
                            QStringLiteral("采集")});
     ASSERT_EQ(r.exitCode, 0) << FromConsole(r.err).toStdString();
     EXPECT_TRUE(FromConsole(r.out).contains(QStringLiteral("导入成功【序列】数据名：采集"))) << FromConsole(r.out).toStdString();
-    WriteGbk(path(QStringLiteral("采集.txt")), QStringLiteral("SH600000\t2019-09-09\t12.5\r\nSZ000001\t2019-09-10\t1\r\n"));
+    WriteGbk(path(QStringLiteral("采集.txt")), QStringLiteral("SH600000\t2019-09-09\t12.5\r\nSZ000001\t2019-09-10\t1234\r\n"));
     const QString expected = path(QStringLiteral("expected"));
+    QDir().mkpath(expected + QStringLiteral("/USERDATA"));
     ASSERT_EQ(import({QStringLiteral("--root"), expected, QStringLiteral("--series"), path(QStringLiteral("采集.txt"))}).exitCode, 0);
     const auto store = Files(root + QStringLiteral("/USERDATA/SelfData"));
     EXPECT_EQ(store.size(), 2u);
@@ -142,6 +144,8 @@ TEST_F(CollectImportTest, ARuleWithoutRecordLinesIsAFailureThatWritesNothing)
         {{QStringLiteral("--rule"), file, QStringLiteral("--import-dzh"), root, QStringLiteral("--name"), QStringLiteral("空")}, 1},
         {{QStringLiteral("--rule"), file, QStringLiteral("--import-tdx"), root}, 1},
         {{QStringLiteral("--rule"), file, QStringLiteral("--import-dzh"), root, QStringLiteral("--import-tdx"), root}, 2},
+        {{QStringLiteral("--rule"), file, QStringLiteral("--import-dzh"), path(QStringLiteral("nodzh")), QStringLiteral("--name"),
+          QStringLiteral("空")}, 1},  // no record line: that is found first
         {{QStringLiteral("--rule"), file, QStringLiteral("--name"), QStringLiteral("x")}, 2},
     };
     for (const auto &row : rows) {

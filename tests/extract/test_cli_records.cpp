@@ -79,14 +79,14 @@ TEST_F(CliRecordsTest, SeriesAndStringLinesFromALocalSource)
 
     CliRun r = run({QStringLiteral("--rule"), file});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, QStringLiteral("600000|20190909,12.5|\n000001|20190909,1|\n"));
+    EXPECT_EQ(r.out, QStringLiteral("600000|20190909,12.5|\n000001|20190909,1234|\n"));  // 1,234 with its separator
 
     fields[5] = QStringLiteral("3");
     rule(QStringLiteral("页.txt"), fields);
     r = run({QStringLiteral("--rule"), file, QStringLiteral("--kind"), QStringLiteral("字符串"), QStringLiteral("--data-name"),
              QStringLiteral("消息面"), QStringLiteral("--data-number"), QStringLiteral("12")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, QStringLiteral("1|600000|12|20190909利好|12.500\n0|000001|12|20190909平|1.000\n"));
+    EXPECT_EQ(r.out, QStringLiteral("1|600000|12|20190909利好|12.500\n0|000001|12|20190909平|1234.000\n"));
 
     // --source keeps printing the source text.
     r = run({QStringLiteral("--rule"), file, QStringLiteral("--source")});

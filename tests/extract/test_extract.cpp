@@ -443,7 +443,8 @@ TEST_F(TestImportTest, SeriesLines)
                            QStringLiteral("600000|2019-09-09|12.5");
     ASSERT_EQ(run(source), TestImportResult::Finished);
     EXPECT_EQ(display.records,
-              (QStringList{QStringLiteral("600000|20190909,12.5|"), QStringLiteral("000001|20190909,1|"),
+              // 1,234 is read with its thousands separator, as the sequence test shows it.
+              (QStringList{QStringLiteral("600000|20190909,12.5|"), QStringLiteral("000001|20190909,1234|"),
                            QStringLiteral("600003|20190910,-3.5|"), QStringLiteral("600000|20190909,12.5|")}));
     EXPECT_EQ(display.countCaption, QStringLiteral("4共计条数"));
     EXPECT_EQ(display.testRow, 1);
@@ -479,7 +480,7 @@ TEST_F(TestImportTest, StringLines)
     ASSERT_EQ(run(source), TestImportResult::Finished);
     EXPECT_EQ(display.records, (QStringList{QStringLiteral("1|600000|99|20190909利好|12.500"),
                                             QStringLiteral("0|000001|99|20190909平|0.000"),
-                                            QStringLiteral("0|500000|99|20190909中性|1.000")}));
+                                            QStringLiteral("0|500000|99|20190909中性|1234.000")}));
 
     // Another entry selected: its number; no entries at all: no string records.
     items.selected = 1;

@@ -116,7 +116,7 @@ TEST_F(ExportTest, ExportThenImportGivesTheSameStoreBytes)
         oth.push_back({int32_t(1 + rng() % 2000000000), value()});
     WriteBytes(UnrelatedFilePath(root, QStringLiteral("无关")), SeriesBytes(oth));
     QByteArray str;
-    AppendString(str, "ABC", Gbk(QStringLiteral("无数字代码")));  // a first code without digits
+    AppendString(str, "SZ300750", Gbk(QStringLiteral("宁德时代")));
     AppendString(str, "SH600000", Gbk(QString(121, QChar(0x6D66))));                   // 242 bytes
     AppendString(str, "SZ000001", Gbk(QStringLiteral("a") + QString(121, QChar(0x5E73))));  // 243 bytes
     AppendString(str, "SZ000002", "");
@@ -172,6 +172,18 @@ TEST_F(ExportTest, LinesAreSortedAndRecordsWithoutAnInputLineAreNamed)
     ASSERT_TRUE(csv.ok());
     EXPECT_TRUE(csv.value.bytes.startsWith("\xEF\xBB\xBF" "股票代码,日期,数据\r\nSZ000001,2019-09-10,0.25\r\n"));
     EXPECT_FALSE(ExportDataItem(root, QStringLiteral("没有"), DataKind::Series, false).ok());
+
+    // String records that no input line gives back: a code that is no stock's code, a
+    // text holding a TAB.
+    QByteArray str;
+    AppendString(str, "ABC", Gbk(QStringLiteral("无数字代码")));
+    AppendString(str, "SH600000", "a\tb");
+    AppendString(str, "SZ000001", Gbk(QStringLiteral("平安银行")));
+    WriteBytes(StringFilePath(root, QStringLiteral("字符")), str);
+    const Result<ExportResult> strings = ExportDataItem(root, QStringLiteral("字符"), DataKind::String, false);
+    ASSERT_TRUE(strings.ok());
+    EXPECT_EQ(strings.value.bytes, Gbk(QStringLiteral("股票代码 字符\r\nSZ000001\t平安银行\r\n")));
+    EXPECT_EQ(strings.value.skipped, (QStringList{QStringLiteral("ABC"), QStringLiteral("SH600000")}));
 }
 
 }  // namespace

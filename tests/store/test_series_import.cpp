@@ -43,12 +43,18 @@ TEST_F(SeriesImportTest, WorkedExampleMergesAndSorts)
               SeriesBytes({{k0908, 1.0f}, {k0909, 5.5f}, {k0910, 5.6f}}));
 
     const QStringList t = host.texts();
-    ASSERT_EQ(t.size(), 2);
+    ASSERT_EQ(t.size(), 3);
     EXPECT_EQ(t[0], QStringLiteral(" 开始导入【序列】数据名：市盈率\t条数：2"));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^ 导入成功【序列】数据名：市盈率\t耗时：\\d+(\\.\\d*[1-9])?秒$"))
                     .match(t[1])
                     .hasMatch())
         << t[1].toStdString();
+    // 2019-09-10 of SH600000 replaces the stored value; the others are new.
+    EXPECT_EQ(t[2], QStringLiteral(" 写入【序列】数据名：市盈率\t新增2条，替换1条，股票文件2个"));
+    EXPECT_EQ(r.newRecords, 2);
+    EXPECT_EQ(r.replacedRecords, 1);
+    EXPECT_EQ(r.filesWritten, 2);
+    EXPECT_EQ(r.skippedLines, 0);
     EXPECT_EQ(host.text[int(Bar::File)], QStringLiteral("完成100%"));
     EXPECT_EQ(host.barMax(Bar::File), 999999);
     EXPECT_EQ(host.barValue(Bar::File), 999999);
@@ -57,37 +63,66 @@ TEST_F(SeriesImportTest, WorkedExampleMergesAndSorts)
     EXPECT_EQ(host.fileValues.at(1), 0);
 }
 
-TEST_F(SeriesImportTest, WithoutCrLfNothingIsImportedAndAWarningNamesTheFile)
+TEST_F(SeriesImportTest, EveryLineEndEndsALineAndALastLineWithoutOneIsRead)
 {
-    for (const char16_t *content : {u"SH600000\t2019-09-09\t5.5", u"SH600000\t2019-09-09\t5.5\nSZ000001\t2019-09-09\t1\n"}) {
+    struct Row {
+        const char *what;
+        QString content;
+        qsizetype lines;  // 条数
+    };
+    const Row rows[] = {
+        {"one line without a line break", QStringLiteral("SH600000\t2019-09-09\t5.5"), 0},
+        {"LF", QStringLiteral("SH600000\t2019-09-09\t5.5\nSZ000001\t2019-09-09\t1\n"), 2},
+        {"lone CR", QStringLiteral("SH600000\t2019-09-09\t5.5\rSZ000001\t2019-09-09\t1"), 1},
+    };
+    int n = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
         host.lines.clear();
-        const auto r = run(QStringLiteral("无换行"), QString::fromUtf16(content));
-        EXPECT_EQ(r.kind, ImportOutcome::Kind::NothingToImport);
-        EXPECT_FALSE(Exists(datPath(QStringLiteral("无换行"), 600000)));
-        EXPECT_TRUE(QFileInfo(ToFsPath(selfData() + QStringLiteral("无换行"))).isDir());
-        ASSERT_EQ(host.texts().size(), 1);
-        EXPECT_TRUE(host.texts()[0].startsWith(QStringLiteral(" 警告【序列】数据名：无换行\t")));
-        EXPECT_TRUE(host.texts()[0].contains(QStringLiteral("无换行.txt")));
+        const QString name = QStringLiteral("行尾%1").arg(n++);
+        const auto r = run(name, row.content);
+        EXPECT_EQ(r.kind, ImportOutcome::Kind::Imported);
+        EXPECT_EQ(ReadBytes(datPath(name, 600000)), SeriesBytes({{k0909, 5.5f}}));
+        ASSERT_EQ(host.texts().size(), 3);
+        EXPECT_EQ(host.texts()[0], StartText(QStringLiteral("【序列】"), name, row.lines));
     }
 }
 
-TEST_F(SeriesImportTest, MarketFollowsFromTheNumberAndPrefixIsAlwaysDropped)
+TEST_F(SeriesImportTest, MarketFollowsFromTheNumberAndCodesWithoutPrefixAreRefused)
 {
-    run(QStringLiteral("d"), QStringLiteral("代码\t日期\t值\r\n"  // header: code 0, collected, not written
-                                            "SH000001\t2019-09-09\t1\r\n"
-                                            "SZ000001\t2019-09-10\t2\r\n"
-                                            "300750\t2019-09-09\t3\r\n"
-                                            "600000\t2019-09-09\t4\r\n"));
-    EXPECT_EQ(host.texts()[0], QStringLiteral(" 开始导入【序列】数据名：d\t条数：5"));
+    const auto r = run(QStringLiteral("d"), QStringLiteral("代码\t日期\t值\r\n"  // header: noted, not written
+                                                           "SH000001\t2019-09-09\t1\r\n"
+                                                           "SZ000001\t2019-09-10\t2\r\n"
+                                                           "300750\t2019-09-09\t3\r\n"
+                                                           "600000\t2019-09-09\t4\r\n"
+                                                           "1\t2019-09-09\t5\r\n"
+                                                           "600000.SH\t2019-09-09\t6\r\n"
+                                                           "000002.sz\t2019-09-09\t7\r\n"
+                                                           "SH60000\t2019-09-09\t8\r\n"));
+    EXPECT_EQ(r.kind, ImportOutcome::Kind::Imported);
     EXPECT_EQ(ReadBytes(datPath(QStringLiteral("d"), 1)), SeriesBytes({{k0909, 1.0f}, {k0910, 2.0f}}));
-    EXPECT_EQ(ReadBytes(datPath(QStringLiteral("d"), 750)), SeriesBytes({{k0909, 3.0f}}));
+    EXPECT_EQ(ReadBytes(datPath(QStringLiteral("d"), 600000)), SeriesBytes({{k0909, 6.0f}}));
+    EXPECT_EQ(ReadBytes(datPath(QStringLiteral("d"), 2)), SeriesBytes({{k0909, 7.0f}}));
     const QStringList files = QDir(ToFsPath(selfData() + QStringLiteral("d"))).entryList(QDir::Files);
-    EXPECT_EQ(files, (QStringList{QStringLiteral("SZ000001.Dat"), QStringLiteral("SZ000750.Dat")}));
+    EXPECT_EQ(files, (QStringList{QStringLiteral("SH600000.Dat"), QStringLiteral("SZ000001.Dat"),
+                                  QStringLiteral("SZ000002.Dat")}))
+        << "300750 is not filed under SZ000750";
+    const QString bad = QStringLiteral("代码不对（应为SH600000或600000.SH的形式）");
+    const QStringList t = host.texts();
+    ASSERT_EQ(t.size(), 5);
+    EXPECT_EQ(t[2], QStringLiteral(" 写入【序列】数据名：d\t新增4条，替换0条，股票文件3个"));
+    EXPECT_EQ(t[3], WarningText(QStringLiteral("【序列】"), QStringLiteral("d"), HeaderSkippedDetail()));
+    EXPECT_EQ(t[4], WarningText(QStringLiteral("【序列】"), QStringLiteral("d"),
+                                QStringLiteral("跳过4行未导入（") + bad + QStringLiteral("4行），第4行：") + bad +
+                                    QStringLiteral("：300750 2019-09-09 3")));
+    EXPECT_EQ(r.skippedLines, 4);
+    EXPECT_EQ(r.firstSkippedLine, 4);
 }
 
 TEST_F(SeriesImportTest, ValuesAndTheLengthRule)
 {
     // 1980-01-01 has nine digits, 1971-01-01 eight: short texts are left out.
+    // An empty value is refused (not stored as 0).
     run(QStringLiteral("v"), QStringLiteral("SH600000\t2019-09-09\t1,234\r\n"
                                             "SH600000\t2019-09-10\t\r\n"
                                             "SH600000\t1980-01-01\t\r\n"
@@ -96,7 +131,7 @@ TEST_F(SeriesImportTest, ValuesAndTheLengthRule)
                                             "SH600000\t1971-01-02\t55\r\n"
                                             "SH600001\t2019-09-09\t12345678.9\t(ignored)\r\n"));
     EXPECT_EQ(ReadBytes(datPath(QStringLiteral("v"), 600000)),
-              SeriesBytes({{31622400, 55.0f}, {315619200, 5.0f}, {k0909, 1.0f}, {k0910, 0.0f}}));
+              SeriesBytes({{31622400, 55.0f}, {315619200, 5.0f}, {k0909, 1234.0f}}));
     EXPECT_EQ(ReadBytes(datPath(QStringLiteral("v"), 600001)), SeriesBytes({{k0909, 12345679.0f}}));
 }
 
@@ -119,7 +154,7 @@ TEST_F(SeriesImportTest, StoredRecordsPassThroughSevenDigitsAndDuplicates)
 TEST_F(SeriesImportTest, NotADateIsStoredAtTheTimeOfReadingWithAWarning)
 {
     const int64_t before = NowLocalSeconds();
-    run(QStringLiteral("n"), QStringLiteral("SH600000\t20190909\t1\r\nSH600000\t2019-09-09\t2\r\nSH600000\t\t3\r\n"));
+    run(QStringLiteral("n"), QStringLiteral("SH600000\t2019-02-30\t1\r\nSH600000\t2019-09-09\t2\r\nSH600000\t\t3\r\n"));
     const int64_t after = NowLocalSeconds();
     const auto recs = SeriesOf(ReadBytes(datPath(QStringLiteral("n"), 600000)));
     ASSERT_EQ(recs.size(), 3u);
@@ -130,8 +165,9 @@ TEST_F(SeriesImportTest, NotADateIsStoredAtTheTimeOfReadingWithAWarning)
     }
     EXPECT_EQ(recs[1].value, 1.0f);  // equal times keep input order
     const QStringList t = host.texts();
-    ASSERT_EQ(t.size(), 3);
-    EXPECT_TRUE(t[2].startsWith(QStringLiteral(" 警告【序列】数据名：n\t2行")));
+    ASSERT_EQ(t.size(), 4);
+    EXPECT_EQ(t[3], WarningText(QStringLiteral("【序列】"), QStringLiteral("n"),
+                                InvalidDatesDetail(2, 1, QStringLiteral("SH600000 2019-02-30 1"))));
 }
 
 TEST_F(SeriesImportTest, BadLinesStopTheFileBeforeAnythingIsWritten)
@@ -144,7 +180,7 @@ TEST_F(SeriesImportTest, BadLinesStopTheFileBeforeAnythingIsWritten)
     const Row rows[] = {
         {"two fields", u"SH600001\t2019-09-09", u"第3行：少于三个字段"},
         {"code number above 999999", u"SH1000000\t2019-09-09\t1", u"第3行：代码超出范围：SH1000000"},
-        {"negative code number", u"SH-1\t2019-09-09\t1", u"第3行：代码超出范围：SH-1"},
+        {"negative code number", u"SH-000001\t2019-09-09\t1", u"第3行：代码超出范围：SH-000001"},
         {"date beyond 2038", u"SH600001\t2039-01-01\t1", u"第3行：日期超出范围：2039-01-01"},
     };
     int n = 0;
@@ -202,17 +238,24 @@ TEST_F(SeriesImportTest, RootWithTrailingBackslashAndProgressEvery100Lines)
 
 TEST_F(SeriesImportTest, TheUsualHeaderLineIsNotCountedAmongInvalidDates)
 {
-    // 代码<TAB>日期<TAB>数值: code number 0, never stored, so its date does not count.
+    // 代码<TAB>日期<TAB>数值: a first line whose code holds no digit, noted as a header; the
+    // warning about dates that were not dates names the first such line.
+    const QString w = QStringLiteral("【序列】");
     struct Row {
         const char *what;
         QString content;
-        qsizetype invalid;  // dates that were not dates, in the warning; 0: no warning
+        QStringList warnings;  // the lines after the written line, without the name part
     };
     const Row rows[] = {
-        {"header only among valid dates", QStringLiteral("代码\t日期\t数值\r\nSH600000\t2019-09-09\t1\r\n"), 0},
+        {"header only among valid dates", QStringLiteral("代码\t日期\t数值\r\nSH600000\t2019-09-09\t1\r\n"),
+         {HeaderSkippedDetail()}},
         {"header and one stored line that is not a date",
-         QStringLiteral("代码\t日期\t数值\r\nSH600000\t20190909\t1\r\nSH600000\t2019-09-09\t2\r\n"), 1},
-        {"code 0 lines are not counted either", QStringLiteral("SH000000\tx\t1\r\nSZ000001\ty\t2\r\n"), 1},
+         QStringLiteral("代码\t日期\t数值\r\nSH600000\t2019-13-09\t1\r\nSH600000\t2019-09-09\t2\r\n"),
+         {HeaderSkippedDetail(), InvalidDatesDetail(1, 2, QStringLiteral("SH600000 2019-13-09 1"))}},
+        {"a code 0 line is skipped and named, its date not counted",
+         QStringLiteral("SH000000\tx\t1\r\nSZ000001\ty\t2\r\n"),
+         {QStringLiteral("跳过1行未导入（代码不对（应为SH600000或600000.SH的形式）1行），第1行：代码不对（应为SH600000或600000.SH的形式）：SH000000 x 1"),
+          InvalidDatesDetail(1, 2, QStringLiteral("SZ000001 y 2"))}},
     };
     int n = 0;
     for (const Row &row : rows) {
@@ -221,10 +264,9 @@ TEST_F(SeriesImportTest, TheUsualHeaderLineIsNotCountedAmongInvalidDates)
         const QString name = QStringLiteral("h%1").arg(n++);
         EXPECT_EQ(run(name, row.content).kind, ImportOutcome::Kind::Imported);
         const QStringList t = host.texts();
-        ASSERT_EQ(t.size(), row.invalid > 0 ? 3 : 2) << t.join(u'\n').toStdString();
-        if (row.invalid > 0) {
-            EXPECT_EQ(t[2], WarningText(QStringLiteral("【序列】"), name, InvalidDatesDetail(row.invalid)));
-        }
+        ASSERT_EQ(t.size(), 3 + row.warnings.size()) << t.join(u'\n').toStdString();
+        for (qsizetype i = 0; i < row.warnings.size(); ++i)
+            EXPECT_EQ(t[3 + i], WarningText(w, name, row.warnings[i]));
     }
 }
 
@@ -340,7 +382,7 @@ TEST_F(SeriesImportTest, WorkersGiveTheSameStoreLogAndProgressAsOneWorker)
         b.erase(QStringLiteral("SH600005.Dat"));
         EXPECT_TRUE(a == b);
     }
-    EXPECT_EQ(one.texts.size(), 3) << "start, success and the one date that was not a date";
+    EXPECT_EQ(one.texts.size(), 5) << "start, success, written, the header and the one date that was not a date";
 }
 
 TEST_F(SeriesImportTest, WithWorkersAFailingStoreFileStillLeavesHigherCodesUntouched)
@@ -389,9 +431,10 @@ TEST_F(UnrelatedImportTest, WorkedExampleNewEntriesLastLineFirst)
     EXPECT_EQ(ReadBytes(othPath(QStringLiteral("情绪"))),
               SeriesBytes({{k0910, 1.6f}, {k0909, 1.5f}, {k0908, 1.0f}}));
     const QStringList t = host.texts();
-    ASSERT_EQ(t.size(), 2);
+    ASSERT_EQ(t.size(), 3);
     EXPECT_EQ(t[0], QStringLiteral(" 开始导入【无关序列】数据名：情绪\t条数：1"));
     EXPECT_TRUE(t[1].startsWith(QStringLiteral(" 导入成功【无关序列】数据名：情绪\t耗时：")));
+    EXPECT_EQ(t[2], QStringLiteral(" 写入【无关序列】数据名：情绪\t新增1条，替换1条，文件1个"));
     EXPECT_EQ(host.text[int(Bar::File)], QStringLiteral("完成100%"));
 }
 
@@ -405,13 +448,19 @@ TEST_F(UnrelatedImportTest, OrderDuplicatesAndStoredRecordsAfterNewOnes)
               SeriesBytes({{k0909, 5.0f}, {k0910, 2.0f}, {k0909, 1.0f}, {k0910 + 86400, 4.0f}, {k0908, 3.0f}}));
 }
 
-TEST_F(UnrelatedImportTest, NoTabAnywhereLogsBothLinesButWritesNoFile)
+TEST_F(UnrelatedImportTest, NoTabAnywhereStoresNothingAndIsAWarning)
 {
-    run(QStringLiteral("t"), QStringLiteral("日期 数值\r\n2019-09-09 1\r\n"));
+    const auto r = run(QStringLiteral("t"), QStringLiteral("日期 数值\r\n2019-09-09 1\r\n"));
+    EXPECT_EQ(r.kind, ImportOutcome::Kind::NothingToImport);
     EXPECT_FALSE(Exists(othPath(QStringLiteral("t"))));
-    const QStringList t = host.texts();
-    ASSERT_EQ(t.size(), 2);
-    EXPECT_TRUE(t[1].startsWith(QStringLiteral(" 导入成功【无关序列】数据名：t")));
+    const QString w = QStringLiteral("【无关序列】");
+    const QString why = QStringLiteral("没有用制表符（TAB）分隔的字段");
+    // The first line, without TAB and digits, is a title: no data line.
+    EXPECT_EQ(host.texts(), (QStringList{StartText(w, QStringLiteral("t"), 2),
+                                         WarningText(w, QStringLiteral("t"), NothingStoredDetail(1)),
+                                         WarningText(w, QStringLiteral("t"),
+                                                     QStringLiteral("跳过1行未导入（") + why +
+                                                         QStringLiteral("1行），第2行：") + why + QStringLiteral("：2019-09-09 1"))}));
 }
 
 TEST_F(UnrelatedImportTest, DateOverflowFailsAndLeavesTheFileAlone)
@@ -440,12 +489,13 @@ TEST_F(UnrelatedImportTest, AFirstLineThatIsAHeaderIsSkippedAndNoted)
         const char *what;
         QString first;  // the first line; the second is 2019-09-09<TAB>1.5
         bool header;
+        size_t records;
     };
     const Row rows[] = {
-        {"date and value names", QStringLiteral("日期\t数值"), true},
-        {"a value with a number is data", QStringLiteral("日期\t2"), false},
-        {"a valid date is data", QStringLiteral("2019-09-10\t数值"), false},
-        {"a zero is a number", QStringLiteral("日期\t0"), false},
+        {"date and value names", QStringLiteral("日期\t数值"), true, 1},
+        {"a value with a number is data", QStringLiteral("日期\t2"), false, 2},
+        {"a valid date is data (its value, no number, is refused)", QStringLiteral("2019-09-10\t数值"), false, 1},
+        {"a zero is a number", QStringLiteral("日期\t0"), false, 2},
     };
     int n = 0;
     for (const Row &row : rows) {
@@ -454,12 +504,12 @@ TEST_F(UnrelatedImportTest, AFirstLineThatIsAHeaderIsSkippedAndNoted)
         const QString name = QStringLiteral("u%1").arg(n++);
         EXPECT_EQ(run(name, row.first + QStringLiteral("\r\n2019-09-09\t1.5\r\n")).kind, ImportOutcome::Kind::Imported);
         const auto recs = SeriesOf(ReadBytes(othPath(name)));
-        ASSERT_EQ(recs.size(), row.header ? 1u : 2u);
+        ASSERT_EQ(recs.size(), row.records);
         EXPECT_EQ(recs[0], (SeriesRecord{k0909, 1.5f}));
         const QStringList t = host.texts();
         if (row.header) {
-            ASSERT_EQ(t.size(), 3);
-            EXPECT_EQ(t[2], WarningText(word, name, HeaderSkippedDetail()));
+            ASSERT_EQ(t.size(), 4);
+            EXPECT_EQ(t[3], WarningText(word, name, HeaderSkippedDetail()));
         } else {
             EXPECT_FALSE(t.contains(WarningText(word, name, HeaderSkippedDetail())));
         }

@@ -242,28 +242,46 @@ TEST(FastPathTest, EveryDayMatchesDateToUnix)
 
 TEST(CodeNumberTest, Table)
 {
+    using V = detail::CodeRead::Verdict;
     struct Row {
         const char *what;
         QByteArray field;
         bool utf8;
-        std::optional<int32_t> number;
+        V verdict;
+        int32_t number;  // when Ok
     };
     const Row rows[] = {
-        {"Shanghai code", "SH600000", false, 600000},
-        {"Shenzhen code", "SZ000001", false, 1},
-        {"seven digits are out of range", "SH1000000", false, std::nullopt},
-        {"negative is out of range", "SH-1", false, std::nullopt},
-        {"two double-byte characters first", Gbk(QStringLiteral("沪市600000")), false, 600000},
-        {"two UTF-8 characters first", QStringLiteral("沪市600000").toUtf8(), true, 600000},
-        {"a half rounds to even, down", "SH600000.5", false, 600000},
-        {"a half rounds to even, up", "SH600001.5", false, 600002},
-        {"no digits is code 0", "SH", false, 0},
-        {"letters after the prefix", "SHABC", false, 0},
+        {"Shanghai code", "SH600000", false, V::Ok, 600000},
+        {"Shenzhen code", "SZ000001", false, V::Ok, 1},
+        {"lower-case prefix", "sz000001", false, V::Ok, 1},
+        {"seven digits are out of range", "SH1000000", false, V::OutOfRange, 0},
+        {"negative is out of range", "SH-000001", false, V::OutOfRange, 0},
+        {"two double-byte characters first", Gbk(QStringLiteral("沪市600000")), false, V::Ok, 600000},
+        {"two UTF-8 characters first", QStringLiteral("沪市600000").toUtf8(), true, V::Ok, 600000},
+        {"a half rounds to even, down", "SH600000.5", false, V::Ok, 600000},
+        {"a half rounds to even, up", "SH600001.5", false, V::Ok, 600002},
+        {"market suffix, upper case", "600000.SH", false, V::Ok, 600000},
+        {"market suffix, lower case", "000001.sz", false, V::Ok, 1},
+        {"no prefix: its digits would be swallowed", "300750", false, V::Refused, 0},
+        {"no prefix, Shanghai", "600000", false, V::Refused, 0},
+        {"Excel's stripped code", "1", false, V::Refused, 0},
+        {"a digit in the prefix", "S600000", false, V::Refused, 0},
+        {"a full-width digit in the prefix", QStringLiteral("深６00000").toUtf8(), true, V::Refused, 0},
+        {"fewer than six digits", "SH60000", false, V::Refused, 0},
+        {"no digits", "SH", false, V::Refused, 0},
+        {"letters after the prefix", "SHABC", false, V::Refused, 0},
+        {"a header", Gbk(QStringLiteral("代码")), false, V::Refused, 0},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
-        EXPECT_EQ(detail::CodeNumberOf(row.field, row.utf8), row.number);
+        const detail::CodeRead read = detail::ReadCode(row.field, row.utf8);
+        EXPECT_EQ(read.verdict, row.verdict);
+        if (row.verdict == V::Ok) {
+            EXPECT_EQ(read.number, row.number);
+        }
     }
+    EXPECT_EQ(detail::PrefixedCode("000001.sz"), QByteArray("SZ000001"));
+    EXPECT_EQ(detail::PrefixedCode("SH600000"), QByteArray());
 }
 
 TEST(FastPathTest, SeriesLineOnlyTakesTheCommonShape)
@@ -277,6 +295,7 @@ TEST(FastPathTest, SeriesLineOnlyTakesTheCommonShape)
     EXPECT_EQ(value, 5.5);
     EXPECT_EQ(chars, 3);
     for (const char *other : {"SH600000\t2019-09-09\t", "SH6000000\t2019-09-09\t1", "SH\t2019-09-09\t1",
+                              "SH60000\t2019-09-09\t12", "30600000\t2019-09-09\t1", "S0600000\t2019-09-09\t1",
                               "S\t600000\t2019-09-09\t1", "SH600000\t2019-9-9\t1", "SH600000\t2019-09-09\t1,5",
                               "SH600000 \t2019-09-09\t1", "\xC9\xCF" "600000\t2019-09-09\t1"})
         EXPECT_FALSE(detail::FastSeriesLine(QByteArrayView(other), code, time, value, chars)) << other;

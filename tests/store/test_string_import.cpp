@@ -41,7 +41,10 @@ TEST_F(StringImportTest, WorkedExampleKeepsFirstAppearanceOrder)
                   Rec(QStringLiteral("SZ000001"), QStringLiteral("平安银行")) +
                   Rec(QStringLiteral("SH600004"), QStringLiteral("白云机场")));
     EXPECT_EQ(host.texts(), (QStringList{QStringLiteral(" 开始导入【字符串】数据名：简称"),
-                                         QStringLiteral(" 导入成功【字符串】数据名：简称")}));
+                                         QStringLiteral(" 导入成功【字符串】数据名：简称"),
+                                         QStringLiteral(" 写入【字符串】数据名：简称\t新增1条，替换1条，文件1个")}));
+    EXPECT_EQ(r.newRecords, 1);
+    EXPECT_EQ(r.replacedRecords, 1);
     EXPECT_TRUE(host.msgs.shown.empty());
 }
 
@@ -53,19 +56,18 @@ TEST_F(StringImportTest, CodesTextsAndBudgets)
                                             "SH600000\t旧\r\n"
                                             "sh600000\t小写\r\n"
                                             "SH600000\t新\r\n"
-                                            "A\t") + QString(242, QChar(u'x')) + QStringLiteral("\r\n"
-                                            "B\t") + QString(300, QChar(u'y')) + QStringLiteral("\r\n"
-                                            "C\t") + dbl + QStringLiteral("\r\n"
-                                            "D\t") + straddle + QStringLiteral("b\r\n"
-                                            "E\t\r\n"
-                                            "SH600000ABCDEFGH\t长代码\r\n"
-                                            "S\0Z1\tnul\r\n"));
+                                            "SZ000001\t") + QString(242, QChar(u'x')) + QStringLiteral("\r\n"
+                                            "SZ000002\t") + QString(300, QChar(u'y')) + QStringLiteral("\r\n"
+                                            "SZ000003\t") + dbl + QStringLiteral("\r\n"
+                                            "SZ000004\t") + straddle + QStringLiteral("b\r\n"
+                                            "SZ000005\t\r\n"
+                                            "SH600000ABCDEFGH\t长代码\r\n"));
     const QByteArray got = ReadBytes(strPath(QStringLiteral("s")));
     const QByteArray expected =
         Rec(QStringLiteral("SH600000"), QStringLiteral("新")) + Rec(QStringLiteral("sh600000"), QStringLiteral("小写")) +
-        Rec(QStringLiteral("A"), QString(242, QChar(u'x'))) + Rec(QStringLiteral("B"), QString(242, QChar(u'y'))) +
-        Rec(QStringLiteral("C"), dbl) + Rec(QStringLiteral("D"), straddle) + Rec(QStringLiteral("E"), QString()) +
-        Rec(QStringLiteral("SH600000ABCD"), QStringLiteral("长代码")) + Rec(QStringLiteral("SZ1"), QStringLiteral("nul"));
+        Rec(QStringLiteral("SZ000001"), QString(242, QChar(u'x'))) + Rec(QStringLiteral("SZ000002"), QString(242, QChar(u'y'))) +
+        Rec(QStringLiteral("SZ000003"), dbl) + Rec(QStringLiteral("SZ000004"), straddle) + Rec(QStringLiteral("SZ000005"), QString()) +
+        Rec(QStringLiteral("SH600000ABCD"), QStringLiteral("长代码"));
     EXPECT_EQ(got, expected);
     // The straddling text takes 243 bytes and still ends in a zero byte.
     EXPECT_EQ(got.mid(5 * 256 + 12 + 243, 1), QByteArray(1, '\0'));
@@ -86,9 +88,9 @@ TEST_F(StringImportTest, LongCodesAreCutAtACharacterBoundaryAndMatchOnTheNextImp
     };
     const Row rows[] = {
         {"ASCII cut at 12", QStringLiteral("SH600000ABCDEFGH"), "SH600000ABCD"},
-        {"double-byte character fits whole", QStringLiteral("SH6000长代"), Gbk(QStringLiteral("SH6000长代"))},
-        {"double-byte character that would straddle byte 12 is left out", QStringLiteral("SH60000长代码"),
-         Gbk(QStringLiteral("SH60000长代"))},
+        {"double-byte character fits whole", QStringLiteral("SH600000ab长代"), Gbk(QStringLiteral("SH600000ab长"))},
+        {"double-byte character that would straddle byte 12 is left out", QStringLiteral("SH600000a长代码"),
+         Gbk(QStringLiteral("SH600000a长"))},
         {"12 bytes exactly", QStringLiteral("SH600000长代"), Gbk(QStringLiteral("SH600000长代"))},
     };
     int n = 0;
@@ -104,19 +106,22 @@ TEST_F(StringImportTest, LongCodesAreCutAtACharacterBoundaryAndMatchOnTheNextImp
 
 TEST_F(StringImportTest, AFirstLineThatIsAHeaderIsSkippedAndNoted)
 {
+    const QString w = QStringLiteral("【字符串】");
+    const QString bad = QStringLiteral("代码不对（应为SH600000或600000.SH的形式）");
     struct Row {
         const char *what;
         QString content;
         QByteArray expected;
-        bool skipped;
+        QStringList notes;  // the warnings after the written line
     };
     const Row rows[] = {
         {"header of code and name", QStringLiteral("代码\t简称\r\nSH600000\t浦发\r\n"),
-         Rec(QStringLiteral("SH600000"), QStringLiteral("浦发")), true},
+         Rec(QStringLiteral("SH600000"), QStringLiteral("浦发")), {HeaderSkippedDetail()}},
         {"first line with a code is data", QStringLiteral("SH600000\t浦发\r\nSZ000001\t平安\r\n"),
-         Rec(QStringLiteral("SH600000"), QStringLiteral("浦发")) + Rec(QStringLiteral("SZ000001"), QStringLiteral("平安")), false},
-        {"only the first line can be a header", QStringLiteral("SH600000\t浦发\r\n代码\t简称\r\n"),
-         Rec(QStringLiteral("SH600000"), QStringLiteral("浦发")) + Rec(QStringLiteral("代码"), QStringLiteral("简称")), false},
+         Rec(QStringLiteral("SH600000"), QStringLiteral("浦发")) + Rec(QStringLiteral("SZ000001"), QStringLiteral("平安")), {}},
+        {"only the first line can be a header; a later one is refused",
+         QStringLiteral("SH600000\t浦发\r\n代码\t简称\r\n"), Rec(QStringLiteral("SH600000"), QStringLiteral("浦发")),
+         {QStringLiteral("跳过1行未导入（") + bad + QStringLiteral("1行），第2行：") + bad + QStringLiteral("：代码 简称")}},
     };
     int n = 0;
     for (const Row &row : rows) {
@@ -125,9 +130,10 @@ TEST_F(StringImportTest, AFirstLineThatIsAHeaderIsSkippedAndNoted)
         const QString name = QStringLiteral("head%1").arg(n++);
         EXPECT_EQ(run(name, row.content).kind, ImportOutcome::Kind::Imported);
         EXPECT_EQ(ReadBytes(strPath(name)), row.expected);
-        QStringList expected{StartText(QStringLiteral("【字符串】"), name), SuccessText(QStringLiteral("【字符串】"), name)};
-        if (row.skipped)
-            expected << WarningText(QStringLiteral("【字符串】"), name, HeaderSkippedDetail());
+        const qsizetype records = row.expected.size() / kStringRecordSize;
+        QStringList expected{StartText(w, name), SuccessText(w, name), WrittenText(w, name, records, 0, QStringLiteral("文件"), 1)};
+        for (const QString &note : row.notes)
+            expected << WarningText(w, name, note);
         EXPECT_EQ(host.texts(), expected);
     }
 }
@@ -147,48 +153,62 @@ TEST_F(StringImportTest, StoredDuplicatesKeepFirstPlaceLastText)
 {
     WriteBytes(strPath(QStringLiteral("d")), Rec(QStringLiteral("X"), QStringLiteral("1")) + Rec(QStringLiteral("Y"), QStringLiteral("2")) +
                                                  Rec(QStringLiteral("X"), QStringLiteral("3")));
-    run(QStringLiteral("d"), QStringLiteral("代码\t简称\r\nZ\t4\r\n"));
+    run(QStringLiteral("d"), QStringLiteral("代码\t简称\r\nSZ000003\t4\r\n"));
     EXPECT_EQ(ReadBytes(strPath(QStringLiteral("d"))), Rec(QStringLiteral("X"), QStringLiteral("3")) +
                                                            Rec(QStringLiteral("Y"), QStringLiteral("2")) +
-                                                           Rec(QStringLiteral("Z"), QStringLiteral("4")));
+                                                           Rec(QStringLiteral("SZ000003"), QStringLiteral("4")));
 }
 
 TEST_F(StringImportTest, StoredCodeIsItsFieldWithoutAnyZeroByte)
 {
     QByteArray odd(kStringRecordSize, '\0');
-    odd.replace(0, 5, QByteArray("SH\0" "60", 5));
+    odd.replace(0, 9, QByteArray("SH\0" "600000", 9));
     odd.replace(12, 3, "old");
     WriteBytes(strPath(QStringLiteral("z")), odd);
-    run(QStringLiteral("z"), QStringLiteral("SH60\tnew\r\n"));
-    EXPECT_EQ(ReadBytes(strPath(QStringLiteral("z"))), Rec(QStringLiteral("SH60"), QStringLiteral("new")));
+    run(QStringLiteral("z"), QStringLiteral("SH600000\tnew\r\n"));
+    EXPECT_EQ(ReadBytes(strPath(QStringLiteral("z"))), Rec(QStringLiteral("SH600000"), QStringLiteral("new")));
 }
 
-TEST_F(StringImportTest, OneLineWithoutBreakRewritesTheStoreUnchanged)
+TEST_F(StringImportTest, OneLineWithoutBreakIsImported)
 {
     const QByteArray before = Rec(QStringLiteral("SH600000"), QStringLiteral("浦发"));
     WriteBytes(strPath(QStringLiteral("o")), before);
     const auto r = run(QStringLiteral("o"), QStringLiteral("SZ000001\t平安"));
-    // Not a failure, but nothing of the file was imported.
-    EXPECT_EQ(r.kind, ImportOutcome::Kind::NothingToImport);
-    EXPECT_EQ(ReadBytes(strPath(QStringLiteral("o"))), before);
-    const QStringList t = host.texts();
-    ASSERT_EQ(t.size(), 3);
-    EXPECT_EQ(t[0], QStringLiteral(" 开始导入【字符串】数据名：o"));
-    EXPECT_EQ(t[1], QStringLiteral(" 导入成功【字符串】数据名：o"));
-    EXPECT_TRUE(t[2].startsWith(QStringLiteral(" 警告【字符串】数据名：o\t")));
+    EXPECT_EQ(r.kind, ImportOutcome::Kind::Imported);
+    EXPECT_EQ(ReadBytes(strPath(QStringLiteral("o"))), before + Rec(QStringLiteral("SZ000001"), QStringLiteral("平安")));
 }
 
-TEST_F(StringImportTest, NoSlotAtAllLeavesAnEmptyFileAndTheWriteErrorLine)
+TEST_F(StringImportTest, AFileThatStoresNothingWritesNothingAndSaysWhy)
 {
-    const auto r = run(QStringLiteral("e"), QStringLiteral("SZ000001\t平安"));
-    EXPECT_TRUE(r.failed());
-    EXPECT_TRUE(Exists(strPath(QStringLiteral("e"))));
-    EXPECT_EQ(ReadBytes(strPath(QStringLiteral("e"))), QByteArray());
-    const QStringList t = host.texts();
-    ASSERT_FALSE(t.isEmpty());
-    EXPECT_TRUE(t.last().startsWith(QStringLiteral(" 写入大智慧字符串错误 数据名：e9\t详细:"))) << t.last().toStdString();
+    const QString w = QStringLiteral("【字符串】");
+    const QString bad = QStringLiteral("代码不对（应为SH600000或600000.SH的形式）");
+    struct Row {
+        const char *what;
+        QByteArray bytes;
+        ImportOutcome::Kind kind;
+        QStringList texts;  // after the start line, without the name part
+    };
+    const Row rows[] = {
+        {"codes Excel stripped", "600000\t浦发\r\n1\t平安\r\n", ImportOutcome::Kind::NothingToImport,
+         {WarningText(w, QStringLiteral("x0"), NothingStoredDetail(2)),
+          WarningText(w, QStringLiteral("x0"), QStringLiteral("跳过2行未导入（") + bad + QStringLiteral("2行），第1行：") + bad +
+                                                   QStringLiteral("：600000 浦发"))}},
+        {"an .xlsx", QByteArray("PK\x03\x04\x14\x00\x06\x00\x08\x00", 10), ImportOutcome::Kind::Failed,
+         {FailureText(w, QStringLiteral("x1"), QStringLiteral("不是文本文件，请在 Excel 中另存为“文本文件(制表符分隔)”"))}},
+        {"an empty file", "", ImportOutcome::Kind::Failed, {FailureText(w, QStringLiteral("x2"), QStringLiteral("文件是空的"))}},
+    };
+    int n = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        host.lines.clear();
+        const QString name = QStringLiteral("x%1").arg(n++);
+        const QString path = tmp.path() + QLatin1Char('/') + name + QStringLiteral(".txt");
+        WriteBytes(path, row.bytes);
+        EXPECT_EQ(字符串导入(root, name, path, host).kind, row.kind);
+        EXPECT_FALSE(Exists(strPath(name))) << "no empty store file is left";
+        EXPECT_EQ(host.texts(), QStringList{StartText(w, name)} + row.texts);
+    }
     EXPECT_TRUE(host.msgs.shown.empty());
-    EXPECT_TRUE(host.traces.isEmpty());
 }
 
 TEST_F(StringImportTest, MissingSelfDataFolderShowsTheReadErrorEverywhere)
@@ -260,7 +280,7 @@ TEST_F(StringImportTest, MoreThan100000CodesIsSubscriptOutOfRange)
     QByteArray content;
     content.reserve(100000 * 12);
     for (int i = 0; i < 100000; ++i)
-        content += "C" + QByteArray::number(i) + "\tx\r\n";
+        content += QStringLiteral("SZ%1\tx\r\n").arg(i, 6, 10, QLatin1Char('0')).toLatin1();
     const QString path = tmp.path() + QStringLiteral("/big.txt");
     WriteBytes(path, content);
     // One stored code plus 100,000 new ones: the last is one too many.

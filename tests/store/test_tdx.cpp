@@ -244,8 +244,24 @@ TEST(TdxSignalText, ListIgnoresAShortTailAndShowsOddValues)
     EncodeSignal({20160722, std::numeric_limits<float>::quiet_NaN()}, rec);
     EXPECT_EQ(ListFromHex(BytesToHex(QByteArrayView(rec, 8)), false).list,
               QStringLiteral("20160722,") + kNotANumberText);
-    EXPECT_EQ(ListFromHex(u"D2A03301ZZ186346", false).badGroups, 0);  // bad value digits give 0, not a message
-    EXPECT_EQ(ListFromHex(u"D2A0ZZ0100186346", false).badGroups, 1);
+    // A bad digit in either half gives 0 for that half and one message.
+    struct Row {
+        const char16_t *hex;
+        const char16_t *list;
+        int messages;
+    };
+    const Row rows[] = {
+        {u"D2A03301ZZ186346", u"20160722,0.000", 1},
+        {u"D2A0ZZ0100186346", u"0,14534.000", 1},
+        {u"D2A0ZZ01ZZ186346", u"0,0.000", 2},
+        {u"D2A0330100186346", u"20160722,14534.000", 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(QString::fromUtf16(row.hex).toStdString());
+        const ListForm bad = ListFromHex(QString::fromUtf16(row.hex), false);
+        EXPECT_EQ(bad.list, QString::fromUtf16(row.list));
+        EXPECT_EQ(bad.badHalves, row.messages);
+    }
 }
 
 // ---- paths ----
