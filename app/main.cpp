@@ -2,6 +2,7 @@
 #include "app/inputlists.h"
 #include "app/mainwindow.h"
 #include "base/platform.h"
+#include "base/uilanguage.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -11,6 +12,8 @@ int main(int argc, char *argv[])
     // A file-size limit makes a write fail with its error instead of ending the program.
     lumenra::platform::IgnoreFileSizeLimitSignal();
     QApplication app(argc, argv);
+    // Qt's own texts (message-box buttons, context menus) in the user's language.
+    (void)lumenra::InstallTranslations(app, lumenra::UiLocale());
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/lumenra/lumenra.png")));
     lumenra::app::Form1 window(lumenra::app::ProgramDirectory(QCoreApplication::applicationDirPath()));
     window.centreOnScreen();

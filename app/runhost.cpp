@@ -54,7 +54,16 @@ void WindowRunHost::setBarMax(store::Bar which, int max) { bar(which)->setMax(ma
 void WindowRunHost::setBarText(store::Bar which, const QString &text) { bar(which)->setText(text); }
 int WindowRunHost::barValue(store::Bar which) const { return bar(which)->value(); }
 int WindowRunHost::barMax(store::Bar which) const { return bar(which)->max(); }
-void WindowRunHost::letEventsThrough() { QCoreApplication::processEvents(); }
+void WindowRunHost::letEventsThrough()
+{
+    // The importers offer a pass of the event loop every 100th line; taking each one would
+    // repaint the file bar 20,000 times for 2,000,000 lines, most of the run's time. Every
+    // kEventIntervalMs is as responsive and costs a paint per interval.
+    if (sinceEvents_.isValid() && sinceEvents_.elapsed() < kEventIntervalMs)
+        return;
+    QCoreApplication::processEvents();
+    sinceEvents_.start();
+}
 
 void WindowRunHost::trace(const QString &line) { trace_.appendLine(line); }
 

@@ -7,6 +7,7 @@
 #include "base/messages.h"
 #include "store/importrun.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
 #include <functional>
@@ -64,6 +65,9 @@ private:
     RunControls c_;
     MessageBoxes &messages_;
     const TraceLog &trace_;
+    // Events go through at most this often during a run (see letEventsThrough).
+    static constexpr qint64 kEventIntervalMs = 10;
+    QElapsedTimer sinceEvents_;
 };
 
 }  // namespace lumenra::app

@@ -161,6 +161,18 @@ bool IsTerminal(std::FILE *stream);
 // in text mode, which would double the CR of CR LF text). Elsewhere it does nothing.
 void SetStandardStreamsBinary();
 
+// Windows: true when Explorer started the program (a double-click, a shortcut, the
+// Start menu) in a console made for it alone, which closes when it ends; false when it
+// shares the console of a command prompt, has none, or was started by another program
+// (a scheduled task). Elsewhere false.
+bool HasOwnConsole();
+
+// Windows: the form of an absolute path that the system's file functions take beyond
+// MAX_PATH ("\\?\C:\..." or "\\?\UNC\server\share\..."), with "/" turned into "\"
+// and "." and ".." resolved, for paths too long for the plain form; a shorter path in its
+// native form. Elsewhere the path as it is.
+QString SystemPath(const QString &path);
+
 // Code page 936 conversion of text that is not pure ASCII (codec.h handles the rest):
 // the system's own conversion on Windows, Qt's "GBK" converter elsewhere.
 QString DecodeCodePage936(QByteArrayView bytes);

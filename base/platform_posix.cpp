@@ -544,4 +544,8 @@ void PreferLargePages(void *data, qsizetype bytes)
 
 void SetStandardStreamsBinary() {}
 
+bool HasOwnConsole() { return false; }
+
+QString SystemPath(const QString &path) { return path; }
+
 }  // namespace lumenra::platform

@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <psapi.h>
+#include <tlhelp32.h>
 
 namespace lumenra::platform {
 
@@ -23,7 +24,7 @@ namespace {
 
 std::wstring Wide(const QString &path)
 {
-    return ToFsPath(path).toStdWString();
+    return SystemPath(ToFsPath(path)).toStdWString();
 }
 
 }  // namespace
@@ -277,6 +278,69 @@ const int kOutOfMemoryError = ERROR_NOT_ENOUGH_MEMORY;
 
 // Large pages need a privilege that users do not hold: nothing to ask for.
 void PreferLargePages(void *, qsizetype) {}
+
+namespace {
+
+// The file name of the process that started this one ("explorer.exe"), or empty.
+std::wstring ParentProcessName()
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return {};
+    const DWORD self = GetCurrentProcessId();
+    DWORD parent = 0;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+        if (entry.th32ProcessID == self)
+            parent = entry.th32ParentProcessID;
+    std::wstring name;
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); parent && more; more = Process32NextW(snapshot, &entry))
+        if (entry.th32ProcessID == parent)
+            name = entry.szExeFile;
+    CloseHandle(snapshot);
+    return name;
+}
+
+}  // namespace
+
+bool HasOwnConsole()
+{
+    // A console of its own alone is not enough: a program started without a window
+    // (CREATE_NO_WINDOW) or by the Task Scheduler has one too, and must not wait. Explorer
+    // starts the program for a double-click, a shortcut and the Start menu.
+    DWORD ids[2];
+    if (GetConsoleProcessList(ids, 2) != 1)
+        return false;
+    const std::wstring parent = ParentProcessName();
+    const size_t slash = parent.find_last_of(L"\\/");
+    const std::wstring file = slash == std::wstring::npos ? parent : parent.substr(slash + 1);
+    return _wcsicmp(file.c_str(), L"explorer.exe") == 0;
+}
+
+QString SystemPath(const QString &path)
+{
+    QString native = path;
+    native.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    if (native.startsWith(QLatin1String("\\\\?\\")) || native.startsWith(QLatin1String("\\\\.\\")))
+        return native;
+    const auto *in = reinterpret_cast<const wchar_t *>(native.utf16());
+    const DWORD need = GetFullPathNameW(in, 0, nullptr, nullptr);
+    if (need == 0)
+        return native;
+    std::wstring full(need, L'\0');
+    const DWORD got = GetFullPathNameW(in, need, full.data(), nullptr);
+    if (got == 0 || got >= need)
+        return native;
+    full.resize(got);
+    // MAX_PATH less the 12 characters of an 8.3 name: the limit of a folder's path.
+    if (full.size() < MAX_PATH - 12)
+        return native;
+    if (full.rfind(L"\\\\", 0) == 0)
+        return QStringLiteral("\\\\?\\UNC\\") + QString::fromStdWString(full.substr(2));
+    return QStringLiteral("\\\\?\\") + QString::fromStdWString(full);
+}
 
 void SetStandardStreamsBinary()
 {

@@ -12,7 +12,7 @@
 #include "base/codec.h"
 #include "base/textops.h"
 #include "benchsupport.h"
-#include "tablerule.h"
+#include "extractsource.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -32,43 +32,16 @@ using namespace lumenra;
 using lumenra::bench::Median;
 using lumenra::bench::Seconds;
 
-QString Source(int items)
-{
-    QString s;
-    s.reserve(qsizetype(items) * 104 + 64);
-    s += QStringLiteral("<table>\r\n代码|名称|日期|收盘|涨跌|成交量|成交额|换手|市盈率|备注\r\n");
-    for (int i = 0; i < items; ++i) {
-        s += QStringLiteral("<tr>%1%2|浦发银行|2019-09-%3|%4.%5|-0.%6|%7万|%8|1.2%|15.3|正常 trading day, no remark</tr>\r\n")
-                 .arg(i % 2 ? QStringLiteral("sh") : QStringLiteral("sz"))
-                 .arg(600000 + i % 300000)
-                 .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
-                 .arg(i % 1000)
-                 .arg(i % 100, 2, 10, QLatin1Char('0'))
-                 .arg(i % 10)
-                 .arg(100 + i % 9000)
-                 .arg(12345678 + i);
-    }
-    s += QStringLiteral("</table>\r\n");
-    return s;
-}
+QString Source(int items) { return bench::TableSource(items); }
 
 collect::RuleRecord Rule()
 {
     collect::RuleRecord r;
-    bench::PrepareTableRule(r);
-    r.finalFilter = QStringLiteral("广告");  // final text filter
+    bench::PrepareTableSourceRule(r);
     return r;
 }
 
-// The collection state of a test import of the source as a series.
-collect::CollectionState State(const QString &source)
-{
-    collect::CollectionState state;
-    state.dataSource = QStringLiteral("bench.txt");
-    state.dataKind = QStringLiteral("序列");
-    state.currentSource = source;
-    return state;
-}
+collect::CollectionState State(const QString &source) { return bench::TableSourceState(source); }
 
 class Host : public extract::TestImportHost {
 public:
@@ -91,26 +64,8 @@ private:
     QElapsedTimer since_;
 };
 
-// Resident memory in KiB from the kernel's status file, or -1 where there is none.
-long StatusKiB(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
-// Lets the kernel's peak counter start again from the current use (Linux).
-void ResetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
+using bench::ResetPeak;
+using bench::StatusKiB;
 
 struct Figures {
     double mb = 0, fileMb = 0, importS = 0, eventsS = 0, floorS = 0;

@@ -14,9 +14,8 @@
 //               import wrote, coreutils in a child process (started like the import)
 // Every figure is the median over the repetitions. --workers N passes the worker limit
 // on to lumenra-cli (e.g. 2, to see the figures of a two-core machine).
-#include "base/calendar.h"
 #include "base/platform.h"
-#include "store/records.h"
+#include "workloads.h"
 
 #include <QCoreApplication>
 
@@ -34,7 +33,7 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using lumenra::store::SeriesRecord;
+using namespace lumenra::bench;
 
 namespace {
 
@@ -45,177 +44,12 @@ double SecondsSince(Clock::time_point t0)
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-[[noreturn]] void Die(const std::string &what)
-{
-    std::fprintf(stderr, "bench_import: %s\n", what.c_str());
-    std::exit(1);
-}
-
-void WriteAll(const fs::path &path, const char *data, size_t size)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        Die("cannot create " + path.string() + ": " + std::strerror(errno));
-    out.write(data, std::streamsize(size));
-    out.close();
-    if (!out)
-        Die("cannot write " + path.string());
-}
-
-std::vector<char> ReadAll(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        Die("cannot open " + path.string() + ": " + std::strerror(errno));
-    std::error_code ec;
-    std::vector<char> buf(size_t(fs::file_size(path, ec)));
-    if (ec || !in.read(buf.data(), std::streamsize(buf.size())))
-        Die("cannot read " + path.string());
-    return buf;
-}
-
-struct Rng {
-    uint64_t s;
-    uint32_t next()
-    {
-        s ^= s << 13;
-        s ^= s >> 7;
-        s ^= s << 17;
-        return uint32_t(s >> 11);
-    }
-};
-
-// Stock i of n: the first half SZ000001 up, the second half SH600000 up.
-int CodeNumber(int i, int n) { return i < n / 2 ? 1 + i : 600000 + (i - n / 2); }
-
-void AppendCode(std::string &out, int number)
-{
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%s%06d", number < 600000 ? "SZ" : "SH", number);
-    out += buf;
-}
-
-// A value with two or three decimals, e.g. 12.34 or 5.678.
-void AppendValue(std::string &out, Rng &rng)
-{
-    char buf[32];
-    const uint32_t r = rng.next();
-    if (r & 1)
-        std::snprintf(buf, sizeof buf, "%u.%02u", (r >> 1) % 1000, (r >> 11) % 100);
-    else
-        std::snprintf(buf, sizeof buf, "%u.%03u", (r >> 1) % 100, (r >> 11) % 1000);
-    out += buf;
-}
-
-struct Workload {
-    std::string name;
-    bool strings = false;
-    int stocks = 0;       // series: stocks; strings: input codes
-    int dates = 0;        // series only
-    int storedDates = 0;  // series: stored dates per stock (every other one)
-    int storedCodes = 0;  // strings: codes already in the .str (every other input code)
-    bool sync = false;
-    int64_t lines() const { return strings ? stocks : int64_t(stocks) * dates; }
-};
+[[noreturn]] void Die(const std::string &what) { lumenra::bench::Die("bench_import", what); }
 
 struct Paths {
     fs::path scratch, input, root, copy;
-    fs::path selfData() const { return root / "USERDATA" / "SelfData"; }
+    fs::path selfData() const { return SelfData(root); }
 };
-
-const int64_t kFirstDay = lumenra::CivilToSeconds({2010, 1, 4}) / 86400;
-
-// The related-series input: for each date, one line per stock (as a daily export).
-void GenerateSeriesInput(const Workload &w, const fs::path &path)
-{
-    std::string out;
-    out.reserve(size_t(w.lines()) * 30);
-    Rng rng{0x9E3779B97F4A7C15ull};
-    for (int d = 0; d < w.dates; ++d) {
-        const lumenra::CivilTime t = lumenra::SecondsToCivil((kFirstDay + d) * 86400);
-        char date[16];
-        std::snprintf(date, sizeof date, "%04d-%02d-%02d", t.year, t.month, t.day);
-        for (int s = 0; s < w.stocks; ++s) {
-            AppendCode(out, CodeNumber(s, w.stocks));
-            out += '\t';
-            out += date;
-            out += '\t';
-            AppendValue(out, rng);
-            out += "\r\n";
-        }
-    }
-    WriteAll(path, out.data(), out.size());
-}
-
-// The store before the import: every other date of each stock, with other values.
-void GenerateSeriesStore(const Workload &w, const Paths &p)
-{
-    const fs::path folder = p.selfData() / w.name;
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    Rng rng{12345};
-    QByteArray bytes;
-    for (int s = 0; s < w.stocks; ++s) {
-        bytes.clear();
-        for (int k = 0; k < w.storedDates; ++k)
-            lumenra::store::AppendSeries(
-                bytes, {int32_t((kFirstDay + 2 * k) * 86400), float(rng.next() % 100000) / 100.0f});
-        const int n = CodeNumber(s, w.stocks);
-        char name[32];
-        std::snprintf(name, sizeof name, "%s%06d.Dat", n < 600000 ? "SZ" : "SH", n);
-        WriteAll(folder / name, bytes.constData(), size_t(bytes.size()));
-    }
-}
-
-// GBK bytes of 测试公司 and 旧名称.
-const char kNewName[] = "\xb2\xe2\xca\xd4\xb9\xab\xcb\xbe";
-const char kOldName[] = "\xbe\xc9\xc3\xfb\xb3\xc6";
-
-std::string StringCode(int i)
-{
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "SH%06d", 600000 + i);
-    return buf;
-}
-
-void GenerateStringInput(const Workload &w, const fs::path &path)
-{
-    std::string out;
-    out.reserve(size_t(w.stocks) * 32);
-    for (int i = 0; i < w.stocks; ++i)
-        out += StringCode(i) + '\t' + kNewName + std::to_string(i) + "\r\n";
-    WriteAll(path, out.data(), out.size());
-}
-
-void GenerateStringStore(const Workload &w, const Paths &p)
-{
-    fs::create_directories(p.selfData());
-    // A new file, as the series stores are: truncating the one the last import wrote
-    // makes ext4 start writing it out at once, and the next import's rename over it
-    // would then wait for that write, which a store written long before never costs.
-    fs::remove(p.selfData() / (w.name + ".str"));
-    QByteArray bytes;
-    for (int k = 0; k < w.storedCodes; ++k) {
-        const std::string code = StringCode(2 * k);
-        const std::string text = kOldName + std::to_string(2 * k);
-        lumenra::store::AppendString(bytes, QByteArrayView(code.data(), qsizetype(code.size())),
-                                     QByteArrayView(text.data(), qsizetype(text.size())));
-    }
-    WriteAll(p.selfData() / (w.name + ".str"), bytes.constData(), size_t(bytes.size()));
-}
-
-// The store files one import of the workload writes.
-std::vector<fs::path> StoreFiles(const Workload &w, const Paths &p)
-{
-    std::vector<fs::path> files;
-    if (w.strings) {
-        files.push_back(p.selfData() / (w.name + ".str"));
-    } else {
-        for (const auto &e : fs::directory_iterator(p.selfData() / w.name))
-            files.push_back(e.path());
-    }
-    return files;
-}
 
 struct Measurement {
     double wall = 0;      // seconds
@@ -261,7 +95,7 @@ uintmax_t BackupBytes(const Paths &p)
 void RunCli(const std::string &cli, const Workload &w, const Paths &p, int workers, Measurement &m)
 {
     std::vector<std::string> args = {cli, "import", "--root", p.root.string(),
-                                     w.strings ? "--string" : "--series", p.input.string()};
+                                     w.option(), p.input.string()};
     if (g_backups >= 0) {
         args.push_back("--backups");
         args.push_back(std::to_string(g_backups));
@@ -283,7 +117,7 @@ void RunCli(const std::string &cli, const Workload &w, const Paths &p, int worke
 
 void MeasureFloor(const Workload &w, const Paths &p, Measurement &m)
 {
-    const std::vector<fs::path> files = StoreFiles(w, p);
+    const std::vector<fs::path> files = StoreFiles(w, p.root);
     fs::remove_all(p.copy);
     fs::create_directories(p.copy);
     const auto t0 = Clock::now();
@@ -303,7 +137,7 @@ void MeasureFloor(const Workload &w, const Paths &p, Measurement &m)
     fs::remove_all(p.copy);
 
     // cat of the input plus cp -r of the folder holding the store files written.
-    const fs::path folder = w.strings ? p.selfData() : p.selfData() / w.name;
+    const fs::path folder = w.kind == Kind::Series ? p.selfData() / w.name : p.selfData();
     long kb = 0;
 #ifdef _WIN32
     // The same with the system's own tools: copy of the input to NUL, xcopy of the folder.
@@ -339,20 +173,14 @@ Summary RunWorkload(const std::string &cli, const Workload &w, const Paths &base
 {
     Paths p = base;
     p.input = base.scratch / (w.name + ".txt");
-    if (w.strings)
-        GenerateStringInput(w, p.input);
-    else
-        GenerateSeriesInput(w, p.input);
+    GenerateInput(w, p.input);
 
     Summary s;
     s.w = w;
     s.inputBytes = fs::file_size(p.input);
     std::vector<double> walls, floors, cpFloors, peaks, ratios, cpRatios;
     for (int i = 0; i < repeat; ++i) {
-        if (w.strings)
-            GenerateStringStore(w, p);
-        else
-            GenerateSeriesStore(w, p);
+        GenerateStore(w, p.root);
         fs::remove_all(BackupFolder(p));  // each run starts without backups
         Measurement m;
         RunCli(cli, w, p, workers, m);
@@ -396,26 +224,6 @@ std::string DefaultCli()
     return LUMENRA_CLI_PATH;
 }
 
-// A new folder lumenra-bench-XXXXXX under parent, created by this call alone.
-fs::path MakeScratchFolder(const std::string &parent)
-{
-    std::random_device seed;
-    std::mt19937_64 rng(seed() ^ uint64_t(Clock::now().time_since_epoch().count()));
-    const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = "lumenra-bench-";
-        for (int i = 0; i < 6; ++i)
-            name += digits[rng() % (sizeof digits - 1)];
-        const fs::path folder = fs::path(parent) / name;
-        std::error_code ec;
-        if (fs::create_directory(folder, ec))
-            return folder;
-        if (ec)
-            break;
-    }
-    Die("cannot create a scratch folder under " + parent);
-}
-
 void Usage(std::FILE *to)
 {
     std::fprintf(to,
@@ -437,10 +245,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     std::string cli = DefaultCli();
     std::string list = "W1,W1sync,W1x4,W2";
-    std::error_code tempError;
-    std::string scratchParent = fs::temp_directory_path(tempError).string();
-    if (tempError)
-        scratchParent = ".";
+    std::string scratchParent = TempParent();
     int repeat = 5;
     int workers = 0;
     bool keep = false;
@@ -479,10 +284,10 @@ int main(int argc, char **argv)
         Die("lumenra-cli not found at " + cli + " (use --cli PATH)");
 
     const Workload all[] = {
-        {"W1", false, 1000, 2000, 1000, 0, false},
-        {"W1sync", false, 1000, 2000, 1000, 0, true},
-        {"W1x4", false, 4000, 2000, 1000, 0, false},
-        {"W2", true, 100000, 0, 0, 50000, false},
+        W1(),
+        {"W1sync", Kind::Series, 1000, 2000, 1000, 0, true},
+        {"W1x4", Kind::Series, 4000, 2000, 1000, 0, false},
+        W2(),
     };
     std::vector<Workload> chosen;
     size_t pos = 0;
@@ -499,7 +304,7 @@ int main(int argc, char **argv)
     }
 
     Paths p;
-    p.scratch = MakeScratchFolder(scratchParent);
+    p.scratch = MakeScratchFolder(scratchParent, "lumenra-bench-");
     p.root = p.scratch / "dzh";
     p.copy = p.scratch / "copy";
     std::fprintf(stderr, "bench_import: %s, scratch %s, %d runs each, workers %s\n", cli.c_str(),

@@ -1,5 +1,8 @@
 #pragma once
 // Timing and command-line helpers the benchmark programs share.
+#include <QByteArray>
+#include <QFile>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -47,6 +50,28 @@ inline bool ReadRowsAndReps(int argc, char **argv, const char *program, int &row
         return false;
     }
     return true;
+}
+
+// A field of the kernel's status file of this process in KiB (VmRSS, VmHWM), or -1 where
+// there is none.
+inline long StatusKiB(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+// Lets the kernel's peak counter start again from the current use (Linux).
+inline void ResetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
 }
 
 }  // namespace lumenra::bench

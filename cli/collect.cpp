@@ -4,6 +4,7 @@
 #include "cli/clihost.h"
 #include "cli/collect_import.h"
 #include "cli/collect_records.h"
+#include "cli/clitext.h"
 #include "cli/console.h"
 #include "collect/rule.h"
 #include "collect/run.h"
@@ -33,12 +34,12 @@ int RunCollectCommand(const Options &o)
 
     const Result<QStringList> lines = collect::ReadRuleFile(o.ruleFile);
     if (!lines.ok()) {
-        Problem(lines.status.code() == ErrorCode::NotFound ? QStringLiteral("no such rule file: ") + o.ruleFile
+        Problem(lines.status.code() == ErrorCode::NotFound ? CliText::tr("no such rule file: %1").arg(o.ruleFile)
                                                            : lines.status.message());
         return kExitFailed;
     }
     if (lines.value.isEmpty()) {
-        Problem(QStringLiteral("the rule file is empty: ") + o.ruleFile);
+        Problem(CliText::tr("the rule file is empty: %1").arg(o.ruleFile));
         return kExitFailed;
     }
 
@@ -50,7 +51,7 @@ int RunCollectCommand(const Options &o)
     collect::CollectEngine engine(env);
     engine.state().dataSource = lines.value.first();
     if (!collect::ApplyRuleLines(lines.value, engine.rule()))
-        Problem(QStringLiteral("the rule file has %1 of its %2 lines; the later fields keep their defaults")
+        Problem(CliText::tr("the rule file has %1 of its %2 lines; the later fields keep their defaults")
                     .arg(lines.value.size())
                     .arg(collect::kRuleFieldLines + 1));
 

@@ -5,6 +5,7 @@
 #include "base/cutbetween.h"
 #include "base/ini.h"
 #include "base/numtext.h"
+#include "cli/clitext.h"
 #include "cli/console.h"
 #include "collect/rule.h"
 #include "collect/run.h"
@@ -81,15 +82,15 @@ QString SetRecordOption(const QString &name, const QString &value, RecordOptions
 {
     if (name == u"--out") {
         options.outFile = value;
-        return value.isEmpty() ? QStringLiteral("--out needs a file name") : QString();
+        return value.isEmpty() ? CliText::tr("--out needs a file name") : QString();
     }
     if (name == u"--kind") {
         if (value != kSeries && value != kString)
-            return QStringLiteral("--kind is 序列 or 字符串, not ") + value;
+            return CliText::tr("--kind is 序列 or 字符串, not %1").arg(value);
         options.kind = value;
     } else if (name == u"--data-number") {
         if (!IsNumeric(value))
-            return QStringLiteral("--data-number needs a number, not ") + value;
+            return CliText::tr("--data-number needs a number, not %1").arg(value);
         options.dataNumber = value;
     } else if (name == u"--data-name") {
         options.dataName = value;
@@ -99,7 +100,7 @@ QString SetRecordOption(const QString &name, const QString &value, RecordOptions
 
 QString RecordOptionsUsage()
 {
-    return QStringLiteral(
+    return CliText::tr(
         "  --kind KIND        序列 (series lines, the default) or 字符串 (string lines)\n"
         "  --data-number N    data number of string lines (default: the settings' 数据id of the data\n"
         "                     source, else the N of \"【N】\" in the data source, else [设置] 数据号, else 99)\n"
@@ -131,7 +132,7 @@ RecordLines BuildRecordLines(collect::CollectEngine &engine, const RecordOptions
         return out;
     switch (result) {
     case extract::TestImportResult::NoTask:
-        out.reason = QStringLiteral("the rule has no data source");
+        out.reason = CliText::tr("the rule has no data source");
         break;
     case extract::TestImportResult::Refused:
         out.reason = host.lastMessage;
@@ -139,13 +140,13 @@ RecordLines BuildRecordLines(collect::CollectEngine &engine, const RecordOptions
     case extract::TestImportResult::Stopped:
     case extract::TestImportResult::Finished:
         if (state.currentSource.isEmpty())
-            out.reason = QStringLiteral("the source text is empty");
+            out.reason = CliText::tr("the source text is empty");
         else if (!state.currentSource.contains(engine.rule().listSeparator))
-            out.reason = QStringLiteral("the list separator does not occur in the source");
+            out.reason = CliText::tr("the list separator does not occur in the source");
         else if (!state.isSeries() && engine.dataItems().items.empty())
-            out.reason = QStringLiteral("string data needs a data name (--data-name)");
+            out.reason = CliText::tr("string data needs a data name (--data-name)");
         else
-            out.reason = QStringLiteral("no list item gave a six-digit code and a usable time or string");
+            out.reason = CliText::tr("no list item gave a six-digit code and a usable time or string");
         break;
     }
     return out;
@@ -178,7 +179,7 @@ int PrintRecordLines(collect::CollectEngine &engine, const RecordOptions &option
         }
         return 0;
     }
-    WriteLine(stderr, QStringLiteral("lumenra-cli collect: no record lines: ") + records.reason);
+    WriteLine(stderr, QStringLiteral("lumenra-cli collect: ") + CliText::tr("no record lines: %1").arg(records.reason));
     return 1;
 }
 

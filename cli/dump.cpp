@@ -3,6 +3,7 @@
 #include "base/codec.h"
 #include "base/fspath.h"
 #include "base/textfile.h"
+#include "cli/clitext.h"
 #include "cli/console.h"
 #include "base/calendar.h"
 #include "store/records.h"
@@ -50,12 +51,12 @@ Result<QByteArray> DumpStoreFile(const QString &path)
     const QString context = QStringLiteral("dump");
     const Kind kind = KindOf(path);
     if (kind == Kind::Other)
-        return Status::BadFormat(context, path + QStringLiteral(": not a store file (expected a .Dat, .oth or .str file)"));
+        return Status::BadFormat(context, CliText::tr("%1: not a store file (expected a .Dat, .oth or .str file)").arg(path));
     const QFileInfo info(ToFsPath(path));
     if (!info.exists())
-        return Status::NotFound(context, path + QStringLiteral(": no such file"));
+        return Status::NotFound(context, CliText::tr("%1: no such file").arg(path));
     if (!info.isFile())
-        return Status::BadFormat(context, path + QStringLiteral(": not a file"));
+        return Status::BadFormat(context, CliText::tr("%1: not a file").arg(path));
 
     Result<QByteArray> read = ReadFileBytes(path, true);
     if (!read.ok())
@@ -64,7 +65,8 @@ Result<QByteArray> DumpStoreFile(const QString &path)
 
     const int recordSize = kind == Kind::Series ? store::kSeriesRecordSize : store::kStringRecordSize;
     if (bytes.size() % recordSize != 0)
-        return Status::BadFormat(context, path + QStringLiteral(": size %1 bytes is not a whole number of %2-byte records")
+        return Status::BadFormat(context, CliText::tr("%1: size %2 bytes is not a whole number of %3-byte records")
+                                                     .arg(path)
                                                      .arg(bytes.size())
                                                      .arg(recordSize));
 

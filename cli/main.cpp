@@ -1,9 +1,12 @@
 // lumenra-cli: imports text files into DZH's custom-data store, prints a store file, or
 // runs a collection rule.
-// Never reads standard input, so scheduled tasks cannot hang on it.
+// Never reads standard input, so scheduled tasks cannot hang on it; only a start from
+// Explorer, whose console closes with the program, waits for Enter before it ends.
 #include "base/fspath.h"
 #include "base/platform.h"
+#include "base/uilanguage.h"
 #include "cli/clihost.h"
+#include "cli/clitext.h"
 #include "cli/collect.h"
 #include "cli/console.h"
 #include "cli/dump.h"
@@ -28,6 +31,7 @@
 namespace {
 
 using namespace lumenra;
+using cli::CliText;
 
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
@@ -82,7 +86,7 @@ int RunImportCommand(const cli::Options &o)
     const bool anyFile = !o.series.isEmpty() || !o.strings.isEmpty() || !o.unrelated.isEmpty();
     if (anyFile && !check.ok() && !o.createStore) {
         cli::WriteLine(stderr, QStringLiteral("lumenra-cli: ") + store::DzhRootProblem(check));
-        cli::WriteLine(stderr, QStringLiteral("lumenra-cli: --create-store imports there all the same"));
+        cli::WriteLine(stderr, QStringLiteral("lumenra-cli: ") + CliText::tr("--create-store imports there all the same"));
         return kExitUsage;
     }
     store::RunLists lists;
@@ -151,7 +155,7 @@ int RunImportCommand(const cli::Options &o)
         cli::WriteLine(stderr, cli::UsageText(QStringLiteral("import")));
         return kExitUsage;
     case store::RunResult::Stopped:
-        cli::WriteLine(stderr, QStringLiteral("lumenra-cli: stopped before all files were imported"));
+        cli::WriteLine(stderr, QStringLiteral("lumenra-cli: ") + CliText::tr("stopped before all files were imported"));
         return kExitFailed;
     case store::RunResult::Finished:
         break;
@@ -174,16 +178,8 @@ int RunDumpCommand(const cli::Options &o)
     return kExitOk;
 }
 
-}  // namespace
-
-int main(int argc, char *argv[])
+int Run(const QStringList &args)
 {
-    // Line ends are written as they are (CR LF on Windows, see console.h).
-    platform::SetStandardStreamsBinary();
-    // A file-size limit makes a write fail with its error instead of ending the program.
-    platform::IgnoreFileSizeLimitSignal();
-    QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments().mid(1);
     if (!args.isEmpty() && (args.first() == u"--version" || args.first() == u"version")) {
         cli::WriteLine(stdout, QStringLiteral("lumenra-cli %1 (Qt %2)").arg(QStringLiteral(LUMENRA_VERSION), QString::fromLatin1(qVersion())));
         return kExitOk;
@@ -218,4 +214,39 @@ int main(int argc, char *argv[])
         return cli::RunCollectCommand(o);
     }
     return kExitUsage;
+}
+
+// Reads standard input up to the end of a line (or its end).
+void WaitForEnter()
+{
+    for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) {
+    }
+}
+
+}  // namespace
+
+int main(int argc, char *argv[])
+{
+    // Line ends are written as they are (CR LF on Windows, see console.h).
+    platform::SetStandardStreamsBinary();
+    // A file-size limit makes a write fail with its error instead of ending the program.
+    platform::IgnoreFileSizeLimitSignal();
+    QCoreApplication app(argc, argv);
+    (void)InstallTranslations(app, UiLocale());
+    QStringList args = QCoreApplication::arguments().mid(1);
+    // Started from Explorer, the console closes with the program: without arguments it
+    // shows the help rather than a usage error, and either way the text stays until the
+    // user presses Enter. This is the only time the program reads standard input.
+    const bool ownConsole = platform::HasOwnConsole();
+    if (ownConsole && args.isEmpty())
+        args = {QStringLiteral("--help")};
+    const int status = Run(args);
+    if (ownConsole) {
+        std::fflush(stderr);
+        cli::WriteLine(stdout, QString());
+        cli::WriteLine(stdout, CliText::tr("Press Enter to exit."));
+        std::fflush(stdout);
+        WaitForEnter();
+    }
+    return status;
 }

@@ -1,5 +1,7 @@
 #include "cli/options.h"
 
+#include "cli/clitext.h"
+
 namespace lumenra::cli {
 
 namespace {
@@ -28,11 +30,11 @@ QString TakeValue(const QStringList &args, qsizetype &i, NamedArgument &a)
 {
     if (!a.haveValue) {
         if (i + 1 >= args.size())
-            return QStringLiteral("option %1 needs a value").arg(a.name);
+            return CliText::tr("option %1 needs a value").arg(a.name);
         a.value = args[++i];
     }
     if (a.value.isEmpty())
-        return QStringLiteral("option %1 needs a non-empty value").arg(a.name);
+        return CliText::tr("option %1 needs a non-empty value").arg(a.name);
     return {};
 }
 
@@ -92,10 +94,10 @@ ParseResult ParseImport(const QStringList &args)
         else if (name == u"--unrelated")
             list = &r.options.unrelated;
         else if (a.startsWith(u'-'))
-            return Fail(QStringLiteral("import"), QStringLiteral("unknown option: %1").arg(a));
+            return Fail(QStringLiteral("import"), CliText::tr("unknown option: %1").arg(a));
         else
             return Fail(QStringLiteral("import"),
-                        QStringLiteral("unexpected argument: %1 (input files go after --series, --string or --unrelated)")
+                        CliText::tr("unexpected argument: %1 (input files go after --series, --string or --unrelated)")
                             .arg(a));
         if (const QString error = TakeValue(args, i, named); !error.isEmpty())
             return Fail(QStringLiteral("import"), error);
@@ -104,7 +106,7 @@ ParseResult ParseImport(const QStringList &args)
             const int n = value.toInt(&ok);
             if (!ok || n < 1)
                 return Fail(QStringLiteral("import"),
-                            QStringLiteral("option --workers needs a whole number of at least 1: %1").arg(value));
+                            CliText::tr("option --workers needs a whole number of at least 1: %1").arg(value));
             r.options.workers = n;
         } else if (backups) {
             bool ok = false;
@@ -120,7 +122,7 @@ ParseResult ParseImport(const QStringList &args)
         }
     }
     if (r.options.root.isEmpty())
-        return Fail(QStringLiteral("import"), QStringLiteral("missing --root DIR (the DZH installation directory)"));
+        return Fail(QStringLiteral("import"), CliText::tr("missing --root DIR (the DZH installation directory)"));
     return r;
 }
 
@@ -133,12 +135,12 @@ ParseResult ParseDump(const QStringList &args)
         if (IsHelp(a))
             return Help(QStringLiteral("dump"));
         if (a.startsWith(u'-') && a.size() > 1)
-            return Fail(QStringLiteral("dump"), QStringLiteral("unknown option: %1").arg(a));
+            return Fail(QStringLiteral("dump"), CliText::tr("unknown option: %1").arg(a));
         files.append(a);
     }
     if (files.size() != 1)
-        return Fail(QStringLiteral("dump"), files.isEmpty() ? QStringLiteral("missing FILE")
-                                                            : QStringLiteral("dump takes exactly one FILE"));
+        return Fail(QStringLiteral("dump"), files.isEmpty() ? CliText::tr("missing FILE")
+                                                            : CliText::tr("dump takes exactly one FILE"));
     r.options.dumpFile = files.first();
     return r;
 }
@@ -178,9 +180,9 @@ ParseResult ParseCollect(const QStringList &args)
             // parsed below
         }
         else if (a.startsWith(u'-'))
-            return Fail(topic, QStringLiteral("unknown option: %1").arg(a));
+            return Fail(topic, CliText::tr("unknown option: %1").arg(a));
         else
-            return Fail(topic, QStringLiteral("unexpected argument: %1 (the rule file goes after --rule)").arg(a));
+            return Fail(topic, CliText::tr("unexpected argument: %1 (the rule file goes after --rule)").arg(a));
         if (const QString error = TakeValue(args, i, named); !error.isEmpty())
             return Fail(topic, error);
         if (recordOption) {
@@ -198,15 +200,15 @@ ParseResult ParseCollect(const QStringList &args)
         *target = value;
     }
     if (r.options.ruleFile.isEmpty())
-        return Fail(topic, QStringLiteral("missing --rule FILE.qov"));
+        return Fail(topic, CliText::tr("missing --rule FILE.qov"));
     const CollectImport &to = r.options.importTo;
     if (!to.dzhRoot.isEmpty() && !to.tdxRoot.isEmpty())
-        return Fail(topic, QStringLiteral("--import-dzh and --import-tdx cannot go together"));
+        return Fail(topic, CliText::tr("--import-dzh and --import-tdx cannot go together"));
     const bool importing = !to.dzhRoot.isEmpty() || !to.tdxRoot.isEmpty();
     if (importing && (r.options.printSource || !r.options.records.outFile.isEmpty()))
-        return Fail(topic, QStringLiteral("--import-dzh and --import-tdx take neither --source nor --out"));
+        return Fail(topic, CliText::tr("--import-dzh and --import-tdx take neither --source nor --out"));
     if (!importing && (!to.name.isEmpty() || to.backups >= 0))
-        return Fail(topic, QStringLiteral("--name and --backups go with --import-dzh or --import-tdx"));
+        return Fail(topic, CliText::tr("--name and --backups go with --import-dzh or --import-tdx"));
     return r;
 }
 
@@ -215,7 +217,7 @@ ParseResult ParseCollect(const QStringList &args)
 ParseResult ParseArguments(const QStringList &args)
 {
     if (args.isEmpty())
-        return Fail(QString(), QStringLiteral("missing command"));
+        return Fail(QString(), CliText::tr("missing command"));
     const QString &command = args.first();
     const QStringList rest = args.mid(1);
     if (IsHelp(command) || command == u"help") {
@@ -234,14 +236,14 @@ ParseResult ParseArguments(const QStringList &args)
         return ParseDump(rest);
     if (command == u"collect")
         return ParseCollect(rest);
-    return Fail(QString(), QStringLiteral("unknown command: %1").arg(command));
+    return Fail(QString(), CliText::tr("unknown command: %1").arg(command));
 }
 
 QString UsageText(const QString &topic)
 {
-    const QString import = QStringLiteral(
+    const QString import = CliText::tr(
         "usage: lumenra-cli import --root DIR [--series FILE]... [--string FILE]... [--unrelated FILE]... [--sync]\n"
-        "                         [--workers N] [--create-store] [--backups N] [--quiet] [--json] [--dry-run]\n"
+        "                         [--workers N] [--create-store]\n"
         "\n"
         "Imports tab-separated text files into the DZH custom-data store under DIR\\USERDATA\\SelfData.\n"
         "Each file is imported under its base name (the file name up to its first \".\").\n"
@@ -254,8 +256,18 @@ QString UsageText(const QString &topic)
         "  --sync             force every store file to disk before it replaces the old one\n"
         "  --workers N        use at most N threads (default: one per core)\n"
         "  --create-store     import even when DIR holds no USERDATA folder (a new store is made there)\n"
+        "\n"
+        "Lines that cannot be read (a code without market letters, a value that is no number, ...) are\n"
+        "skipped and named in the log. Files may be code page 936, UTF-8 or UTF-16, with CR LF, LF or CR\n"
+        "line ends, tab- or comma-separated.\n"
+        "The operation log goes to standard output, messages to standard error.\n"
+        "Exit status: 0 every file imported, 1 some file failed, was missing or stored no record,\n"
+        "2 usage error or DIR is no DZH installation.\n") +
+        CliText::tr(
+        "\n"
+        "Run backups, output and preview (lumenra-cli help undo):\n"
         "  --backups N        keep the backups of the last N runs (0: make none; default: [备份] 保留次数\n"
-        "                     of Lumenra_setup.ini beside the program, else 10); see lumenra-cli help undo\n"
+        "                     of Lumenra_setup.ini beside the program, else 10)\n"
         "  --quiet            print only failure and warning lines and the summary\n"
         "  --json             standard output gets one JSON object (UTF-8, one line) per file: type \"file\",\n"
         "                     name, kind, path, outcome (imported, nothing, failed, missing), new,\n"
@@ -267,26 +279,17 @@ QString UsageText(const QString &topic)
         "                     touches, print its log lines, then per data name a line \"preview NAME\n"
         "                     (kind): N file(s) created, N changed; N record(s) added, N replaced,\n"
         "                     N unchanged[, N dropped]; first date - last date\"; exit status as the import's\n"
-        "\n"
-        "When standard error is a terminal, a run that takes over two seconds shows its progress there.\n"
-        "\n"
-        "Lines that cannot be read (a code without market letters, a value that is no number, ...) are\n"
-        "skipped and named in the log. Files may be code page 936, UTF-8 or UTF-16, with CR LF, LF or CR\n"
-        "line ends, tab- or comma-separated.\n"
-        "The operation log goes to standard output, messages to standard error.\n"
-        "Exit status: 0 every file imported, 1 some file failed, was missing or stored no record,\n"
-        "2 usage error or DIR is no DZH installation.\n");
-    const QString dump = QStringLiteral(
+        "When standard error is a terminal, a run that takes over two seconds shows its progress there.\n");
+    const QString dump = CliText::tr(
         "usage: lumenra-cli dump FILE\n"
         "\n"
         "Prints a store file: for .Dat and .oth one line per record (seconds TAB yyyy-mm-dd hh:mm:ss TAB value),\n"
         "for .str one line per record (code TAB text).\n"
-        "Exit status: 0 printed, 1 no such file, 2 not a readable store file or usage error.\n");
-    const QString collect = QStringLiteral(
+        "Exit status: 0 printed, 2 not a readable store file or usage error.\n") +
+        CliText::tr("A FILE that does not exist: exit status 1.\n");
+    const QString collect = CliText::tr(
         "usage: lumenra-cli collect --rule FILE.qov [--source] [--program-dir DIR]\n"
         "                           [--kind 序列|字符串] [--data-number N] [--data-name NAME] [--out FILE]\n"
-        "       lumenra-cli collect --rule FILE.qov (--import-dzh DIR | --import-tdx DIR) [--name NAME]\n"
-        "                           [--backups N] [--kind ...] [--data-number N] [--data-name NAME]\n"
         "\n"
         "Runs the collection of a rule file: line 0 is the data source (a local file, or a web task\n"
         "\"【remark】address\" with its pre-collection, [页码], [预采集] and date variables), lines 1 to 28\n"
@@ -298,7 +301,10 @@ QString UsageText(const QString &topic)
         "  --program-dir DIR  the folder of the settings, odl.ini and run.log (default: the folder\n"
         "                     of this program); relative local data sources are taken in it\n") +
         RecordOptionsUsage() +
-        QStringLiteral("\n"
+        QStringLiteral("\n\n") + CliText::tr(
+        "Collect and import in one step:\n"
+        "       lumenra-cli collect --rule FILE.qov (--import-dzh DIR | --import-tdx DIR) [--name NAME]\n"
+        "                           [--backups N] [--kind ...] [--data-number N] [--data-name NAME]\n"
         "  --import-dzh DIR   import the record lines into the DZH store under DIR, as import does:\n"
         "                     series lines as related series, string lines as string data (code -> the\n"
         "                     time and string field), under NAME (default: the rule's data name,\n"
@@ -307,8 +313,8 @@ QString UsageText(const QString &topic)
         "                     number), as tdx import does\n"
         "  --backups N        run backups kept, as for import\n"
         "A rule that yields no record line is a failure (exit 1); so is a record line that cannot be\n"
-        "imported (it is named).\n"
-        "\n"
+        "imported (it is named).") +
+        QStringLiteral("\n\n") + CliText::tr(
         "Exit status: 0 collected (with --source) or at least one record line built, 1 rule file\n"
         "unreadable, the fetch failed or no record line, 2 usage error.\n");
     if (topic == u"collect")
@@ -317,18 +323,19 @@ QString UsageText(const QString &topic)
         return import;
     if (topic == u"dump")
         return dump;
-    return QStringLiteral("usage: lumenra-cli COMMAND [OPTIONS]\n"
+    return CliText::tr("usage: lumenra-cli COMMAND [OPTIONS]\n"
                           "\n"
                           "Commands:\n"
                           "  import   import text files into the DZH custom-data store\n"
                           "  dump     print the records of a store file (.Dat, .oth, .str)\n"
                           "  tdx      TDX (通达信) data items, signal files and user blocks (lumenra-cli tdx --help)\n"
                           "  collect  run a collection rule and print its record lines (or, with --source, the source text)\n"
-                          "  undo     list the run backups and undo a run (lumenra-cli help undo)\n"
-                          "  export   write a data item back as an input file (lumenra-cli help export)\n"
                           "  help     show this text (lumenra-cli help import, lumenra-cli help dump)\n"
-                          "  --version  the program's version and the Qt version it runs on\n"
                           "\n") +
+           CliText::tr("  undo     list the run backups and undo a run (lumenra-cli help undo)\n"
+                       "  export   write a data item back as an input file (lumenra-cli help export)\n"
+                       "  --version  the program's version and the Qt version it runs on\n"
+                       "\n") +
            import + QStringLiteral("\n") + dump + QStringLiteral("\n") + collect;
 }
 

@@ -4,6 +4,7 @@
 #include "base/logtime.h"
 #include "base/textfile.h"
 #include "cli/clihost.h"
+#include "cli/clitext.h"
 #include "cli/console.h"
 #include "cli/options.h"
 #include "cli/undo.h"
@@ -63,7 +64,7 @@ bool Parse(const QStringList &args, const QStringList &names, TdxArgs &out, QStr
         }
         NamedArgument named = SplitNamed(a);
         if (!names.contains(named.name)) {
-            error = QStringLiteral("unknown option: %1").arg(a);
+            error = CliText::tr("unknown option: %1").arg(a);
             return false;
         }
         error = TakeValue(args, i, named);
@@ -97,7 +98,7 @@ int List(const TdxArgs &a)
     const auto records = ReadDataConfig(root);
     if (!records.ok()) {
         if (records.status.code() == ErrorCode::NotFound)
-            Error(QStringLiteral("no data items: %1 does not exist").arg(QDir::toNativeSeparators(DataConfigPath(root))));
+            Error(CliText::tr("no data items: %1 does not exist").arg(QDir::toNativeSeparators(DataConfigPath(root))));
         else
             Error(records.status.message());
         return kExitFailed;
@@ -114,7 +115,7 @@ int Create(const TdxArgs &a)
     request.root = a.values.at(QStringLiteral("--root"));
     request.programDir = ProgramDir();
     if (!a.values.count(QStringLiteral("--name")))
-        return Usage(QStringLiteral("missing --name NAME"));
+        return Usage(CliText::tr("missing --name NAME"));
     request.name = a.values.at(QStringLiteral("--name"));
     const QString type = a.values.count(QStringLiteral("--type")) ? a.values.at(QStringLiteral("--type")) : QString();
     if (type == u"series")
@@ -122,7 +123,7 @@ int Create(const TdxArgs &a)
     else if (type == u"string")
         request.type = kTypeString;
     else
-        return Usage(QStringLiteral("--type must be series or string"));
+        return Usage(CliText::tr("--type must be series or string"));
     if (a.values.count(QStringLiteral("--number"))) {
         const auto n = ParseDataNumber(a.values.at(QStringLiteral("--number")));
         if (!n)
@@ -167,12 +168,12 @@ int Create(const TdxArgs &a)
 int Import(const TdxArgs &a)
 {
     if (!a.values.count(QStringLiteral("--number")))
-        return Usage(QStringLiteral("missing --number N"));
+        return Usage(CliText::tr("missing --number N"));
     const auto number = ParseDataNumber(a.values.at(QStringLiteral("--number")));
     if (!number)
-        return Usage(QStringLiteral("--number takes a whole number 1 to 65535"));
+        return Usage(CliText::tr("--number takes a whole number 1 to 65535"));
     if (a.files.isEmpty())
-        return Usage(QStringLiteral("missing FILE"));
+        return Usage(CliText::tr("missing FILE"));
     const QString root = CheckedRoot(a);
     if (root.isEmpty())
         return kExitUsage;
@@ -182,7 +183,7 @@ int Import(const TdxArgs &a)
         for (const auto &r : records.value)
             registered = registered || r.number == *number;
         if (!registered)
-            Error(QStringLiteral("warning: data number %1 is not in datacfg.dat; create it with \"lumenra-cli tdx create\"")
+            Error(CliText::tr("warning: data number %1 is not in datacfg.dat; create it with \"lumenra-cli tdx create\"")
                       .arg(*number));
     }
 
@@ -239,7 +240,7 @@ int Blocks(const TdxArgs &a)
 
 QString TdxUsageText()
 {
-    return QStringLiteral(
+    return CliText::tr(
         "usage: lumenra-cli tdx list --root DIR\n"
         "       lumenra-cli tdx create --root DIR --name NAME --type series|string [--number N]\n"
         "       lumenra-cli tdx import --root DIR --number N FILE...\n"
@@ -260,7 +261,7 @@ QString TdxUsageText()
 int RunTdx(const QStringList &args)
 {
     if (args.isEmpty())
-        return Usage(QStringLiteral("missing tdx command"));
+        return Usage(CliText::tr("missing tdx command"));
     TdxArgs a;
     a.command = args.first();
     if (a.command == u"--help" || a.command == u"-h" || a.command == u"help") {
@@ -279,7 +280,7 @@ int RunTdx(const QStringList &args)
     else if (a.command == u"blocks")
         names = {QStringLiteral("--program-dir")};
     else
-        return Usage(QStringLiteral("unknown tdx command: %1").arg(a.command));
+        return Usage(CliText::tr("unknown tdx command: %1").arg(a.command));
     QString error;
     if (!Parse(args.mid(1), names, a, error))
         return Usage(error);
@@ -289,14 +290,14 @@ int RunTdx(const QStringList &args)
         return kExitOk;
     }
     if (a.command != u"import" && !a.files.isEmpty())
-        return Usage(QStringLiteral("unexpected argument: %1").arg(a.files.first()));
+        return Usage(CliText::tr("unexpected argument: %1").arg(a.files.first()));
     if (a.command == u"blocks") {
         if (!a.values.count(QStringLiteral("--program-dir")))
-            return Usage(QStringLiteral("missing --program-dir DIR (the TDX directory)"));
+            return Usage(CliText::tr("missing --program-dir DIR (the TDX directory)"));
         return Blocks(a);
     }
     if (!a.values.count(rootOption))
-        return Usage(QStringLiteral("missing --root DIR (the TDX directory)"));
+        return Usage(CliText::tr("missing --root DIR (the TDX directory)"));
     if (a.command == u"list")
         return List(a);
     if (a.command == u"create")

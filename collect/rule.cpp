@@ -5,11 +5,14 @@
 #include "base/fspath.h"
 #include "base/ini.h"
 #include "base/numtext.h"
+#include "base/platform.h"
 #include "base/textfile.h"
 #include "store/dataitems.h"
 #include "base/textrules.h"
 
 #include <QDir>
+
+#include <algorithm>
 
 #include <utility>
 
@@ -218,16 +221,28 @@ bool UploadModeOn(const QString &programDir)
 
 void CutMarkers(QString &source, const RuleRecord &rule)
 {
+    // The text after the start marker, up to the end marker found in that text, copied
+    // once; a page-sized copy is asked for in large pages (a few faults instead of one
+    // per 4 KiB).
+    qsizetype from = 0;
+    qsizetype to = source.size();
     if (!rule.startMarker.isEmpty()) {
         const qsizetype at = source.indexOf(rule.startMarker);
         if (at >= 0)
-            source.remove(0, at + rule.startMarker.size());
+            from = at + rule.startMarker.size();
     }
     if (!rule.endMarker.isEmpty()) {
-        const qsizetype at = source.indexOf(rule.endMarker);
+        const qsizetype at = QStringView(source).sliced(from).indexOf(rule.endMarker);
         if (at >= 0)
-            source.truncate(at);
+            to = from + at;
     }
+    if (from == 0 && to == source.size())
+        return;
+    QString cut(to - from, Qt::Uninitialized);
+    if (cut.size() >= (qsizetype(2) << 20))
+        platform::PreferLargePages(cut.data(), cut.size() * qsizetype(sizeof(QChar)));
+    std::copy(source.constData() + from, source.constData() + to, cut.data());
+    source = std::move(cut);
 }
 
 }  // namespace lumenra::collect

@@ -47,20 +47,28 @@ extract::FinalLists ListsOf(const RuleRecord &rule)
     return {rule.finalFilter, rule.finalReplace, rule.valueFilter};
 }
 
-// The pieces of text between occurrences of a non-empty separator, as views.
-std::vector<QStringView> SplitViews(QStringView text, QStringView separator)
+// The pieces of text between occurrences of a non-empty separator, as views, into
+// pieces (emptied first; its storage is reused from one list item to the next).
+void SplitViewsInto(QStringView text, QStringView separator, std::vector<QStringView> &pieces)
 {
-    std::vector<QStringView> pieces;
+    pieces.clear();
     qsizetype from = 0;
     for (;;) {
         const qsizetype at = text.indexOf(separator, from, Qt::CaseSensitive);
         if (at < 0) {
             pieces.push_back(text.mid(from));
-            return pieces;
+            return;
         }
         pieces.push_back(text.mid(from, at - from));
         from = at + separator.size();
     }
+}
+
+std::vector<QStringView> SplitViews(QStringView text, QStringView separator)
+{
+    std::vector<QStringView> pieces;
+    SplitViewsInto(text, separator, pieces);
+    return pieces;
 }
 
 // Piece number n (from 0) of the text split by a non-empty separator, found without
@@ -91,6 +99,28 @@ qsizetype CountOccurrences(QStringView text, QStringView what)
 }
 
 bool Contains(QStringView text, QStringView what) { return !what.isEmpty() && text.indexOf(what) >= 0; }
+
+// Removes every occurrence of mark, found left to right in the text as it was (as
+// QString::replace does), without building a matcher: the code column of every list item
+// goes through this five times.
+void RemoveAll(QString &text, QLatin1String mark)
+{
+    qsizetype next = text.indexOf(mark);
+    if (next < 0)
+        return;
+    QChar *d = text.data();
+    qsizetype write = next;
+    for (;;) {
+        const qsizetype from = next + mark.size();
+        next = text.indexOf(mark, from);
+        const qsizetype end = next < 0 ? text.size() : next;
+        std::copy(d + from, d + end, d + write);
+        write += end - from;
+        if (next < 0)
+            break;
+    }
+    text.truncate(write);
+}
 
 QString Removed(QString text, std::initializer_list<QChar> chars)
 {
@@ -316,8 +346,8 @@ QString StripMarketMarks(const QString &text)
     if (!text.contains(u's', Qt::CaseInsensitive) && !text.contains(u'.'))
         return text;
     QString r = text;
-    for (const char *mark : {"sh", "sz", ".", "SH", "SZ"})
-        r = Replace(r, QString::fromLatin1(mark), QString());
+    for (QLatin1String mark : {QLatin1String("sh"), QLatin1String("sz"), QLatin1String("."), QLatin1String("SH"), QLatin1String("SZ")})
+        RemoveAll(r, mark);
     return r;
 }
 
@@ -628,9 +658,10 @@ TestImportResult TestImport(RuleRecord &rule, CollectionState &state, const stor
         const QString walked = source;
         const std::vector<QStringView> items = SplitViews(walked, rule.listSeparator);
         std::vector<QString> columns;
+        std::vector<QStringView> views;
         for (QStringView item : items) {
             if (Contains(item, rule.dataSeparator)) {
-                const std::vector<QStringView> views = SplitViews(item, rule.dataSeparator);
+                SplitViewsInto(item, rule.dataSeparator, views);
                 const qsizetype highest = static_cast<qsizetype>(views.size()) - 1;
                 const auto column = [&](const ColumnChoice &c) { return views[static_cast<size_t>(c.column)].toString(); };
 

@@ -1,6 +1,6 @@
 # Sourced by scripts/run and scripts/test: installs the Debian packages the build
 # needs, but only when a check shows one of them missing.
-lumenra_packages=(qt6-base-dev googletest libgtest-dev cmake ninja-build g++ fonts-wqy-zenhei)
+lumenra_packages=(qt6-base-dev qt6-l10n-tools qt6-translations-l10n googletest libgtest-dev cmake ninja-build g++ fonts-wqy-zenhei)
 
 lumenra_ensure_packages() {
     if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then

@@ -436,8 +436,10 @@ ImportOutcome 序列导入(const QString &root, const QString &name, const QStri
                 if (++filesWritten % 500 == 0) {
                     sink.setBarValue(Bar::File, stocks[committed - 1].code);
                     sink.setBarText(Bar::File, QStringLiteral("正在更新。。。"));
-                    sink.letEventsThrough();
                 }
+                // A rename may wait on the file system for a while: events get their chance
+                // after every file (the window takes them at its own pace).
+                sink.letEventsThrough();
             }
             if (!failure && writers > 1)
                 sink.letEventsThrough();

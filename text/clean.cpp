@@ -1,12 +1,14 @@
 #include "text/clean.h"
 
 #include "base/numtext.h"
+#include "base/platform.h"
 #include "base/textops.h"
 
 #include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -27,6 +29,8 @@ namespace {
 }();
 
 const QString kReplaceMark = QStringLiteral("{h}");
+// Characters from which a buffer is large enough to be worth large pages (4 MiB).
+constexpr qsizetype kLargeBuffer = qsizetype(2) << 20;
 
 bool IsHex(QChar c)
 {
@@ -239,6 +243,143 @@ QString TrimSpaces(const QString &s)
 
 namespace {
 
+// Empties out and makes room for size characters; a page-sized buffer is asked for
+// in large pages, so that filling it takes a few faults instead of one per 4 KiB.
+void ReserveForPage(QString &out, qsizetype size)
+{
+    out.resize(0);
+    out.reserve(size);
+    if (size >= kLargeBuffer)
+        platform::PreferLargePages(out.data(), size * qsizetype(sizeof(QChar)));
+}
+
+// A pattern of one or more literal texts between "|" (such as "<tr>|</tr>"), matched
+// without the regular-expression engine: a whole-page filter of such texts took a third
+// of a test import, one match object per hit. Only characters whose case-insensitive
+// match is ASCII folding or nothing at all are taken (not k and s, which also match the
+// Kelvin sign and the long s), so the matches are the engine's: the leftmost position
+// first, and there the first text in the order given.
+class LiteralAlternatives {
+public:
+    static std::optional<LiteralAlternatives> Of(const QString &pattern)
+    {
+        LiteralAlternatives a;
+        for (QStringView alt : QStringView(pattern).split(u'|')) {
+            if (alt.isEmpty())
+                return std::nullopt;
+            QString folded;
+            folded.reserve(alt.size());
+            for (QChar c : alt) {
+                const char16_t u = c.unicode();
+                if (!Plain(u))
+                    return std::nullopt;
+                folded += QChar(Fold(u));
+            }
+            if (folded.front().unicode() < 128)
+                a.firstAscii_[folded.front().unicode()] = true;
+            else
+                a.firstOther_.push_back(folded.front().unicode());
+            a.alternatives_.push_back(std::move(folded));
+        }
+        // One first character for all, and not a letter (whose other case would start a
+        // match too).
+        const char16_t first = a.alternatives_.front().front().unicode();
+        const bool letter = first >= u'a' && first <= u'z';
+        if (!letter && std::all_of(a.alternatives_.begin(), a.alternatives_.end(),
+                                   [&](const QString &alt) { return alt.front().unicode() == first; }))
+            a.singleFirst_ = first;
+        return a;
+    }
+
+    // Every match replaced by the literal replacement, into out, as ReplaceInto does;
+    // nothing when the text holds a lone surrogate, which the engine refuses to read.
+    std::optional<bool> replaceInto(const QString &text, QStringView replacement, QString &out) const
+    {
+        const char16_t *d = reinterpret_cast<const char16_t *>(text.constData());
+        const qsizetype n = text.size();
+        qsizetype last = 0;
+        bool any = false;
+        // Without surrogates in the text and with one first character of every
+        // alternative that has no other case, the scan jumps from one of those characters
+        // to the next with the vector search; otherwise it looks at every character.
+        const bool jump = singleFirst_ && !HasSurrogate(d, n);
+        for (qsizetype i = 0; i < n; ++i) {
+            if (jump) {
+                i = QStringView(text).indexOf(QChar(*singleFirst_), i);
+                if (i < 0)
+                    break;
+            } else if (const char16_t c = d[i]; c >= 0xD800 && c <= 0xDFFF) {
+                if (c <= 0xDBFF && i + 1 < n && d[i + 1] >= 0xDC00 && d[i + 1] <= 0xDFFF) {
+                    ++i;  // a pair: no text of the pattern starts or ends within it
+                    continue;
+                }
+                return std::nullopt;
+            } else if (c < 128 ? !firstAscii_[Fold(c)]
+                               : std::find(firstOther_.begin(), firstOther_.end(), c) == firstOther_.end()) {
+                continue;
+            }
+            for (const QString &alt : alternatives_) {
+                const qsizetype len = alt.size();
+                if (len > n - i || !MatchesAt(d + i, alt))
+                    continue;
+                if (!any) {
+                    ReserveForPage(out, text.size());
+                    any = true;
+                }
+                out.append(text.constData() + last, i - last);
+                out += replacement;
+                last = i + len;
+                i = last - 1;
+                break;
+            }
+        }
+        if (!any)
+            return false;
+        out.append(text.constData() + last, n - last);
+        return true;
+    }
+
+private:
+    static char16_t Fold(char16_t u) { return u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u; }
+    static bool HasSurrogate(const char16_t *d, qsizetype n)
+    {
+        bool any = false;
+        for (qsizetype i = 0; i < n; ++i)
+            any |= (d[i] & 0xF800) == 0xD800;
+        return any;
+    }
+    static bool Plain(char16_t u)
+    {
+        if (u < 128) {
+            if (u == u'k' || u == u'K' || u == u's' || u == u'S')
+                return false;
+            if (u == u'\t' || u == u'\n' || u == u'\r')
+                return true;
+            return u >= 0x20 && u < 0x7F && !QStringView(u"\\^$.|?*+()[]{}").contains(QChar(u));
+        }
+        // CJK punctuation, ideographs, and fullwidth punctuation and digits: no case.
+        return (u >= 0x3000 && u <= 0x303F) || (u >= 0x3400 && u <= 0x4DBF) || (u >= 0x4E00 && u <= 0x9FFF) ||
+               (u >= 0xFF01 && u <= 0xFF20);
+    }
+    static bool MatchesAt(const char16_t *at, const QString &folded)
+    {
+        const char16_t *f = reinterpret_cast<const char16_t *>(folded.constData());
+        for (qsizetype k = 0; k < folded.size(); ++k)
+            if ((at[k] < 128 ? Fold(at[k]) : at[k]) != f[k])
+                return false;
+        return true;
+    }
+
+    std::vector<QString> alternatives_;
+    bool firstAscii_[128] = {};
+    std::vector<char16_t> firstOther_;
+    std::optional<char16_t> singleFirst_;
+};
+
+// Texts below this length go to the engine: for a column the pattern's check costs as
+// much as the match.
+constexpr qsizetype kLiteralScanFrom = 4096;
+
 // Every match of the pattern replaced, written into out (whose buffer is reused when it
 // is large enough). False when the text stays as it is: no match, an invalid pattern or
 // a matcher error; out is then of no use. An empty text is matched as well: "^$" or "^"
@@ -247,6 +388,12 @@ bool ReplaceInto(const QString &text, const QString &pattern, const QString &rep
 {
     if (pattern.isEmpty() && replacement.isEmpty())
         return false;
+    if (text.size() >= kLiteralScanFrom && !replacement.contains(u'$')) {
+        if (const auto literal = LiteralAlternatives::Of(pattern)) {
+            if (const std::optional<bool> done = literal->replaceInto(text, replacement, out))
+                return *done;
+        }
+    }
     const QRegularExpression re = Compiled(pattern);
     if (!re.isValid())
         return false;
@@ -261,8 +408,7 @@ bool ReplaceInto(const QString &text, const QString &pattern, const QString &rep
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
         if (!any) {
-            out.resize(0);
-            out.reserve(text.size());
+            ReserveForPage(out, text.size());
             any = true;
         }
         const qsizetype start = m.capturedStart(0);

@@ -48,12 +48,27 @@ constexpr int kRuleFolderDepth = 8;
 // How often the record list catches up during a test import.
 constexpr int kRecordRefreshMs = 100;
 
-// Multi-line values shown in a text box: the box keeps one line break per line.
+// Multi-line values shown in a text box: the box keeps one line break per line (CR LF
+// and a lone CR become LF). One pass: QString::replace moves the rest of the text once
+// per thousand matches, which for a 20 MB source took longer than the box to show it.
 QString ForDisplay(const QString &raw)
 {
-    QString s = raw;
-    s.replace(CRLF, QStringLiteral("\n"));
-    s.replace(u'\r', u'\n');
+    if (!raw.contains(u'\r'))
+        return raw;
+    QString s(raw.size(), Qt::Uninitialized);
+    QChar *out = s.data();
+    const QChar *in = raw.constData();
+    const QChar *const end = in + raw.size();
+    for (; in < end; ++in) {
+        if (*in != u'\r') {
+            *out++ = *in;
+            continue;
+        }
+        *out++ = u'\n';
+        if (in + 1 < end && in[1] == u'\n')
+            ++in;
+    }
+    s.truncate(out - s.constData());
     return s;
 }
 
@@ -124,12 +139,15 @@ void RememberShown(QPlainTextEdit *box, const QString &raw, const QString &now)
     box->setProperty(kShownText, now);
 }
 
-// Puts a raw value into a box, one line break to a line, and remembers it.
-void ShowRaw(QPlainTextEdit *box, const QString &raw)
+// Puts a raw value into a box, one line break to a line (display: ForDisplay(raw)), and
+// remembers it.
+void ShowRaw(QPlainTextEdit *box, const QString &raw, const QString &display)
 {
-    box->setPlainText(ForDisplay(raw));
+    box->setPlainText(display);
     RememberShown(box, raw, Shown(box));
 }
+
+void ShowRaw(QPlainTextEdit *box, const QString &raw) { ShowRaw(box, raw, ForDisplay(raw)); }
 
 // The raw text of a box filled by ShowRaw or SetPlain, with what the user typed into it
 // since.
@@ -159,10 +177,11 @@ void SetPlain(QPlainTextEdit *box, const QString &raw)
         if ((previous.constData() == raw.constData() && previous.size() == raw.size()) || previous == raw)
             return;
     }
-    if (const QString now = Shown(box); now == ForDisplay(raw))
+    const QString display = ForDisplay(raw);
+    if (const QString now = Shown(box); now == display)
         RememberShown(box, raw, now);
     else
-        ShowRaw(box, raw);
+        ShowRaw(box, raw, display);
 }
 
 void SetLine(QLineEdit *box, const QString &text)

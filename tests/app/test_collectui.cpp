@@ -978,6 +978,37 @@ TEST_F(CollectUiTest, ViewerWorksOnWhatTheBoxesHold)
     EXPECT_EQ(b->textCursor().selectionEnd(), 7);
 }
 
+// Text1 shows one line break for each CR LF, lone CR or lone LF of the source, and what
+// is typed at its end keeps the source's own breaks before it.
+TEST_F(CollectUiTest, SourceBoxShowsEachLineBreakOnce)
+{
+    struct Row {
+        QString raw, shown;
+    };
+    const Row rows[] = {
+        {QStringLiteral("a\r\nb"), QStringLiteral("a\nb")},
+        {QStringLiteral("a\rb\r"), QStringLiteral("a\nb\n")},
+        {QStringLiteral("a\r\r\nb"), QStringLiteral("a\n\nb")},
+        {QStringLiteral("a\n\rb\n\r\n"), QStringLiteral("a\n\nb\n\n")},
+        {QStringLiteral("\r\n\r\n"), QStringLiteral("\n\n")},
+        {QStringLiteral("no break"), QStringLiteral("no break")},
+    };
+    start();
+    w->show();
+    SourceBox *text1 = rec().Text1;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.raw.toStdString());
+        ui->engine().state().sourceView = row.raw;
+        ui->refresh();
+        EXPECT_EQ(text1->toPlainText(), row.shown);
+        text1->setFocus();
+        text1->moveCursor(QTextCursor::End);
+        QTest::keyClicks(text1, QStringLiteral("XY"));
+        ui->openViewer();
+        EXPECT_EQ(ui->viewerBoxText(0), row.raw + QStringLiteral("XY"));
+    }
+}
+
 TEST_F(CollectUiTest, FindInTheSourceBoxAndTheViewer)
 {
     start();

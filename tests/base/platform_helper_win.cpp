@@ -9,6 +9,10 @@
 //       Unicode API or through the ANSI API with the title's code-page-936 bytes;
 //       prints "closed" and exits 0 when it is asked to close (WM_SYSCOMMAND,
 //       SC_CLOSE), exits 3 after 30 s without that
+//   platform_helper console COMMAND-LINE
+//       starts COMMAND-LINE in a console of its own, as Explorer starts a console
+//       program, with this process's standard handles; exits with its exit code (copied
+//       as explorer.exe, it stands in for Explorer)
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -86,6 +90,28 @@ int Dialog(const wchar_t *api)
     return 3;
 }
 
+int Console(const wchar_t *commandLine)
+{
+    std::wstring line = commandLine;
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NEW_CONSOLE, nullptr, nullptr, &si, &pi)) {
+        std::fprintf(stderr, "cannot start: error %lu\n", GetLastError());
+        return 2;
+    }
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    DWORD code = 2;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return int(code);
+}
+
 }  // namespace
 
 int main()
@@ -99,8 +125,10 @@ int main()
         rc = Hold(argv[2], argv[3]);
     else if (argc == 3 && !std::wcscmp(argv[1], L"dialog"))
         rc = Dialog(argv[2]);
+    else if (argc == 3 && !std::wcscmp(argv[1], L"console"))
+        rc = Console(argv[2]);
     else
-        std::fprintf(stderr, "usage: platform_helper hold PATH none|read|readwrite|all | dialog unicode|ansi\n");
+        std::fprintf(stderr, "usage: platform_helper hold PATH none|read|readwrite|all | dialog unicode|ansi | console COMMAND-LINE\n");
     LocalFree(argv);
     return rc;
 }

@@ -135,6 +135,37 @@ TEST_F(PlatformWinTest, DataManagerDialogIsFoundAndClosedByItsTitle)
     }
 }
 
+// Paths the system's file functions take beyond MAX_PATH only in the "\\\\?\\" form;
+// shorter ones keep the form they had (relative ones stay relative).
+TEST(SystemPathTest, LongPathsTakeTheLongForm)
+{
+    const QString segment = QStringLiteral("\\大智慧数据目录的一层很长的文件夹名称_0123456789");
+    QString longDrive = QStringLiteral("C:\\dzh");
+    while (longDrive.size() < 300)
+        longDrive += segment;
+    QString longUnc = QStringLiteral("\\\\server\\share");
+    while (longUnc.size() < 300)
+        longUnc += segment;
+    struct Row {
+        const char *what;
+        QString in, out;
+    };
+    const Row rows[] = {
+        {"short absolute path: native separators only", QStringLiteral("C:/dzh/USERDATA/SelfData/a.oth"),
+         QStringLiteral("C:\\dzh\\USERDATA\\SelfData\\a.oth")},
+        {"short relative path stays relative", QStringLiteral("USERDATA/SelfData"), QStringLiteral("USERDATA\\SelfData")},
+        {"long drive path", longDrive, QStringLiteral("\\\\?\\") + longDrive},
+        {"long path with \"/\" and \"..\"", QString(longDrive).replace(u'\\', u'/') + QStringLiteral("/x/../a.Dat"),
+         QStringLiteral("\\\\?\\") + longDrive + QStringLiteral("\\a.Dat")},
+        {"long UNC path", longUnc, QStringLiteral("\\\\?\\UNC\\") + longUnc.mid(2)},
+        {"already in the long form", QStringLiteral("\\\\?\\") + longDrive, QStringLiteral("\\\\?\\") + longDrive},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(platform::SystemPath(row.in), row.out);
+    }
+}
+
 }  // namespace
 }  // namespace lumenra
 

@@ -306,15 +306,15 @@ TEST(FileError, MapsSystemErrors)
 #ifdef Q_OS_WIN
     // Win32 error codes.
     const Row rows[] = {
-        {"missing file", 2, inDir, ErrorCode::NotFound},
-        {"missing file in a missing folder", 2, inMissingDir, ErrorCode::PathNotFound},
-        {"missing path", 3, inDir, ErrorCode::PathNotFound},
-        {"invalid name", 123, inDir, ErrorCode::PathNotFound},
-        {"access denied", 5, inDir, ErrorCode::AccessDenied},
-        {"sharing violation", 32, inDir, ErrorCode::AccessDenied},
-        {"lock violation", 33, inDir, ErrorCode::AccessDenied},
-        {"disk full", 112, inDir, ErrorCode::IoError},
-        {"CRC error", 23, inDir, ErrorCode::IoError},
+        {"missing file", 2, inDir, ErrorCode::NotFound, {}},
+        {"missing file in a missing folder", 2, inMissingDir, ErrorCode::PathNotFound, {}},
+        {"missing path", 3, inDir, ErrorCode::PathNotFound, {}},
+        {"invalid name", 123, inDir, ErrorCode::PathNotFound, {}},
+        {"access denied", 5, inDir, ErrorCode::AccessDenied, {}},
+        {"sharing violation", 32, inDir, ErrorCode::AccessDenied, {}},
+        {"lock violation", 33, inDir, ErrorCode::AccessDenied, {}},
+        {"disk full", 112, inDir, ErrorCode::IoError, {}},
+        {"CRC error", 23, inDir, ErrorCode::IoError, {}},
     };
 #else
     const Row rows[] = {

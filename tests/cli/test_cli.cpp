@@ -4,6 +4,7 @@
 #include "base/fspath.h"
 #include "store/records.h"
 
+#include "../common/clirun.h"
 #include "../common/storebytes.h"
 #include "../common/testsupport.h"
 
@@ -115,6 +116,7 @@ protected:
         QProcess p;
         p.setProgram(QStringLiteral(LUMENRA_CLI_PATH));
         p.setArguments(args);
+        lumenra::testing::UseEnglishTexts(p);
 #ifndef Q_OS_WIN
         if (childSetup)
             p.setChildProcessModifier(childSetup);

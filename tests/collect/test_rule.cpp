@@ -93,6 +93,39 @@ QStringList FullRuleLines()
     };
 }
 
+// The whole-content markers: the text after the first start marker, then up to the first
+// end marker in what is left; a marker that is empty or not found cuts nothing.
+TEST(RuleMarkers, CutAfterTheStartAndBeforeTheEndFoundAfterIt)
+{
+    struct Row {
+        const char *what;
+        QString source, start, end, result;
+    };
+    const Row rows[] = {
+        {"both", "head<table>a|b</table>tail", "<table>", "</table>", "a|b"},
+        {"start only", "head<t>a|b", "<t>", "", "a|b"},
+        {"end only", "a|b</t>tail</t>", "", "</t>", "a|b"},
+        {"start missing", "a|b</t>tail", "<t>", "</t>", "a|b"},
+        {"end missing", "x<t>a|b", "<t>", "</t>", "a|b"},
+        {"end only before the start", "</t>x<t>a|b", "<t>", "</t>", "a|b"},
+        {"the same marker", "x|a|b|c", "|", "|", "a"},
+        {"first occurrences", "<t>1</t><t>2</t>", "<t>", "</t>", "1"},
+        {"nothing between", "x<t></t>y", "<t>", "</t>", ""},
+        {"no markers", "a|b", "", "", "a|b"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        RuleRecord rule;
+        rule.startMarker = row.start;
+        rule.endMarker = row.end;
+        const QString kept = row.source;
+        QString source = kept;  // shares its text with kept
+        CutMarkers(source, rule);
+        EXPECT_EQ(source, row.result);
+        EXPECT_EQ(kept, row.source);
+    }
+}
+
 TEST(RuleLines, FullFileSetsEveryField)
 {
     RuleRecord r;

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -23,6 +24,15 @@ inline QString FromConsole(const QByteArray &bytes)
 #endif
 }
 
+// The CLI's own texts in English whatever the system's language, as the tests read
+// them; the tests of the translations set LUMENRA_LANG themselves.
+inline void UseEnglishTexts(QProcess &p)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LUMENRA_LANG"), QStringLiteral("en"));
+    p.setProcessEnvironment(env);
+}
+
 struct CliOutput {
     int exitCode = -1;
     QByteArray out;
@@ -34,6 +44,7 @@ struct CliOutput {
 inline CliOutput RunCliServing(const QStringList &args)
 {
     QProcess p;
+    UseEnglishTexts(p);
     p.start(QStringLiteral(LUMENRA_CLI_PATH), args);
     CliOutput r;
     if (!p.waitForStarted(10000))
@@ -53,6 +64,7 @@ inline CliOutput RunCliServing(const QStringList &args)
 inline CliOutput RunCliToEnd(const QStringList &args)
 {
     QProcess p;
+    UseEnglishTexts(p);
     p.start(QStringLiteral(LUMENRA_CLI_PATH), args);
     CliOutput r;
     if (!p.waitForStarted(10000) || !p.waitForFinished(60000)) {

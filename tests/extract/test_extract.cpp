@@ -264,6 +264,22 @@ TEST_F(ExtractTest, SequenceTestCodeColumn)
     }
 }
 
+// "sh", "sz", ".", "SH" and "SZ" are removed one after the other, each from the text
+// the removal before it left: what a removal joins is not looked at again.
+TEST(MarketMarksTest, RemovedInTurnFromWhatTheLastRemovalLeft)
+{
+    const struct {
+        const char *text, *result;
+    } rows[] = {
+        {"600000", "600000"},         {"shsh600000", "600000"},  {"sshh600000", "sh600000"},
+        {"s.h600000", "sh600000"},    {"SHsh600000.SZ", "600000"}, {"sz.SH", ""},
+        {"SsHh", "SsHh"},             {"a.b..c", "abc"},         {"SSHH", "SH"},
+        {"浦发.sh", "浦发"},          {"", ""},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(StripMarketMarks(QString::fromUtf8(row.text)).toStdString(), row.result) << row.text;
+}
+
 TEST_F(ExtractTest, SequenceTestTimeColumn)
 {
     struct Row {

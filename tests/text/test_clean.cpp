@@ -1,5 +1,7 @@
 #include "text/clean.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -113,6 +115,55 @@ TEST(RegexReplace, TextTheMatcherCannotReadIsLeftAlone)
     text += QChar(0xD800);  // a lone surrogate
     text += QStringLiteral("a");
     EXPECT_EQ(RegexReplace(text, QStringLiteral("a"), QStringLiteral("b")), text);
+}
+
+// A page-long text with a pattern of literal alternatives (as a whole-content filter
+// "<tr>|</tr>" is): the result must be the matcher's own, leftmost match first and there
+// the first alternative, case-insensitive, and a page the matcher cannot read stays.
+TEST(RegexReplace, LiteralAlternativesOnAPageMatchAsTheMatcherDoes)
+{
+    struct Row {
+        const char *what;
+        QString piece, pattern, replacement;
+    };
+    const QString kelvin(QChar(0x212A));
+    const QString longS(QChar(0x017F));
+    const QString astral = QString::fromUcs4(U"\U0001F600");
+    const Row rows[] = {
+        {"tags", "<tr>sh600000|1.5</tr>\r\n", "<tr>|</tr>", ""},
+        {"case", "<TR>a</Tr>\r\n<tR>", "<tr>|</tr>", ""},
+        {"first alternative at a position", "abcd abd ", "ab|abc", "-"},
+        {"longer alternative first", "abcd abd ", "abc|ab", "-"},
+        {"matches do not overlap", "aaaaa|", "aa", "x"},
+        {"replacement text", "<td>1</td><td>2</td>", "<td>|</td>", "|"},
+        {"Chinese texts", "广告：推广，正常广告广", "广告|推广", ""},
+        {"fullwidth and CJK punctuation", "１２：。、", "：|。", "="},
+        {"k matches the Kelvin sign", "<tk>" + kelvin + "K", "k", ""},
+        {"s matches the long s", "s" + longS + "S.", "s", "_"},
+        {"astral characters are left whole", astral + "<b>" + astral, "<b>", ""},
+        {"a dot is a class, not a literal", "a.b.c", ".", ""},
+        {"an empty alternative", "ab", "a|", "x"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        QString text;
+        while (text.size() < 20000)
+            text += row.piece;
+        QString expected = text;
+        expected.replace(QRegularExpression(row.pattern == "." ? "[^\\r\\n]" : row.pattern,
+                                            QRegularExpression::CaseInsensitiveOption),
+                         row.replacement);
+        EXPECT_EQ(RegexReplace(text, row.pattern, row.replacement).toStdString(), expected.toStdString());
+    }
+
+    // A lone surrogate anywhere in the page: the matcher refuses it, the text stays.
+    QString unreadable = QStringLiteral("<tr>x</tr>").repeated(1000);
+    unreadable += QChar(0xDC00);
+    unreadable += QStringLiteral("<tr>");
+    EXPECT_EQ(RegexReplace(unreadable, QStringLiteral("<tr>|</tr>"), QString()), unreadable);
+    QString unreadableHigh = QStringLiteral("<tr>").repeated(2000);
+    unreadableHigh.insert(17, QChar(0xD800));
+    EXPECT_EQ(RegexReplace(unreadableHigh, QStringLiteral("<tr>"), QString()), unreadableHigh);
 }
 
 TEST(RegexReplace, RandomPatternsNeverGrowTheTextWhenRemoving)
