@@ -5,7 +5,9 @@
 #include "base/platform.h"
 #include "base/workpool.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <atomic>
 #include <new>
@@ -259,6 +261,42 @@ Status FileError(const QString &context, const QString &path, int systemError)
         code = ErrorCode::AccessDenied;
     }
     return Status::Error(code, context, DisplayPath(path) + QStringLiteral(": ") + platform::ErrorText(systemError));
+}
+
+bool IsDevicePath(const QString &path)
+{
+#ifdef Q_OS_WIN
+    QString name = QDir::fromNativeSeparators(path);
+    if (name.startsWith(QLatin1String("//./")) || name.startsWith(QLatin1String("//?/")))
+        return true;
+    name = name.mid(name.lastIndexOf(u'/') + 1);
+    const qsizetype dot = name.indexOf(u'.');
+    const QString stem = (dot < 0 ? name : name.left(dot)).trimmed().toUpper();
+    static const QStringList kDevices = {QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+                                         QStringLiteral("NUL"), QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
+    const bool numbered = stem.size() == 4 &&
+                          (stem.startsWith(QLatin1String("COM")) || stem.startsWith(QLatin1String("LPT"))) &&
+                          stem[3] >= u'1' && stem[3] <= u'9';
+    return kDevices.contains(stem) || numbered;
+#else
+    (void)path;
+    return false;
+#endif
+}
+
+Status CheckSourceFile(const QString &path, qint64 maxBytes)
+{
+    const QString context = QStringLiteral("CheckSourceFile");
+    if (IsDevicePath(path))
+        return Status::BadFormat(context, path + QStringLiteral(": a device or pipe name, not a file; only regular files are read"));
+    const QFileInfo info(path);
+    if (!info.exists())
+        return Status::Ok();
+    if (!info.isFile())
+        return Status::BadFormat(context, path + QStringLiteral(": not a regular file (a device, pipe or folder); only regular files are read"));
+    if (info.size() > maxBytes)
+        return Status::OutOfRange(context, path + QStringLiteral(": larger than %1 bytes").arg(maxBytes));
+    return Status::Ok();
 }
 
 }  // namespace lumenra

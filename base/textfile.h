@@ -43,6 +43,15 @@ Result<QByteArray> ReadFileBytesOnWorkers(const QString &path, int workers);
 // returns false to stop early. A missing file gives no piece and ok.
 Status ReadFilePieces(const QString &path, qsizetype pieceBytes, const std::function<bool(QByteArrayView)> &take);
 
+// Ok when the path names a regular file of at most maxBytes, or nothing at all (the
+// caller's rule for a missing file applies). A device, a pipe, a socket or a directory
+// is refused (BadFormat), and so is a larger file (OutOfRange), before anything is read
+// from it. On Windows the device names (CON, NUL, COM1, ... with any extension) and the
+// \\.\ and \\?\ device paths count as devices.
+[[nodiscard]] Status CheckSourceFile(const QString &path, qint64 maxBytes);
+// True on Windows for the device names and device paths above; false elsewhere.
+bool IsDevicePath(const QString &path);
+
 // Maps an I/O failure of a file to an error code and the system's reason.
 Status FileError(const QString &context, const QString &path, int systemError);
 

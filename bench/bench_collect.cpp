@@ -99,7 +99,10 @@ Figures MeasureLocal(int rows, int reps)
             Fail("cannot write the page file");
         f.write(codec::Encode(page));
     }
-    collect::CollectEngine engine(Environment(dir));
+    collect::CollectEnvironment env = Environment(dir);
+    // The larger page passes the size a local source may have; the benchmark allows it.
+    env.network.maxBodyBytes = std::max<qint64>(codec::Encode(page).size(), collect::kMaxResponseBytes);
+    collect::CollectEngine engine(env);
     engine.state().dataSource = QStringLiteral("page.txt");
     engine.rule().filter = kList;
     engine.rule().startMarker = QStringLiteral("<table>");

@@ -62,6 +62,8 @@ int RunCollectCommand(const Options &o)
         for (const QString &p : engine.lastProblems())
             Problem(p);
         const RecordLines records = BuildRecordLines(engine, o.records);
+        if (records.limited)
+            return kExitFailed;  // the step has said why; its lines are not all there are
         if (records.lines.isEmpty()) {
             Problem(QStringLiteral("no record lines: ") + records.reason);
             return kExitFailed;

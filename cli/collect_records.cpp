@@ -5,12 +5,16 @@
 #include "base/cutbetween.h"
 #include "base/ini.h"
 #include "base/numtext.h"
+#include "base/textfile.h"
 #include "cli/clitext.h"
 #include "cli/console.h"
 #include "collect/rule.h"
 #include "collect/run.h"
 #include "extract/extraction.h"
 #include "base/textrules.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -71,6 +75,24 @@ void ChooseDataItem(collect::CollectEngine &engine, const RecordOptions &options
     }
 }
 
+// The record lines into --out: a regular file (or a new one) is replaced atomically; an
+// existing device or pipe is written into as it is, never replaced by a file.
+Status WriteOutFile(const QString &path, const QByteArray &bytes)
+{
+    const QFileInfo info(path);
+    const bool device = IsDevicePath(path) || (info.exists() && !info.isFile() && !info.isDir());
+    if (info.isDir())
+        return Status::BadFormat(QStringLiteral("--out"), path + QStringLiteral(": a folder, not a file"));
+    if (!device)
+        return ReplaceFileAtomically(path, bytes);
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return Status::IoError(QStringLiteral("--out"), path + QStringLiteral(": ") + out.errorString());
+    if (out.write(bytes) != bytes.size())
+        return Status::IoError(QStringLiteral("--out"), path + QStringLiteral(": ") + out.errorString());
+    return Status::Ok();
+}
+
 }  // namespace
 
 bool IsRecordOption(const QString &name)
@@ -127,6 +149,11 @@ RecordLines BuildRecordLines(collect::CollectEngine &engine, const RecordOptions
         extract::TestImport(engine.rule(), state, engine.dataItems(), context, display, host);
 
     RecordLines out;
+    // A step stopped by a limit has said why; the lines it built are not all there are.
+    if (result == extract::TestImportResult::Limited) {
+        out.limited = true;
+        return out;
+    }
     out.lines = display.records;
     if (!out.lines.isEmpty())
         return out;
@@ -137,6 +164,7 @@ RecordLines BuildRecordLines(collect::CollectEngine &engine, const RecordOptions
     case extract::TestImportResult::Refused:
         out.reason = host.lastMessage;
         break;
+    case extract::TestImportResult::Limited:
     case extract::TestImportResult::Stopped:
     case extract::TestImportResult::Finished:
         if (state.currentSource.isEmpty())
@@ -155,6 +183,8 @@ RecordLines BuildRecordLines(collect::CollectEngine &engine, const RecordOptions
 int PrintRecordLines(collect::CollectEngine &engine, const RecordOptions &options)
 {
     const RecordLines records = BuildRecordLines(engine, options);
+    if (records.limited)
+        return 1;
     // Without a line nothing is written (an --out file keeps what an earlier run wrote)
     // and the reason follows.
     if (!records.lines.isEmpty()) {
@@ -162,7 +192,7 @@ int PrintRecordLines(collect::CollectEngine &engine, const RecordOptions &option
             QString text;
             for (const QString &line : records.lines)
                 text += line + QStringLiteral("\r\n");
-            const Status written = ReplaceFileAtomically(options.outFile, codec::Encode(text));
+            const Status written = WriteOutFile(options.outFile, codec::Encode(text));
             if (!written.ok()) {
                 WriteLine(stderr, QStringLiteral("lumenra-cli collect: ") + written.message());
                 return 1;

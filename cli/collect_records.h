@@ -38,6 +38,7 @@ int PrintRecordLines(collect::CollectEngine &engine, const RecordOptions &option
 struct RecordLines {
     QStringList lines;
     QString reason;
+    bool limited = false;  // a step stopped at a limit and said so: no lines
 };
 RecordLines BuildRecordLines(collect::CollectEngine &engine, const RecordOptions &options);
 

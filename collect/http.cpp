@@ -7,6 +7,8 @@
 #include <QHostAddress>
 #include <QStringList>
 
+#include <cctype>
+
 namespace lumenra::collect {
 
 namespace {
@@ -52,27 +54,47 @@ bool IsUtf8Body(QByteArrayView body)
     const qsizetype n = body.size();
     if (n < 3)
         return false;
-    const auto at = [&](qsizetype i) { return static_cast<unsigned char>(body[i]); };
     if (codec::HasUtf8Bom(body))
         return true;
-    qsizetype ascii = 0;
+    const auto at = [&](qsizetype i) { return static_cast<unsigned char>(body[i]); };
+    bool wide = false;
     qsizetype i = 0;
     while (i < n) {
         const unsigned char b = at(i);
         if (b < 0x80) {
-            ++ascii;
             ++i;
-        } else if ((b & 0xE0) == 0xC0 && i + 1 < n && (at(i + 1) & 0xC0) == 0x80) {
-            i += 2;
-        } else if (n - i - 1 < 2) {
-            return false;
-        } else if ((b & 0xF0) == 0xE0 && (at(i + 1) & 0xC0) == 0x80 && (at(i + 2) & 0xC0) == 0x80) {
-            i += 3;
-        } else {
-            return false;
+            continue;
         }
+        wide = true;
+        int trail = 0;
+        unsigned char low = 0x80, high = 0xBF;  // range of the first trail byte
+        if (b >= 0xC2 && b <= 0xDF) {
+            trail = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            trail = 2;
+            if (b == 0xE0)
+                low = 0xA0;  // overlong below
+            else if (b == 0xED)
+                high = 0x9F;  // surrogates above
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            trail = 3;
+            if (b == 0xF0)
+                low = 0x90;
+            else if (b == 0xF4)
+                high = 0x8F;  // above U+10FFFF
+        } else {
+            return false;  // a trail byte, an overlong C0/C1 lead or F5..FF
+        }
+        if (n - i - 1 < trail)
+            return false;
+        if (at(i + 1) < low || at(i + 1) > high)
+            return false;
+        for (int k = 2; k <= trail; ++k)
+            if ((at(i + k) & 0xC0) != 0x80)
+                return false;
+        i += trail + 1;
     }
-    return ascii < n;
+    return wide;
 }
 
 QString DecodeAs(QByteArrayView body, QStringView charset)
@@ -84,8 +106,68 @@ QString DecodeAs(QByteArrayView body, QStringView charset)
     return QString::fromUtf8(body);
 }
 
-QString BytesToText(QByteArrayView body)
+namespace {
+
+// The value of "charset=" in a text, up to a quote, blank, ";" or ">"; lower case.
+QString CharsetParameter(QByteArrayView text)
 {
+    const QByteArray lower = text.toByteArray().toLower();
+    qsizetype at = lower.indexOf("charset");
+    while (at >= 0) {
+        qsizetype i = at + 7;
+        while (i < lower.size() && (lower[i] == ' ' || lower[i] == '\t'))
+            ++i;
+        if (i < lower.size() && lower[i] == '=') {
+            ++i;
+            while (i < lower.size() && (lower[i] == ' ' || lower[i] == '"' || lower[i] == '\''))
+                ++i;
+            qsizetype end = i;
+            while (end < lower.size() && (std::isalnum(uchar(lower[end])) || lower[end] == '-' || lower[end] == '_'))
+                ++end;
+            if (end > i)
+                return QString::fromLatin1(lower.mid(i, end - i));
+        }
+        at = lower.indexOf("charset", at + 7);
+    }
+    return {};
+}
+
+bool IsGbCharset(const QString &c)
+{
+    return c == QLatin1String("gb2312") || c == QLatin1String("gbk") || c == QLatin1String("gb18030") ||
+           c == QLatin1String("cp936") || c == QLatin1String("x-gbk") || c == QLatin1String("gb_2312-80") ||
+           c == QLatin1String("euc-cn") || c == QLatin1String("windows-936");
+}
+
+bool IsUtf8Charset(const QString &c) { return c == QLatin1String("utf-8") || c == QLatin1String("utf8"); }
+
+}  // namespace
+
+QString DeclaredCharset(const QString &contentType, QByteArrayView body)
+{
+    const QString fromHeader = CharsetParameter(contentType.toLatin1());
+    if (!fromHeader.isEmpty())
+        return fromHeader;
+    // <meta charset=...> or the http-equiv form; only inside meta tags of the head.
+    const QByteArray head = body.first(std::min<qsizetype>(body.size(), 4096)).toByteArray().toLower();
+    qsizetype at = head.indexOf("<meta");
+    while (at >= 0) {
+        const qsizetype end = head.indexOf('>', at);
+        const QString c = CharsetParameter(QByteArrayView(head).sliced(at, (end < 0 ? head.size() : end) - at));
+        if (!c.isEmpty())
+            return c;
+        at = head.indexOf("<meta", at + 5);
+    }
+    return {};
+}
+
+QString BytesToText(QByteArrayView body, const QString &contentType)
+{
+    const QString declared = DeclaredCharset(contentType, body);
+    if (IsUtf8Charset(declared))
+        return DecodeAs(body, u"UTF-8");
+    if (IsGbCharset(declared))
+        return DecodeAs(body, u"GB2312");
     return DecodeAs(body, IsUtf8Body(body) ? u"UTF-8" : u"GB2312");
 }
 
@@ -95,7 +177,7 @@ QString CookiesFromHeaders(const QString &allHeaders)
     QString cookies;
     qsizetype from = 0;
     for (;;) {
-        const qsizetype at = allHeaders.indexOf(marker, from);
+        const qsizetype at = allHeaders.indexOf(marker, from, Qt::CaseInsensitive);
         if (at < 0)
             break;
         const qsizetype start = at + marker.size();
@@ -211,8 +293,8 @@ SendOutcome SendFixedRequest(XmlHttp &control, const QString &address, const QSt
     return SendOutcome::Sent;
 }
 
-QString FetchPage(const QString &address, bool utf8, int timeoutMs, const QString &cookie, const NetworkConfig &config,
-                  QString *problem)
+QString FetchPage(XmlHttp &transport, const QString &address, bool utf8, int timeoutMs, const QString &cookie,
+                  const NetworkConfig &config, QString *problem)
 {
     const auto report = [&](const QString &why) {
         if (problem)
@@ -222,9 +304,10 @@ QString FetchPage(const QString &address, bool utf8, int timeoutMs, const QStrin
     const QString url = CheckedAddress(address);
     if (url.isEmpty())
         return report(QStringLiteral("refused address (only http:// and https:// are fetched): ") + address);
+    if (HoldsLineBreak(url))
+        return report(QStringLiteral("refused request: the address holds a line break or NUL"));
     if (HoldsLineBreak(cookie))
         return report(QStringLiteral("refused request: the cookie holds a line break"));
-    XmlHttp transport;
     NetworkConfig c = config;
     c.deadlineMs = timeoutMs;
     transport.setConfig(c);
@@ -236,15 +319,28 @@ QString FetchPage(const QString &address, bool utf8, int timeoutMs, const QStrin
     QEventLoop loop;
     // Completion and the deadline both end in ready state 4; the poll timer of the
     // control is what notices it.
-    QObject::connect(&transport, &XmlHttp::readyStateChange, &loop, [&] {
+    const QMetaObject::Connection watch = QObject::connect(&transport, &XmlHttp::readyStateChange, &loop, [&] {
         if (transport.readyState() == kDone || transport.readyState() == kUnsent)
             loop.quit();
     });
     if (transport.readyState() == kSent || transport.readyState() == kReceiving)
         loop.exec();
+    QObject::disconnect(watch);
     if (transport.readyState() != kDone || transport.failed())
         return report(transport.failed() ? transport.failureText() : QStringLiteral("no answer: ") + url);
-    return DecodeAs(transport.responseBody(), utf8 ? u"UTF-8" : u"GB2312");
+    // An error page is no page of the rule.
+    if (transport.status() != 200)
+        return report(QStringLiteral("HTTP status %1 %2 (%3)").arg(transport.status()).arg(transport.statusText(), url));
+    if (!utf8)
+        return DecodeAs(transport.responseBody(), u"GB2312");
+    return transport.responseText2();
+}
+
+QString FetchPage(const QString &address, bool utf8, int timeoutMs, const QString &cookie, const NetworkConfig &config,
+                  QString *problem)
+{
+    XmlHttp transport;
+    return FetchPage(transport, address, utf8, timeoutMs, cookie, config, problem);
 }
 
 }  // namespace lumenra::collect

@@ -11,18 +11,25 @@
 namespace lumenra::collect {
 
 // 是否UTF8: true when the body starts with the UTF-8 byte-order mark, or is at least 3
-// bytes of valid one-, two- and three-byte UTF-8 sequences with at least one non-ASCII
-// byte. Lead bytes 0xF0 and above, and bodies under 3 bytes, give false.
+// bytes of strictly valid UTF-8 (no C0, C1 or F5..FF leads, no overlong forms, no
+// surrogates; one- to four-byte sequences) with at least one non-ASCII byte. Bodies
+// under 3 bytes give false.
 bool IsUtf8Body(QByteArrayView body);
 
 // 按编码解码: "GB2312" (read as code page 936, which is what such pages really are)
 // for exactly that name, UTF-8 for any other. A UTF-8 byte-order mark is dropped.
 QString DecodeAs(QByteArrayView body, QStringView charset);
 
-// 字节转文本: UTF-8 when IsUtf8Body, else code page 936.
-QString BytesToText(QByteArrayView body);
+// The charset a response names: the charset parameter of its Content-Type, else that of
+// a <meta charset=...> or <meta http-equiv="Content-Type" content="...; charset=...">
+// in the first 4 KiB of the body; lower case, "" when none.
+QString DeclaredCharset(const QString &contentType, QByteArrayView body);
 
-// GetCookie over a header text: for every "Set-Cookie: " the text after it up to and
+// 字节转文本: a declared UTF-8 as UTF-8 and a declared GB2312, GBK, GB18030 or CP936 as
+// code page 936; otherwise UTF-8 when IsUtf8Body, else code page 936.
+QString BytesToText(QByteArrayView body, const QString &contentType = {});
+
+// GetCookie over a header text: for every "Set-Cookie: " (any letter case) the text after it up to and
 // including its ";", or to the end of its line with a ";" added; pieces joined with
 // nothing between them. Never holds CR or LF.
 QString CookiesFromHeaders(const QString &allHeaders);
@@ -56,10 +63,15 @@ SendOutcome SendCollectRequest(XmlHttp &control, const QString &address, const Q
 // configured fixed host. With fixedHost empty nothing is sent.
 SendOutcome SendFixedRequest(XmlHttp &control, const QString &address, const QString &fixedHost);
 
-// 同步取网页: GET the address and return its body decoded as UTF-8 (utf8) or GB2312,
-// whatever the status; "" on a refused address, a transport failure, an oversized body
-// or after timeoutMs. Events keep being processed while it waits. problem, when given,
-// receives why the result is empty (it stays empty on success).
+// 同步取网页: GET the address and return its body decoded as BytesToText decides (utf8),
+// or always as GB2312 (utf8 false: the rule's explicit choice). "" on a refused address,
+// a transport failure, an HTTP status other than 200, an oversized body or after
+// timeoutMs. Events keep being processed while it waits. problem, when given, receives
+// why the result is empty (it stays empty on success). The request goes out on
+// transport, whose manager lives on between fetches.
+QString FetchPage(XmlHttp &transport, const QString &address, bool utf8, int timeoutMs, const QString &cookie,
+                  const NetworkConfig &config = {}, QString *problem = nullptr);
+// The same on a control of its own.
 QString FetchPage(const QString &address, bool utf8, int timeoutMs, const QString &cookie,
                   const NetworkConfig &config = {}, QString *problem = nullptr);
 

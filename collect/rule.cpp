@@ -139,9 +139,16 @@ QString RuleFilePath(const QString &programDir, const QString &name)
 
 Result<QStringList> ReadRuleFile(const QString &path)
 {
+    if (const Status regular = CheckSourceFile(ToFsPath(path), kMaxRuleFileBytes); !regular.ok())
+        return regular;
     Result<QByteArray> bytes = ReadFileBytes(ToFsPath(path), true);
     if (!bytes.ok())
         return bytes.status;
+    // Rule files are code page 936 text; UTF-16 (a byte-order mark, or NUL bytes) is not.
+    const QByteArray &b = bytes.value;
+    if (b.startsWith("\xFF\xFE") || b.startsWith("\xFE\xFF") || b.contains('\0'))
+        return Status::BadFormat(QStringLiteral("ReadRuleFile"),
+                                 path + QStringLiteral(": not a code page 936 text file (UTF-16 or binary)"));
     return SplitRuleFile(codec::DecodeFile(bytes.value));
 }
 

@@ -81,7 +81,10 @@ QStringList SplitRuleFile(const QString &text);
 // <programDir>/plug/<name>.qov
 QString RuleFilePath(const QString &programDir, const QString &name);
 
-// The lines of a rule file (code page 936). NotFound when it does not exist.
+inline constexpr qint64 kMaxRuleFileBytes = 32 * 1024 * 1024;  // as for a page
+
+// The lines of a rule file (code page 936). NotFound when it does not exist; refused
+// when it is no regular file, larger than kMaxRuleFileBytes, or UTF-16 or binary.
 [[nodiscard]] Result<QStringList> ReadRuleFile(const QString &path);
 
 // Writes [大智慧目录] 目录 and the rule section of the data source (section name

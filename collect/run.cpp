@@ -39,6 +39,12 @@ std::optional<QString> TaskAddress(const QString &task)
     return task.mid(close + kTaskClose.size());
 }
 
+// The size of the text with every token replaced by the value, without building it.
+qsizetype SubstitutedSize(const QString &text, QStringView token, const QString &value)
+{
+    return text.size() + text.count(token) * (value.size() - token.size());
+}
+
 QString HostOf(const QString &address)
 {
     return QUrl(CheckedAddress(address), QUrl::TolerantMode).host().toLower();
@@ -80,6 +86,9 @@ CollectEngine::~CollectEngine() = default;
 
 void CollectEngine::syncNetwork()
 {
+    // [网络] 代理 overrides the system's proxy settings ("none": direct).
+    if (!env_.settingsFile.isEmpty())
+        env_.network.proxy = IniRead(env_.settingsFile, QStringLiteral("网络"), QStringLiteral("代理"));
     for (XmlHttp *c : {&download_, &online_, &http1_, &http2_})
         c->setConfig(env_.network);
 }
@@ -112,9 +121,19 @@ QString CollectEngine::localPath(const QString &dataSource) const
     return QDir(ToFsPath(env_.programDir)).filePath(path);
 }
 
+bool CollectEngine::regularSource(const QString &path)
+{
+    const Status regular = CheckSourceFile(path, env_.network.maxBodyBytes);
+    if (!regular.ok())
+        problems_.append(regular.message());
+    return regular.ok();
+}
+
 QString CollectEngine::readLocalLines(const QString &dataSource)
 {
     const QString path = localPath(dataSource);
+    if (!regularSource(path))
+        return {};
     if (!FileExists(path))
         problems_.append(QStringLiteral("no such data source file: ") + path);
     Result<QString> text = ReadTextFileCrLf(path);
@@ -128,7 +147,8 @@ QString CollectEngine::fetchPage(const QString &address, bool utf8, const QStrin
     QString problem;
     // Every caller of the plain fetch allows kFetchTimeoutMs; tests shorten it with the
     // request deadline.
-    QString text = FetchPage(address, utf8, std::min(kFetchTimeoutMs, env_.network.deadlineMs), cookie, env_.network, &problem);
+    QString text = FetchPage(plain_, address, utf8, std::min(kFetchTimeoutMs, env_.network.deadlineMs), cookie,
+                             env_.network, &problem);
     if (!problem.isEmpty())
         problems_.append(problem);
     return text;
@@ -184,7 +204,7 @@ void CollectEngine::clickTask(const QString &entry)
     dataItems_->dataNumber = RuleNumberText(number);
 
     state_.currentSource.clear();
-    if (!IsWebTask(state_.dataSource)) {
+    if (!IsWebTask(state_.dataSource) && regularSource(localPath(state_.dataSource))) {
         Result<QString> text = ReadTextFileAsIs(localPath(state_.dataSource));
         if (text.ok())
             state_.currentSource = std::move(text.value);
@@ -265,7 +285,11 @@ void CollectEngine::loadCollection(const QString &task, const QString &myCookie)
     }
 
     QString address = *addressPart;
-    address.replace(kPreToken.toString(), state_.preValue);
+    // The value is substituted only when the address stays within its limit, so that a
+    // value repeated by many tokens is never built.
+    const qsizetype substituted = SubstitutedSize(address, kPreToken, state_.preValue);
+    if (substituted <= kMaxAddressChars)
+        address.replace(kPreToken.toString(), state_.preValue);
 
     const double first = LeadingNumber(QStringView(rule_.firstPage));
     if (std::isfinite(first) && first > state_.currentPage) {
@@ -279,24 +303,27 @@ void CollectEngine::loadCollection(const QString &task, const QString &myCookie)
     setWaitingPanel(true);
     address = ReplaceDateVariables(address, env_.clock);
 
-    if (!rule_.referer.isEmpty() || rule_.mainPost()) {
-        QString sendCookie = cookie;
-        if (!preHost.isEmpty() && !sendCookie.isEmpty()) {
-            const QString mainHost = HostOf(address);
-            if (!SameCookieSite(preHost, mainHost)) {
-                sendCookie.clear();
-                traceLine(QStringLiteral("Cookie 未发送：主请求的主机 ") + mainHost + QStringLiteral(" 与预采集的主机 ") +
-                          preHost + QStringLiteral(" 不属同一站点"));
-            }
+    QString sendCookie = cookie;
+    if (!preHost.isEmpty() && !sendCookie.isEmpty()) {
+        const QString mainHost = HostOf(address);
+        if (!SameCookieSite(preHost, mainHost)) {
+            sendCookie.clear();
+            traceLine(QStringLiteral("Cookie 未发送：主请求的主机 ") + mainHost + QStringLiteral(" 与预采集的主机 ") +
+                      preHost + QStringLiteral(" 不属同一站点"));
         }
-        const QString body = rule_.mainPost() ? ReplaceDateVariables(rule_.postBody, env_.clock) : QString();
+    }
+    const QString body = rule_.mainPost() ? ReplaceDateVariables(rule_.postBody, env_.clock) : QString();
+    if (!withinRequestLimits(std::max(substituted, address.size()), body)) {
+        state_.currentSource.clear();
+    } else if (!rule_.referer.isEmpty() || rule_.mainPost()) {
         state_.currentSource = fetchMain(address, rule_.mainPost(), body, sendCookie);
     } else {
-        state_.currentSource = fetchPage(address, !rule_.decodeGb2312, QString());
+        // The plain GET carries the pre-collection's cookie as the other request does;
+        // without a pre-collection the run's own cookie.
+        state_.currentSource = fetchPage(address, !rule_.decodeGb2312, sendCookie);
     }
 
-    if (!rule_.filter.isEmpty())
-        state_.currentSource = extract::ApplyFilterList(state_.currentSource, rule_.filter, env_.clock);
+    applyFilter();
     setWaitingPanel(false);
     emit stateChanged();
 }
@@ -319,10 +346,14 @@ void CollectEngine::reloadTaskSource()
             state_.preValue = CutBetween(state_.preSource, rule_.preStart, rule_.preEnd, false, false);
         }
         QString address = *addressPart;
-        address.replace(kPreToken.toString(), state_.preValue);
+        const qsizetype substituted = SubstitutedSize(address, kPreToken, state_.preValue);
+        if (substituted <= kMaxAddressChars)
+            address.replace(kPreToken.toString(), state_.preValue);
         address = ReplaceDateVariables(address, env_.clock);
-        if (!rule_.referer.isEmpty() || rule_.mainPost()) {
-            const QString body = rule_.mainPost() ? ReplaceDateVariables(rule_.postBody, env_.clock) : QString();
+        const QString body = rule_.mainPost() ? ReplaceDateVariables(rule_.postBody, env_.clock) : QString();
+        if (!withinRequestLimits(std::max(substituted, address.size()), body)) {
+            state_.currentSource.clear();
+        } else if (!rule_.referer.isEmpty() || rule_.mainPost()) {
             state_.currentSource = fetchMain(address, rule_.mainPost(), body, QString());
         } else {
             state_.currentSource = fetchPage(address, !rule_.decodeGb2312, QString());
@@ -343,6 +374,35 @@ bool CollectEngine::startSourceLoad()
     return true;
 }
 
+bool CollectEngine::withinRequestLimits(qsizetype addressChars, const QString &body)
+{
+    if (addressChars > kMaxAddressChars) {
+        problems_.append(QStringLiteral("地址超过 %1 个字符，未发送（%2 个字符）").arg(kMaxAddressChars).arg(addressChars));
+        return false;
+    }
+    if (body.size() > kMaxAddressChars) {
+        problems_.append(QStringLiteral("Post内容超过 %1 个字符，未发送（%2 个字符）").arg(kMaxAddressChars).arg(body.size()));
+        return false;
+    }
+    return true;
+}
+
+void CollectEngine::applyFilter()
+{
+    if (rule_.filter.isEmpty())
+        return;
+    // Text may grow to the size a response may have.
+    extract::CleanBudget budget(std::max<qint64>(extract::kMaxBuiltChars, env_.network.maxBodyBytes));
+    Result<QString> filtered = extract::ApplyFilterListBounded(state_.currentSource, rule_.filter, env_.clock, budget);
+    if (filtered.ok()) {
+        state_.currentSource = std::move(filtered.value);
+        return;
+    }
+    // A page the filter could not finish is not taken as the source.
+    problems_.append(filtered.status.message());
+    state_.currentSource.clear();
+}
+
 void CollectEngine::cutMarkers()
 {
     CutMarkers(state_.currentSource, rule_);
@@ -358,8 +418,7 @@ void CollectEngine::loadCollectionSource()
         const QString address = ReplaceDateVariables(*addressPart, env_.clock);
         state_.currentSource = fetchPage(address, true, QString());
     }
-    if (!rule_.filter.isEmpty())
-        state_.currentSource = extract::ApplyFilterList(state_.currentSource, rule_.filter, env_.clock);
+    applyFilter();
     cutMarkers();
     state_.sourceView = state_.currentSource;
     emit stateChanged();
@@ -391,14 +450,16 @@ void CollectEngine::runDataSource()
     }
     state_.currentSource.clear();
     const QString path = localPath(source);
-    if (!FileExists(path)) {
-        problems_.append(QStringLiteral("no such data source file: ") + path);
-    } else {
-        Result<QString> text = ReadTextFileAsIs(path);
-        if (text.ok())
-            state_.currentSource = std::move(text.value);
-        else
-            problems_.append(text.status.message());
+    if (regularSource(path)) {
+        if (!FileExists(path)) {
+            problems_.append(QStringLiteral("no such data source file: ") + path);
+        } else {
+            Result<QString> text = ReadTextFileAsIs(path);
+            if (text.ok())
+                state_.currentSource = std::move(text.value);
+            else
+                problems_.append(text.status.message());
+        }
     }
     emit stateChanged();
 }

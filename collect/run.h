@@ -36,6 +36,8 @@ struct CollectEnvironment {
 };
 
 inline constexpr int kFetchTimeoutMs = kRequestDeadlineMs;  // what every 同步取网页 caller passes
+// Longest address and POST body a run sends, counted after every substitution.
+inline constexpr qsizetype kMaxAddressChars = 64 * 1024;
 
 inline constexpr QStringView kWaitingCaption = u"正在采集数据请等待，稍候再操作。。。";  // 采集状态
 inline constexpr QStringView kLengthCaptionPrefix = u"上框为过滤后数据源源码 长度";        // Label1(15)
@@ -106,6 +108,9 @@ private:
     void onHttp2Arrived();
     void traceLine(const QString &text);
     QString readLocalLines(const QString &dataSource);
+    // False, with a problem line, for a local source that is no regular file or is
+    // larger than a response may be.
+    bool regularSource(const QString &path);
     QString fetchMain(const QString &address, bool usePost, const QString &body, const QString &cookie);
     bool sendAndWait(const QString &address, const QString &method, const QString &body, const QString &referer,
                      const QString &cookie);
@@ -113,6 +118,12 @@ private:
     // into the current source (true), a web task is left to the caller (false).
     bool startSourceLoad();
     void cutMarkers();
+    // False, with a problem line, when the address (of addressChars characters once
+    // substituted) or the body is longer than kMaxAddressChars: nothing is sent.
+    bool withinRequestLimits(qsizetype addressChars, const QString &body);
+    // The whole-content filter over the current source under its budget; a filter
+    // stopped by a limit leaves an empty source and a problem line.
+    void applyFilter();
     QString fetchPage(const QString &address, bool utf8, const QString &cookie);
 
     QStringList problems_;
@@ -125,6 +136,7 @@ private:
     XmlHttp online_;
     XmlHttp http1_;
     XmlHttp http2_;
+    XmlHttp plain_;  // 同步取网页: one manager for every plain GET of the engine
 };
 
 // Response headers with every Set-Cookie and Cookie value shown as "***".

@@ -2,6 +2,7 @@
 
 #include "base/codec.h"
 #include "base/textops.h"
+#include "collect/content.h"
 #include "collect/http.h"
 
 #include <QCoreApplication>
@@ -9,10 +10,13 @@
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
+#include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+
+#include <cctype>
 
 namespace lumenra::collect {
 
@@ -57,10 +61,59 @@ bool IsTransportError(QNetworkReply::NetworkError e)
     return connection || e == QNetworkReply::ProtocolUnknownError || e == QNetworkReply::ProtocolFailure;
 }
 
+// The address with every "%" that does not start an escape of two hex digits written
+// as "%25". The parser would otherwise encode every "%" of the address again once it
+// meets a single lone one.
+QString EscapeLonePercents(const QString &url)
+{
+    QString out;
+    out.reserve(url.size());
+    for (qsizetype i = 0; i < url.size(); ++i) {
+        out += url[i];
+        if (url[i] != u'%')
+            continue;
+        const auto hex = [](QChar c) { return std::isxdigit(c.unicode() < 0x80 ? int(c.unicode()) : 0) != 0; };
+        const bool escape = i + 2 < url.size() && hex(url[i + 1]) && hex(url[i + 2]);
+        if (!escape)
+            out += QStringLiteral("25");
+    }
+    return out;
+}
+
+// A response header block larger than this fails the request.
+constexpr qsizetype kMaxHeaderBytes = 256 * 1024;
+
+// The status an HTTP error reply of Qt stands for: the page came, with that status.
+bool IsStatusError(QNetworkReply::NetworkError e, int status)
+{
+    return status >= 400 && e != QNetworkReply::NoError && !IsTransportError(e);
+}
+
 }  // namespace
+
+std::optional<QNetworkProxy> ProxyOf(const QString &setting)
+{
+    const QString s = setting.trimmed();
+    if (s.isEmpty())
+        return QNetworkProxy(QNetworkProxy::DefaultProxy);
+    if (s.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0)
+        return QNetworkProxy(QNetworkProxy::NoProxy);
+    const QUrl url(s.contains(QLatin1String("://")) ? s : QStringLiteral("http://") + s, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || url.port() <= 0 ||
+        url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    return QNetworkProxy(QNetworkProxy::HttpProxy, url.host(), quint16(url.port()), url.userName(), url.password());
+}
 
 XmlHttp::XmlHttp(QObject *parent) : QObject(parent), manager_(std::make_unique<QNetworkAccessManager>())
 {
+    // The default proxy of a manager is the system's (environment on Unix, the user's
+    // settings on Windows); set once for the process.
+    static const bool systemProxy = [] {
+        QNetworkProxyFactory::setUseSystemConfiguration(true);
+        return true;
+    }();
+    (void)systemProxy;
     manager_->setCookieJar(new NoCookieJar(manager_.get()));
     manager_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     pollTimer_.setInterval(kPollIntervalMs);
@@ -98,6 +151,7 @@ void XmlHttp::reset()
     status_ = 0;
     statusText_.clear();
     responseHeaders_.clear();
+    redirectCookies_.clear();
     body_.clear();
     failed_ = false;
     failureText_.clear();
@@ -109,7 +163,8 @@ void XmlHttp::open(const QString &method, const QString &url, bool async)
 {
     reset();
     method_ = method.toUpper();
-    url_ = QUrl(url, QUrl::TolerantMode);
+    urlText_ = url;
+    url_ = QUrl(EscapeLonePercents(url), QUrl::TolerantMode);
     async_ = async;
     readyState_ = kOpened;
 }
@@ -139,7 +194,7 @@ void XmlHttp::send(const QByteArray &body)
     if (refused_ || !url_.isValid()) {
         // Nothing goes out; the request ends as failed so that no wait hangs on it.
         fail(refused_ ? QStringLiteral("a header name or value holds CR, LF or NUL; nothing was sent")
-                      : QStringLiteral("not a valid address: ") + url_.toString());
+                      : QStringLiteral("not a valid address: ") + urlText_);
         return;
     }
     body_.clear();
@@ -163,6 +218,12 @@ void XmlHttp::send(const QByteArray &body)
 
 bool XmlHttp::issue()
 {
+    const std::optional<QNetworkProxy> proxy = ProxyOf(config_.proxy);
+    if (!proxy) {
+        fail(QStringLiteral("the proxy setting is no \"host:port\", \"none\" or empty: ") + config_.proxy);
+        return false;
+    }
+    manager_->setProxy(*proxy);
     QNetworkRequest request(url_);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -180,6 +241,10 @@ bool XmlHttp::issue()
     // that Qt does not warn about it).
     if (method_ != QLatin1String("GET") && !haveType)
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/x-www-form-urlencoded"));
+    // The compressions are undone here (DecodeContent), not by the transport, so that a
+    // body that breaks off is seen and the size limit counts decoded bytes.
+    if (!request.hasRawHeader("Accept-Encoding"))
+        request.setRawHeader("Accept-Encoding", kAcceptedEncodings);
     if (!config_.extraCaPem.isEmpty()) {
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         QList<QSslCertificate> cas = tls.caCertificates();
@@ -242,6 +307,26 @@ void XmlHttp::onRedirected(const QUrl &target)
             continue;
         headers.append(h);
     }
+    // Cookies the redirect sets (a login that answers 302) count for the request, and go
+    // on to the target when it is of the same site.
+    QString setCookies;
+    for (const auto &h : reply_->rawHeaderPairs())
+        if (h.first.compare("Set-Cookie", Qt::CaseInsensitive) == 0)
+            for (const QByteArray &v : h.second.split('\n'))
+                setCookies += QStringLiteral("Set-Cookie: ") + QString::fromLatin1(v) + QStringLiteral("\r\n");
+    redirectCookies_ += setCookies;
+    const QString fresh = CookiesFromHeaders(setCookies);
+    if (!fresh.isEmpty() && SameCookieSite(from.host(), to.host())) {
+        bool merged = false;
+        for (auto &h : headers) {
+            if (h.first.compare("Cookie", Qt::CaseInsensitive) == 0) {
+                h.second += HeaderBytes(fresh);
+                merged = true;
+            }
+        }
+        if (!merged)
+            headers.append({QByteArray("Cookie"), HeaderBytes(fresh)});
+    }
     requestHeaders_ = headers;
     if (toGet) {
         method_ = QStringLiteral("GET");
@@ -274,6 +359,13 @@ void XmlHttp::onMetaData()
     status_ = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     statusText_ = QString::fromLatin1(reply_->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
     responseHeaders_.clear();
+    qsizetype headerBytes = 0;
+    for (const auto &h : reply_->rawHeaderPairs())
+        headerBytes += h.first.size() + h.second.size() + 4;
+    if (headerBytes > kMaxHeaderBytes) {
+        fail(QStringLiteral("the response headers are larger than %1 bytes").arg(kMaxHeaderBytes));
+        return;
+    }
     for (const auto &h : reply_->rawHeaderPairs()) {
         // Qt joins repeated Set-Cookie headers with LF: one line each again.
         if (h.first.compare("Set-Cookie", Qt::CaseInsensitive) == 0) {
@@ -302,17 +394,47 @@ void XmlHttp::onFinished()
     if (!reply_)
         return;
     onMetaData();
+    if (!reply_)
+        return;  // the headers were refused
     body_.append(reply_->readAll());
     const QVariant code = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (body_.size() > config_.maxBodyBytes) {
         fail(QStringLiteral("the response is larger than %1 bytes").arg(config_.maxBodyBytes));
         return;
     }
-    if (!code.isValid() || IsTransportError(reply_->error())) {
-        // No HTTP answer at all (refused connection, TLS failure, reset, aborted), or
-        // one whose body broke off before its announced end.
+    const QNetworkReply::NetworkError error = reply_->error();
+    const int status = code.toInt();
+    if (error == QNetworkReply::ProtocolUnknownError && status >= 300 && status < 400) {
+        fail(QStringLiteral("redirect to another scheme refused"));
+        return;
+    }
+    if (!code.isValid() || IsTransportError(error) || (error != QNetworkReply::NoError && !IsStatusError(error, status))) {
+        // No HTTP answer at all (refused connection, TLS failure, reset, aborted), one
+        // whose body broke off before its announced end, or any other fault of the
+        // reply; only an HTTP error status comes with a page of its own.
         fail(reply_->errorString());
         return;
+    }
+    // A body shorter or longer than its Content-Length is not the page the server meant.
+    const bool bodyless = method_ == QLatin1String("HEAD") || status == 204 || status == 304 || (status >= 100 && status < 200);
+    const QString length = getResponseHeader(QStringLiteral("Content-Length")).trimmed();
+    const bool chunked = getResponseHeader(QStringLiteral("Transfer-Encoding")).contains(QLatin1String("chunked"), Qt::CaseInsensitive);
+    if (!bodyless && !chunked && !length.isEmpty()) {
+        bool ok = false;
+        const qint64 announced = length.toLongLong(&ok);
+        if (!ok || announced != body_.size()) {
+            fail(QStringLiteral("the body has %1 bytes, its Content-Length says %2").arg(body_.size()).arg(length));
+            return;
+        }
+    }
+    const QString encoding = getResponseHeader(QStringLiteral("Content-Encoding"));
+    if (!bodyless && !body_.isEmpty() && !encoding.isEmpty()) {
+        Result<QByteArray> decoded = DecodeContent(body_, encoding.toLatin1(), config_.maxBodyBytes);
+        if (!decoded.ok()) {
+            fail(decoded.status.detail());
+            return;
+        }
+        body_ = std::move(decoded.value);
     }
     deadlineTimer_.stop();
     QNetworkReply *r = reply_;
@@ -370,7 +492,7 @@ QString XmlHttp::getAllResponseHeaders() const
 
 QString XmlHttp::getCookie() const
 {
-    return CookiesFromHeaders(getAllResponseHeaders());
+    return CookiesFromHeaders(redirectCookies_ + getAllResponseHeaders());
 }
 
 QString XmlHttp::responseText() const
@@ -383,7 +505,7 @@ QString XmlHttp::responseText() const
 
 QString XmlHttp::responseText2() const
 {
-    return BytesToText(body_);
+    return BytesToText(body_, getResponseHeader(QStringLiteral("Content-Type")));
 }
 
 }  // namespace lumenra::collect

@@ -8,10 +8,14 @@
 // cache, Qt's default TLS peer verification, redirects followed (up to kMaxRedirects,
 // never from https to http, Host set for the target, the Cookie header dropped when the
 // target is another site). Every request has an overall deadline; past it the request is aborted. A body
-// larger than NetworkConfig::maxBodyBytes (kMaxResponseBytes, 32 MB) aborts the request
-// as failed.
+// larger than NetworkConfig::maxBodyBytes (kMaxResponseBytes, 32 MB), raw or decoded,
+// fails the request, and so does any fault of the reply other than an HTTP error status:
+// a body that differs from its Content-Length, a compressed body that is broken or cut
+// short, a header block over 256 KiB. A "%" that starts no escape is sent as "%25"; the
+// escapes of the address go out as written.
 #include <QByteArray>
 #include <QList>
+#include <QNetworkProxy>
 #include <QObject>
 #include <QPair>
 #include <QString>
@@ -19,6 +23,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -35,7 +40,14 @@ struct NetworkConfig {
     int deadlineMs = kRequestDeadlineMs;  // overall deadline (tests shorten it)
     QByteArray extraCaPem;                // certificates trusted besides the system's (tests)
     qint64 maxBodyBytes = kMaxResponseBytes;  // larger bodies fail (the benchmark raises it)
+    // [网络] 代理 of the settings: "" follows the system's settings (http_proxy and
+    // https_proxy, no_proxy, or those of Windows), "none" goes direct, anything else is
+    // an HTTP proxy "host:port" (an "http://" in front allowed).
+    QString proxy;
 };
+
+// The proxy setting as the transport takes it; an unusable "host:port" gives nothing.
+std::optional<QNetworkProxy> ProxyOf(const QString &setting);
 
 // The string slots of one control, owned by the caller and changed only by it.
 struct XmlHttpSlots {
@@ -64,7 +76,8 @@ public:
     XmlHttpSlots &strings() { return strings_; }
     const XmlHttpSlots &strings() const { return strings_; }
 
-    // GetCookie: the cookie pieces of the last response's Set-Cookie headers.
+    // GetCookie: the cookie pieces of the Set-Cookie headers of the last response and of
+    // the redirects that led to it.
     QString getCookie() const;
     // 重置: drops the current request; the timer and the slots stay as they are.
     void reset();
@@ -121,6 +134,7 @@ private:
     bool refused_ = false;  // a header of the opened request was refused
 
     QString method_;
+    QString urlText_;  // the address as given to open
     QUrl url_;
     bool async_ = false;
     QByteArray requestBody_;
@@ -131,6 +145,8 @@ private:
     qint32 status_ = 0;
     QString statusText_;
     QList<QPair<QByteArray, QByteArray>> responseHeaders_;
+    QString redirectCookies_;  // "Set-Cookie: ..." lines of the redirects followed
+
     QByteArray body_;
     bool failed_ = false;
     QString failureText_;

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -185,6 +186,16 @@ std::optional<QString> UnixColumnText(const QString &column, int style, const Ru
     return collect::FormatTime(collect::UnixSecondsToTime(x, u"8", clock), style, clock);
 }
 
+// Every token replaced by the value, unless the text would pass the limit of built texts
+// (the cleaning budget, if any, is then stopped).
+void ReplaceToken(QString &text, const QString &token, const QString &value)
+{
+    const qsizetype count = text.count(token);
+    if (count == 0 || !WithinBuiltLimit(text.size() + count * (value.size() - token.size())))
+        return;
+    text = Replace(text, token, value);
+}
+
 QString CombinationText(const RuleRecord &rule, const std::vector<QString> &columns, const ExtractionDisplay &d,
                         const collect::Clock &clock)
 {
@@ -194,26 +205,26 @@ QString CombinationText(const RuleRecord &rule, const std::vector<QString> &colu
     for (size_t k = 0; k < count; ++k) {
         const QString token = u'[' + QString::number(k) + u']';
         if (tmpl.contains(token))
-            c = Replace(c, token, UniToChi(CleanColumnText(columns[k]), kUnicodeMarker));
+            ReplaceToken(c, token, UniToChi(CleanColumnText(columns[k]), kUnicodeMarker));
     }
     for (size_t k = 0; k < count; ++k) {
         const QString token = u'(' + QString::number(k) + u')';
         if (tmpl.contains(token))
-            c = Replace(c, token, FormatFixed(Number(CleanColumnText(columns[k])), 2));
+            ReplaceToken(c, token, FormatFixed(Number(CleanColumnText(columns[k])), 2));
     }
     for (size_t k = 0; k < count; ++k) {
         const QString token = QStringLiteral("【") + QString::number(k) + QStringLiteral("】");
         if (tmpl.contains(token))
-            c = Replace(c, token, UnixColumnText(columns[k], 33, rule, clock).value_or(QString()));
+            ReplaceToken(c, token, UnixColumnText(columns[k], 33, rule, clock).value_or(QString()));
     }
     for (size_t k = 0; k < count; ++k) {
         const QString token = u'{' + QString::number(k) + u'}';
         if (tmpl.contains(token))
-            c = Replace(c, token, UnixColumnText(columns[k], 99, rule, clock).value_or(QString()));
+            ReplaceToken(c, token, UnixColumnText(columns[k], 99, rule, clock).value_or(QString()));
     }
     const auto own = [&](const QString &token, const QString &value) {
         if (tmpl.contains(token))
-            c = Replace(c, token, value);
+            ReplaceToken(c, token, value);
     };
     own(QStringLiteral("[s]"), d.valueResult);
     own(QStringLiteral("[t]"), d.timeResult);
@@ -620,10 +631,25 @@ TestImportResult TestImport(RuleRecord &rule, CollectionState &state, const stor
 
     QString &source = state.currentSource;
     collect::CutMarkers(source, rule);
-    if (!rule.filter.isEmpty())
-        source = ApplyFilterList(source, rule.filter, clock);
+    if (!rule.filter.isEmpty()) {
+        CleanBudget filterBudget;
+        Result<QString> filtered = ApplyFilterListBounded(source, rule.filter, clock, filterBudget);
+        if (!filtered.ok()) {
+            // A page the filter could not finish is no page to take records from.
+            source.clear();
+            state.sourceView.clear();
+            host.sourceCut();
+            host.showMessage(filtered.status.message());
+            host.logFailureLine(TestImportFailureLine(state.dataSource));
+            return TestImportResult::Limited;
+        }
+        source = std::move(filtered.value);
+    }
     state.sourceView = source;
     host.sourceCut();
+    // The final lists and the column cleaning of every list item share one budget.
+    CleanBudget finalBudget;
+    const CleanBudgetScope finalScope(finalBudget);
 
     const bool series = state.isSeries();
     const bool haveItems = !dataItems.items.empty();
@@ -658,6 +684,7 @@ TestImportResult TestImport(RuleRecord &rule, CollectionState &state, const stor
         const QString walked = source;
         const std::vector<QStringView> items = SplitViews(walked, rule.listSeparator);
         std::vector<QString> columns;
+        qsizetype itemNumber = 1;
         std::vector<QStringView> views;
         for (QStringView item : items) {
             if (Contains(item, rule.dataSeparator)) {
@@ -673,7 +700,10 @@ TestImportResult TestImport(RuleRecord &rule, CollectionState &state, const stor
                 } else if (code.kind == ColumnChoice::Column) {
                     display.codeResult = StripMarketMarks(column(code));
                 }
-                if (!(Number(display.codeResult) > 0 && display.codeResult.size() == 6)) {
+                // A control character (a CR or LF among them) or a "|" would break the record line.
+                const bool control = std::any_of(display.codeResult.begin(), display.codeResult.end(),
+                                                 [](QChar c) { return c.unicode() < 0x20 || c == u'|'; });
+                if (!(Number(display.codeResult) > 0 && display.codeResult.size() == 6) || control) {
                     display.codeResult.clear();
                 } else {
                     // Time.
@@ -729,6 +759,12 @@ TestImportResult TestImport(RuleRecord &rule, CollectionState &state, const stor
                 }
             }
             countCaption();
+            if (finalBudget.stopped()) {
+                host.showMessage(finalBudget.problem() + QStringLiteral("（列表第 %1 条）").arg(itemNumber));
+                host.logFailureLine(TestImportFailureLine(state.dataSource));
+                return TestImportResult::Limited;
+            }
+            ++itemNumber;
             if (!host.itemDone(display.records))
                 return TestImportResult::Stopped;
         }

@@ -153,7 +153,9 @@ public:
     virtual bool itemDone(const QStringList &records) { (void)records; return true; }
 };
 
-enum class TestImportResult { NoTask, Refused, Stopped, Finished };
+// Limited: the filter or the final lists reached a limit of their cleaning budget (too
+// large a text, too long a time); the message named it and the records are incomplete.
+enum class TestImportResult { NoTask, Refused, Stopped, Limited, Finished };
 
 // The test import: cuts and filters the source in place, walks every list item and
 // builds the record lines into display.records. The state's sourceView gets the cut

@@ -1,6 +1,7 @@
 #include "text/calc.h"
 
 #include "base/numtext.h"
+#include "text/clean.h"
 
 #include <charconv>
 #include <cmath>
@@ -286,6 +287,9 @@ QString FormatCalculations(const QString &text)
         QString s = ShortestNumberText(v);
         if (s.size() > 2)
             s = FormatFixed(v, 2);
+        // A text of many large values stops at the size any built text may have.
+        if (out.size() + (open - pos) + s.size() + (text.size() - close) > kMaxBuiltChars)
+            return text;
         if (out.isEmpty())
             out.reserve(text.size());
         out += QStringView(text).mid(pos, open - pos);

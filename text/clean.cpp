@@ -5,6 +5,7 @@
 #include "base/textops.h"
 
 #include <QHash>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -243,6 +244,122 @@ QString TrimSpaces(const QString &s)
 
 namespace {
 
+thread_local CleanBudget *activeBudget = nullptr;
+
+// The matcher of a pattern that must not match the empty text at its start offset, for
+// the search that follows an empty match (as the global match iterator does it).
+QRegularExpression CompiledNotEmptyAtStart(const QString &pattern)
+{
+    return Compiled(QStringLiteral("(*NOTEMPTY_ATSTART)") + pattern);
+}
+
+// False when the text holds a lone surrogate: the matcher cannot read it.
+bool IsWellFormed(QStringView text)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 1 >= n || !QChar::isLowSurrogate(text[i + 1].unicode()))
+                return false;
+            ++i;
+        } else if (QChar::isLowSurrogate(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The offset moved off the second half of a surrogate pair.
+qsizetype CharBoundary(QStringView text, qsizetype i)
+{
+    return i > 0 && i < text.size() && QChar::isLowSurrogate(text[i].unicode()) ? i + 1 : i;
+}
+
+enum class Search { Found, None, Failed };
+
+// The pace of the sliced search: the window each slice searches, narrowed when slices
+// are slow and widened when they are quick, and the budget looked at after every group
+// of slices. The clock is read once per group, not per match; a slow group makes the
+// groups short again, so that one slow slice is followed by a look at the budget.
+struct SliceClock {
+    static constexpr qsizetype kMaxWindow = 1 << 16;
+    static constexpr int kMaxGroup = 16;
+    qsizetype window = 64;
+    int group = 1;
+    int count = 0;
+    QElapsedTimer clock;
+
+    SliceClock() { clock.start(); }
+    // True when the search must stop: the budget is used up.
+    bool tick()
+    {
+        if (++count < group)
+            return false;
+        count = 0;
+        const qint64 took = clock.restart();
+        if (took > 20) {
+            window = std::max<qsizetype>(1, window / 16);
+            group = 1;
+        } else if (took < 2) {
+            if (window < kMaxWindow)
+                window *= 2;
+            group = std::min(kMaxGroup, group * 2);
+        }
+        return activeBudget && activeBudget->outOfTime();
+    }
+};
+
+// The first match that starts at or after from, as one search over the whole text would
+// find it, found in slices so that the time can be looked at between them: a search
+// over a window of the text in hard partial mode is exact when it ends without touching
+// the window's end; a start position whose attempt touched it is tried alone over the
+// whole text. A slow slice narrows the windows, so one slice stays short even for
+// patterns that backtrack at every start position. Failed: a matcher error, or the
+// budget ran out.
+Search NextMatch(const QRegularExpression &re, QStringView text, qsizetype from, SliceClock &slices,
+                 QRegularExpressionMatch &found)
+{
+    constexpr auto kUnchecked = QRegularExpression::DontCheckSubjectStringMatchOption;
+    const qsizetype n = text.size();
+    qsizetype p = from;
+    for (;;) {
+        if (slices.tick())
+            return Search::Failed;
+        if (p > n)
+            return Search::None;
+        const qsizetype e = n - p <= slices.window ? n : CharBoundary(text, p + slices.window);
+        if (e == n) {
+            found = re.match(text, p, QRegularExpression::NormalMatch, kUnchecked);
+            if (!found.isValid())
+                return Search::Failed;
+            return found.hasMatch() ? Search::Found : Search::None;
+        }
+        QRegularExpressionMatch m = re.match(text.left(e), p, QRegularExpression::PartialPreferFirstMatch, kUnchecked);
+        if (!m.isValid())
+            return Search::Failed;
+        if (m.hasMatch()) {
+            found = std::move(m);
+            return Search::Found;
+        }
+        if (!m.hasPartialMatch()) {
+            p = e;  // no start position before e can match
+            continue;
+        }
+        // Start positions before the partial one failed without looking past the window.
+        const qsizetype s = std::max(p, m.capturedStart(0));
+        if (slices.tick())
+            return Search::Failed;
+        found = re.match(text, s, QRegularExpression::NormalMatch,
+                         kUnchecked | QRegularExpression::AnchorAtOffsetMatchOption);
+        if (!found.isValid())
+            return Search::Failed;
+        if (found.hasMatch())
+            return Search::Found;
+        p = CharBoundary(text, s + 1);
+    }
+}
+
 // Empties out and makes room for size characters; a page-sized buffer is asked for
 // in large pages, so that filling it takes a few faults instead of one per 4 KiB.
 void ReserveForPage(QString &out, qsizetype size)
@@ -293,7 +410,9 @@ public:
 
     // Every match replaced by the literal replacement, into out, as ReplaceInto does;
     // nothing when the text holds a lone surrogate, which the engine refuses to read.
-    std::optional<bool> replaceInto(const QString &text, QStringView replacement, QString &out) const
+    // False with over set when the result would pass maxChars.
+    std::optional<bool> replaceInto(const QString &text, QStringView replacement, qsizetype maxChars, bool &over,
+                                    QString &out) const
     {
         const char16_t *d = reinterpret_cast<const char16_t *>(text.constData());
         const qsizetype n = text.size();
@@ -322,6 +441,10 @@ public:
                 const qsizetype len = alt.size();
                 if (len > n - i || !MatchesAt(d + i, alt))
                     continue;
+                if ((any ? out.size() : 0) + (i - last) + replacement.size() + (n - i - len) > maxChars) {
+                    over = true;
+                    return false;
+                }
                 if (!any) {
                     ReserveForPage(out, text.size());
                     any = true;
@@ -381,53 +504,89 @@ private:
 constexpr qsizetype kLiteralScanFrom = 4096;
 
 // Every match of the pattern replaced, written into out (whose buffer is reused when it
-// is large enough). False when the text stays as it is: no match, an invalid pattern or
-// a matcher error; out is then of no use. An empty text is matched as well: "^$" or "^"
-// match it once, which is how a rule fills an empty column.
+// is large enough). False when the text stays as it is: no match, an invalid pattern, a
+// matcher error, a result over the size limit or a budget that stopped; out is then of
+// no use. An empty text is matched as well: "^$" or "^" match it once, which is how a
+// rule fills an empty column.
 bool ReplaceInto(const QString &text, const QString &pattern, const QString &replacement, QString &out)
 {
     if (pattern.isEmpty() && replacement.isEmpty())
         return false;
+    CleanBudget *budget = activeBudget;
+    if (budget && budget->stopped())
+        return false;
+    const qsizetype maxChars = budget ? budget->maxChars() : kMaxBuiltChars;
+    const auto tooLong = [&] {
+        if (budget)
+            budget->stopForSize();
+        return false;
+    };
     if (text.size() >= kLiteralScanFrom && !replacement.contains(u'$')) {
         if (const auto literal = LiteralAlternatives::Of(pattern)) {
-            if (const std::optional<bool> done = literal->replaceInto(text, replacement, out))
-                return *done;
+            bool over = false;
+            if (const std::optional<bool> done = literal->replaceInto(text, replacement, maxChars, over, out))
+                return over ? tooLong() : *done;
         }
     }
     const QRegularExpression re = Compiled(pattern);
-    if (!re.isValid())
+    if (!re.isValid() || !IsWellFormed(text))
         return false;
     const std::vector<Piece> pieces = ParseReplacement(replacement, re.captureCount());
 
+    const QStringView view(text);
+    const qsizetype n = view.size();
     qsizetype last = 0;
     bool any = false;
-    bool emptyAtEnd = false;
-    // The iterator steps past an empty match by itself, so every match is found once.
-    QRegularExpressionMatchIterator it = re.globalMatch(text);
-    const QStringView view(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
+    if (budget && budget->outOfTime())
+        return false;
+    SliceClock slices;
+    QRegularExpressionMatch m;
+    Search step = NextMatch(re, view, 0, slices, m);
+    while (step == Search::Found) {
+        const qsizetype start = m.capturedStart(0);
+        const qsizetype end = m.capturedEnd(0);
+        // The size the text reaches with this match replaced, before it is built.
+        qsizetype grown = (any ? out.size() : 0) + (start - last);
+        for (const Piece &p : pieces) {
+            switch (p.kind) {
+            case Piece::Literal: grown += p.text.size(); break;
+            case Piece::Group: grown += m.capturedLength(p.group); break;
+            case Piece::Before: grown += start; break;
+            case Piece::After: grown += n - end; break;
+            }
+        }
+        if (grown + (n - end) > maxChars)
+            return tooLong();
         if (!any) {
             ReserveForPage(out, text.size());
             any = true;
         }
-        const qsizetype start = m.capturedStart(0);
         out += view.mid(last, start - last);
         for (const Piece &p : pieces) {
             switch (p.kind) {
             case Piece::Literal: out += p.text; break;
             case Piece::Group: out += m.capturedView(p.group); break;
             case Piece::Before: out += view.left(start); break;
-            case Piece::After: out += view.mid(m.capturedEnd(0)); break;
+            case Piece::After: out += view.mid(end); break;
             }
         }
-        last = m.capturedEnd(0);
-        emptyAtEnd = start == last && last == text.size();
+        last = end;
+        if (start != end) {
+            step = NextMatch(re, view, end, slices, m);
+            continue;
+        }
+        // After an empty match: a non-empty one at the same place, else the search goes
+        // on one character further.
+        if (end >= n)
+            break;
+        m = CompiledNotEmptyAtStart(pattern).match(view, end, QRegularExpression::NormalMatch,
+                                                   QRegularExpression::DontCheckSubjectStringMatchOption |
+                                                       QRegularExpression::AnchorAtOffsetMatchOption);
+        if (!m.isValid())
+            return false;
+        step = m.hasMatch() ? Search::Found : NextMatch(re, view, CharBoundary(view, end + 1), slices, m);
     }
-    // An iterator that stopped on an error (the match or depth limit, text the matcher
-    // cannot read) is no longer valid: the text stays as it was. It is invalid as well
-    // after an empty match at the very end, where it has nowhere left to look.
-    if (!any || (!it.isValid() && !emptyAtEnd))
+    if (step == Search::Failed || !any)
         return false;
     out += view.mid(last);
     return true;
@@ -454,25 +613,93 @@ QString ApplyEntry(const QString &text, const QString &entry)
 
 }  // namespace
 
+CleanBudget::CleanBudget(qsizetype maxChars, qint64 budgetMs) : maxChars_(maxChars), budgetMs_(budgetMs)
+{
+    clock_.start();
+}
+
+bool CleanBudget::outOfTime()
+{
+    if (stopped())
+        return true;
+    if (clock_.elapsed() <= budgetMs_)
+        return false;
+    problem_ = QStringLiteral("过滤用时超过 %1 秒，已停止：").arg(budgetMs_ / 1000.0) + entry_;
+    return true;
+}
+
+void CleanBudget::stopForSize()
+{
+    if (stopped())
+        return;
+    const double mb = double(maxChars_) / (1024.0 * 1024.0);
+    problem_ = QStringLiteral("过滤结果超过 %1 MB，已停止：").arg(mb) + entry_;
+}
+
+CleanBudgetScope::CleanBudgetScope(CleanBudget &budget) : previous_(activeBudget)
+{
+    activeBudget = &budget;
+}
+
+CleanBudgetScope::~CleanBudgetScope()
+{
+    activeBudget = previous_;
+}
+
+bool WithinBuiltLimit(qsizetype chars)
+{
+    if (chars <= (activeBudget ? activeBudget->maxChars() : kMaxBuiltChars))
+        return true;
+    if (activeBudget)
+        activeBudget->stopForSize();
+    return false;
+}
+
 QString RegexReplace(const QString &text, const QString &pattern, const QString &replacement)
 {
     QString out;
     return ReplaceInto(text, pattern, replacement, out) ? out : text;
 }
 
+namespace {
+
+QString EntryName(int number) { return QStringLiteral("第 %1 项").arg(number); }
+
+void NameEntry(const QString &name)
+{
+    if (activeBudget)
+        activeBudget->setEntry(name);
+}
+
+}  // namespace
+
 QString ApplyFilterList(const QString &text, const QString &list, const Clock &clock)
 {
     const QString entries = collect::ReplaceDateVariables(list, clock);
+    NameEntry(EntryName(1));
     if (!entries.contains(kReplaceMark))
         return RegexReplace(text, entries, {});
     if (!entries.contains(u'|'))
         return ApplyEntry(text, entries);
     // Two buffers take turns, so a large page is not copied into fresh memory per entry.
     QString current = text, spare;
-    for (const QString &entry : Split(entries, QStringLiteral("|")))
+    int number = 0;
+    for (const QString &entry : Split(entries, QStringLiteral("|"))) {
+        NameEntry(EntryName(++number));
         if (ApplyEntryInto(current, entry, spare))
             std::swap(current, spare);
+    }
     return current;
+}
+
+Result<QString> ApplyFilterListBounded(const QString &text, const QString &list, const Clock &clock,
+                                       CleanBudget &budget)
+{
+    const CleanBudgetScope scope(budget);
+    QString out = ApplyFilterList(text, list, clock);
+    if (budget.stopped())
+        return Status::OutOfRange(QString(), budget.problem());
+    return out;
 }
 
 QString FinalReplace(const QString &text, int mode, const FinalLists &lists, const Clock &clock)
@@ -480,21 +707,30 @@ QString FinalReplace(const QString &text, int mode, const FinalLists &lists, con
     const bool value = mode == kFinalModeValue;
     const QString filter = collect::ReplaceDateVariables(value ? lists.valueList : lists.textFilter, clock);
     const QString replace = collect::ReplaceDateVariables(value ? lists.valueList : lists.textReplace, clock);
+    const QString filterBox = value ? QStringLiteral("数值最终过滤 ") : QStringLiteral("字符最终过滤 ");
+    const QString replaceBox = value ? QStringLiteral("数值最终过滤 ") : QStringLiteral("字符最终替换 ");
 
     QString out = text;
-    if (!filter.isEmpty())
+    if (!filter.isEmpty()) {
+        NameEntry(filterBox + EntryName(1));
         out = RegexReplace(out, filter, {});
+    }
     if (!replace.isEmpty()) {
+        NameEntry(replaceBox + EntryName(1));
         if (!replace.contains(kReplaceMark)) {
             out = RegexReplace(out, replace, {});
         } else if (replace.contains(u'|')) {
-            for (const QString &entry : Split(replace, QStringLiteral("|")))
+            int number = 0;
+            for (const QString &entry : Split(replace, QStringLiteral("|"))) {
+                NameEntry(replaceBox + EntryName(++number));
                 if (entry.contains(kReplaceMark))
                     out = ApplyEntry(out, entry);
+            }
         } else {
             out = ApplyEntry(out, replace);
         }
     }
+    NameEntry(QStringLiteral("列的清理"));
     return collect::ReplaceDateVariables(out, clock);
 }
 

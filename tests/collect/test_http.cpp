@@ -56,7 +56,15 @@ TEST(BodyDecoding, IsUtf8)
         {"pure ASCII", QByteArray("abc def"), false},
         {"valid UTF-8 Chinese", QStringLiteral("中文abc").toUtf8(), true},
         {"two-byte sequence", QByteArray("ab") + Bytes({0xC3, 0xA9}), true},
-        {"lead byte F0", QByteArray("ab") + Bytes({0xF0, 0x9F, 0x98, 0x80}), false},
+        {"four-byte sequence", QByteArray("ab") + Bytes({0xF0, 0x9F, 0x98, 0x80}), true},
+        {"lead byte F5", QByteArray("ab") + Bytes({0xF5, 0x80, 0x80, 0x80}), false},
+        {"overlong two-byte lead C0", QByteArray("ab") + Bytes({0xC0, 0xAF}), false},
+        {"overlong three-byte form", QByteArray("ab") + Bytes({0xE0, 0x80, 0xAF}), false},
+        {"surrogate", QByteArray("ab") + Bytes({0xED, 0xA0, 0x80}), false},
+        {"above U+10FFFF", QByteArray("ab") + Bytes({0xF4, 0x90, 0x80, 0x80}), false},
+        {"four-byte sequence cut short", QByteArray("ab") + Bytes({0xF0, 0x9F, 0x98}), false},
+        // GBK of 来立联连两: leads C0..DF, trails A1..BF, which a loose test takes for UTF-8.
+        {"short GBK answer", codec::Encode(QStringLiteral("来立联连两")), false},
         {"GBK 中 (D6 D0)", QByteArray("ab") + Bytes({0xD6, 0xD0}), false},
         {"GBK page", codec::Encode(QStringLiteral("<p>中国股票</p>")), false},
         {"two-byte lead as last byte", QByteArray("abc") + Bytes({0xC3}), false},
@@ -90,7 +98,8 @@ TEST(Cookies, FromHeaders)
          QStringLiteral("a=1;b=2;")},
         {"only cookie without ;", QStringLiteral("Set-Cookie: sid=abc"), QStringLiteral("sid=abc;")},
         {"none", QStringLiteral("Content-Type: text/html"), QString()},
-        {"other letter case is not a Set-Cookie header", QStringLiteral("set-cookie: a=1;"), QString()},
+        {"any letter case is a Set-Cookie header", QStringLiteral("set-cookie: a=1;\r\nSET-COOKIE: b=2"),
+         QStringLiteral("a=1;b=2;")},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
@@ -292,8 +301,10 @@ TEST_F(HttpTest, NotFoundNeverArrivesAndStopsPolling)
     EXPECT_EQ(ticks, seen) << "polling goes on after a non-200 completion";
     EXPECT_EQ(arrived, 0);
 
-    // The plain fetch returns the error page like any other page.
-    EXPECT_EQ(FetchPage(server.url(QStringLiteral("/missing")), true, 5000, QString()), QStringLiteral("not found"));
+    // The plain fetch takes an error page for no page, and says why.
+    QString problem;
+    EXPECT_EQ(FetchPage(server.url(QStringLiteral("/missing")), true, 5000, QString(), {}, &problem), QString());
+    EXPECT_TRUE(problem.startsWith(QStringLiteral("HTTP status 404"))) << problem.toStdString();
 }
 
 TEST_F(HttpTest, NoCookieJarBetweenRequests)
@@ -427,13 +438,13 @@ TEST_F(HttpTest, BodyCutShortFails)
         const char *path;
         bool failed;
         int status;
-        QString fetched;  // what the plain fetch returns
+        QString fetched;  // what the plain fetch returns (an error page is a failed fetch)
     };
     const Row rows[] = {
         {"body cut short", "/cut", true, 0, QString()},
         {"whole body", "/whole", false, 200, QStringLiteral("the whole page")},
-        {"error status with its page", "/error", false, 500, QStringLiteral("error page")},
-        {"bad request with its page", "/bad", false, 400, QStringLiteral("bad request page")},
+        {"error status with its page", "/error", false, 500, QString()},
+        {"bad request with its page", "/bad", false, 400, QString()},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
@@ -453,7 +464,7 @@ TEST_F(HttpTest, BodyCutShortFails)
 
         QString problem;
         EXPECT_EQ(FetchPage(server.url(QString::fromLatin1(row.path)), true, 5000, QString(), {}, &problem), row.fetched);
-        EXPECT_EQ(problem.isEmpty(), !row.failed) << problem.toStdString();
+        EXPECT_EQ(problem.isEmpty(), !row.failed && row.status == 200) << problem.toStdString();
     }
 }
 
@@ -468,6 +479,232 @@ TEST_F(HttpTest, OversizedBodyFails)
 
     EXPECT_EQ(FetchPage(server.url(QStringLiteral("/big")), true, 20000, QString()), QString());
     EXPECT_EQ(FetchPage(server.url(QStringLiteral("/fits")), true, 20000, QString()).size(), 1024 * 1024);
+}
+
+TEST_F(HttpTest, CompressedChunkedAndMalformedBodies)
+{
+    using Encoding = CannedReply::Encoding;
+    const QByteArray page = QByteArray("600000|2019-09-09|1.5\r\n").repeated(2000);
+    // Over the transport's own decompression threshold (10 MB) but within the 32 MB of a
+    // response: it must come through whole.
+    QByteArray large;
+    for (int i = 0; i < 480000; ++i)
+        large += "60" + QByteArray::number(1000 + i % 9000) + "|2019-09-09|" + QByteArray::number(i) + ".5\r\n";
+    ASSERT_GT(large.size(), 12 * 1024 * 1024);
+    struct Row {
+        const char *what;
+        CannedReply reply;
+        bool failed;
+        QByteArray body;  // when not failed
+        qint64 maxBody = kMaxResponseBytes;
+    };
+    const auto reply = [&](Encoding e, const QByteArray &body = {}) {
+        CannedReply r;
+        r.body = body.isEmpty() ? page : body;
+        r.encoding = e;
+        return r;
+    };
+    const auto cut = [](CannedReply r, qsizetype n) { r.cutAfter = n; return r; };
+    const auto chunked = [](CannedReply r, QByteArray bad = {}) {
+        r.chunked = true;
+        r.chunkBytes = 64;
+        r.badChunkSize = bad;
+        return r;
+    };
+    const auto labelled = [&](const QByteArray &encoding, const QByteArray &body) {
+        CannedReply r;
+        r.body = body;
+        r.headers = {{"Content-Encoding", encoding}};
+        return r;
+    };
+    CannedReply longer;
+    longer.body = page;
+    longer.announcedLength = page.size() + 100;
+    const qsizetype gzipSize = Compressed(page, Encoding::Gzip).size();
+    const Row rows[] = {
+        {"gzip", reply(Encoding::Gzip), false, page},
+        {"deflate as zlib data", reply(Encoding::Deflate), false, page},
+        {"deflate as raw data", reply(Encoding::RawDeflate), false, page},
+        {"chunked", chunked(reply(Encoding::Identity)), false, page},
+        {"gzip in chunks", chunked(reply(Encoding::Gzip)), false, page},
+        {"two gzip members", labelled("gzip", Compressed("ab", Encoding::Gzip) + Compressed("cd", Encoding::Gzip)), false, "abcd"},
+        {"gzip over the transport's threshold", reply(Encoding::Gzip, large), false, large},
+        {"gzip cut in half", cut(reply(Encoding::Gzip), gzipSize / 2), true, {}},
+        {"gzip without its trailer", cut(reply(Encoding::Gzip), gzipSize - 8), true, {}},
+        {"deflate cut short", cut(reply(Encoding::Deflate), 100), true, {}},
+        {"not gzip but labelled so", labelled("gzip", page), true, {}},
+        {"bytes after the gzip stream", labelled("gzip", Compressed(page, Encoding::Gzip) + "junk"), true, {}},
+        {"an encoding that was not asked for", labelled("br", page), true, {}},
+        {"gzip bomb over the limit", reply(Encoding::Gzip, QByteArray(4 * 1024 * 1024, '\0')), true, {}, 1024 * 1024},
+        {"decompressed exactly at the limit", reply(Encoding::Gzip, QByteArray(1024 * 1024, 'z')), false,
+         QByteArray(1024 * 1024, 'z'), 1024 * 1024},
+        {"gzip in chunks with a size zz", chunked(reply(Encoding::Gzip), "zz"), true, {}},
+        {"gzip in chunks with a size 2^64-1", chunked(reply(Encoding::Gzip), "FFFFFFFFFFFFFFFF"), true, {}},
+        {"Content-Length longer than the body", longer, true, {}},
+    };
+    int k = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        const QByteArray path = "/body" + QByteArray::number(k++);
+        server.route(path, row.reply);
+        NetworkConfig c;
+        c.maxBodyBytes = row.maxBody;
+        XmlHttp x;
+        x.setConfig(c);
+        ASSERT_EQ(SendCollectRequest(x, server.url(QString::fromLatin1(path)), QStringLiteral("GET"), QString(), QString(),
+                                     QString()),
+                  SendOutcome::Sent);
+        ASSERT_TRUE(WaitDone(x));
+        EXPECT_EQ(x.failed(), row.failed) << x.failureText().toStdString();
+        if (row.failed) {
+            EXPECT_TRUE(x.responseBody().isEmpty());
+            EXPECT_FALSE(x.failureText().isEmpty());
+        } else {
+            EXPECT_EQ(x.responseBody().size(), row.body.size());
+            EXPECT_TRUE(x.responseBody() == row.body);
+        }
+        // The plain fetch takes the same view.
+        QString problem;
+        const QString text = FetchPage(server.url(QString::fromLatin1(path)), true, 10000, QString(), c, &problem);
+        EXPECT_EQ(problem.isEmpty(), !row.failed) << problem.toStdString();
+        EXPECT_EQ(text.size(), row.failed ? 0 : row.body.size());
+    }
+}
+
+TEST_F(HttpTest, HeaderFloodEndsAtTheDeadline)
+{
+    // Hundreds of thousands of header lines keep the transport parsing for seconds; the
+    // request still ends at its deadline, and other requests go on meanwhile.
+    CannedReply flood;
+    flood.raw = "HTTP/1.1 200 OK\r\n" + QByteArray("X-A: b\r\n").repeated(150000) + "Content-Length: 2\r\n\r\nok";
+    server.route("/flood", flood);
+    server.route("/after", {});
+    NetworkConfig c;
+    c.deadlineMs = 500;
+    XmlHttp transport;
+    QString problem;
+    EXPECT_EQ(FetchPage(transport, server.url(QStringLiteral("/flood")), true, 500, QString(), c, &problem), QString());
+    EXPECT_TRUE(problem.startsWith(QStringLiteral("no answer within"))) << problem.toStdString();
+    problem.clear();
+    XmlHttp other;
+    (void)FetchPage(other, server.url(QStringLiteral("/after")), true, 10000, QString(), {}, &problem);
+    EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+}
+
+TEST_F(HttpTest, AddressesGoOutAsWrittenWithOnlyLonePercentsEscaped)
+{
+    server.route("/q", {});
+    struct Row {
+        const char *what;
+        QString query;
+        QByteArray target;
+    };
+    const Row rows[] = {
+        {"GBK escapes and a lone percent", QStringLiteral("kw=%D6%D0%B9%FA&chg=5.2%"), "/q?kw=%D6%D0%B9%FA&chg=5.2%25"},
+        {"%u escapes", QStringLiteral("name=%u4E2D%u6587&kw=%D6%D0"), "/q?name=%25u4E2D%25u6587&kw=%D6%D0"},
+        {"percent at the very end", QStringLiteral("a=%"), "/q?a=%25"},
+        {"percent with one digit", QStringLiteral("a=%4"), "/q?a=%254"},
+        {"valid escapes only", QStringLiteral("a=%20b%2F"), "/q?a=%20b%2F"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        for (const bool plain : {false, true}) {
+            server.clearRequests();
+            const QString address = server.url(QStringLiteral("/q?") + row.query);
+            if (plain) {
+                (void)FetchPage(address, true, 5000, QString());
+            } else {
+                ASSERT_EQ(SendCollectRequest(control, address, QStringLiteral("GET"), QString(), QString(), QString()),
+                          SendOutcome::Sent);
+                ASSERT_TRUE(WaitDone(control));
+            }
+            ASSERT_EQ(server.requests().size(), 1);
+            EXPECT_EQ(server.requests()[0].target, row.target) << (plain ? "plain GET" : "collect request");
+        }
+    }
+}
+
+TEST_F(HttpTest, CookiesOfARedirectAreKept)
+{
+    CannedReply login;
+    login.status = 302;
+    login.reason = "Found";
+    login.headers = {{"Location", "/home"}, {"set-cookie", "sid=42; path=/"}};
+    server.route("/login", login);
+    CannedReply home;
+    home.body = "welcome";
+    home.headers = {{"SET-COOKIE", "seen=1"}};
+    server.route("/home", home);
+    ASSERT_EQ(SendCollectRequest(control, server.url(QStringLiteral("/login")), QStringLiteral("POST"), QStringLiteral("u=1"),
+                                 QString(), QStringLiteral("pre=1;")),
+              SendOutcome::Sent);
+    ASSERT_TRUE(WaitDone(control));
+    EXPECT_EQ(control.status(), 200);
+    EXPECT_EQ(control.getCookie(), QStringLiteral("sid=42;seen=1;"));
+    ASSERT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(server.requests()[1].header("Cookie"), "pre=1;sid=42;") << "the redirect's cookie goes on to its own site";
+}
+
+TEST_F(HttpTest, PlainFetchRefusesLineBreaksAndNamesBadAddresses)
+{
+    server.route("/x", {});
+    for (const QString &bad : {QStringLiteral("/x?a=1\nb"), QStringLiteral("/x?a=1\rb"), QStringLiteral("/x?a=") + QChar(0)}) {
+        server.clearRequests();
+        QString problem;
+        EXPECT_EQ(FetchPage(server.url(bad), true, 5000, QString(), {}, &problem), QString());
+        EXPECT_FALSE(problem.isEmpty());
+        EXPECT_TRUE(server.requests().isEmpty());
+    }
+    QString problem;
+    const QString invalid = QStringLiteral("http://[::1/x");
+    EXPECT_EQ(FetchPage(invalid, true, 5000, QString(), {}, &problem), QString());
+    EXPECT_TRUE(problem.contains(invalid)) << problem.toStdString();
+}
+
+TEST_F(HttpTest, ProxySettingIsFollowed)
+{
+    // The test server stands in for the proxy: it sees the whole address in the request line.
+    CannedReply viaProxy;
+    viaProxy.body = "through the proxy";
+    server.route("http://lumenra-target.invalid/p", viaProxy);
+    CannedReply direct;
+    direct.body = "direct";
+    server.route("/d", direct);
+    const QString port = QString::number(server.serverPort());
+    struct Row {
+        const char *what;
+        QString setting;
+        QString address;
+        QString body;  // "" = the request fails
+    };
+    const Row rows[] = {
+        {"host and port", QStringLiteral("127.0.0.1:") + port, QStringLiteral("http://lumenra-target.invalid/p"),
+         QStringLiteral("through the proxy")},
+        {"with its scheme", QStringLiteral("http://127.0.0.1:") + port, QStringLiteral("http://lumenra-target.invalid/p"),
+         QStringLiteral("through the proxy")},
+        {"none goes direct", QStringLiteral("none"), server.url(QStringLiteral("/d")), QStringLiteral("direct")},
+        {"an unusable setting", QStringLiteral("no proxy here"), server.url(QStringLiteral("/d")), QString()},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        NetworkConfig c;
+        c.proxy = row.setting;
+        QString problem;
+        EXPECT_EQ(FetchPage(row.address, true, 5000, QString(), c, &problem), row.body);
+        EXPECT_EQ(problem.isEmpty(), !row.body.isEmpty()) << problem.toStdString();
+    }
+#ifndef Q_OS_WIN
+    // Empty: the system's settings, here the environment.
+    const QByteArray old = qgetenv("http_proxy");
+    qputenv("http_proxy", "http://127.0.0.1:" + port.toLatin1());
+    QString problem;
+    const QString text = FetchPage(QStringLiteral("http://lumenra-target.invalid/p"), true, 5000, QString(), {}, &problem);
+    if (old.isEmpty())
+        qunsetenv("http_proxy");
+    else
+        qputenv("http_proxy", old);
+    EXPECT_EQ(text, QStringLiteral("through the proxy")) << problem.toStdString();
+#endif
 }
 
 TEST_F(HttpTest, RefusalsSendNothingAndClearTheOldAnswer)
@@ -622,6 +859,15 @@ TEST_F(HttpTest, RedirectsFitHostAndCookieToTheTarget)
     // A loop of redirects ends as a failure, not a hang.
     server.route("/loop", Redirect(302, "/loop"));
     EXPECT_EQ(FetchPage(server.url(QStringLiteral("/loop")), true, 5000, QString()), QString());
+
+    // A redirect to another scheme is refused in the engine's own words.
+    for (const QByteArray &target : {QByteArray("ftp://127.0.0.1/x"), QByteArray("file:///etc/hostname")}) {
+        SCOPED_TRACE(target.toStdString());
+        server.route("/scheme", Redirect(302, target));
+        QString problem;
+        EXPECT_EQ(FetchPage(server.url(QStringLiteral("/scheme")), true, 5000, QString(), {}, &problem), QString());
+        EXPECT_TRUE(problem.startsWith(QStringLiteral("redirect to another scheme refused"))) << problem.toStdString();
+    }
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ TEST_F(RunTest, PreCollectionValuePageAndDatesGoIntoTheAddress)
     EXPECT_EQ(pre.header("Cookie"), storedCookie.toUtf8()) << "the whole stored cookie of the pre-collection address";
     const RecordedRequest &main = server.requests()[1];
     EXPECT_EQ(QUrl::fromPercentEncoding(main.target), QStringLiteral("/main?t=中AB&p=3&d=20161105&y=2016"));
-    EXPECT_FALSE(main.hasHeader("Cookie")) << "a plain GET sends no cookie";
+    EXPECT_EQ(main.header("Cookie"), storedCookie.toUtf8()) << "the pre-collection's cookie goes to a main GET of its site";
     EXPECT_EQ(engine->state().preValue, QStringLiteral("中AB"));
     EXPECT_EQ(engine->state().currentPage, 3);
     EXPECT_EQ(engine->state().currentSource, QStringLiteral("main page"));
@@ -190,25 +190,58 @@ TEST_F(RunTest, MissingPreMarkerRemovesTheToken)
     EXPECT_EQ(server.requests()[1].target, "/m?v=");
 }
 
-TEST_F(RunTest, DecodingFollowsTheCheckBoxButPreCollectionIsUtf8)
+TEST_F(RunTest, DecodingFollowsTheResponseUnlessTheBoxSaysGb2312)
 {
     const QByteArray gbk = codec::Encode(QStringLiteral("镕中文"));
-    server.route("/g", Page(gbk));
-    server.route("/pre", Page(QStringLiteral("中").toUtf8()));
-    engine->rule().decodeGb2312 = true;
-    engine->loadCollection(task(QStringLiteral("g"), QStringLiteral("/g")), QString());
-    EXPECT_EQ(engine->state().currentSource, QStringLiteral("镕中文"));
+    // GBK bytes that a loose UTF-8 test takes for two-byte sequences.
+    const QByteArray shortGbk = codec::Encode(QStringLiteral("来立联连两"));
+    const QByteArray emoji = QStringLiteral("中文😀𠮷").toUtf8();
+    server.route("/gbk", Page(gbk));
+    server.route("/short", Page(shortGbk));
+    server.route("/declared", Page(shortGbk, {{"Content-Type", "text/html; charset=GBK"}}));
+    server.route("/meta", Page("<html><head><meta charset=\"gb2312\"></head>" + shortGbk));
+    server.route("/emoji", Page(emoji));
+    server.route("/declaredUtf8", Page(QByteArray("ab") + emoji, {{"Content-Type", "text/html;charset=utf-8"}}));
+    struct Row {
+        const char *what;
+        const char *path;
+        bool box;  // 不需转码 ticked: always GB2312
+        QString text;
+    };
+    const Row rows[] = {
+        {"GBK page, box clear", "/gbk", false, QStringLiteral("镕中文")},
+        {"short GBK page, box clear", "/short", false, QStringLiteral("来立联连两")},
+        {"charset in Content-Type", "/declared", false, QStringLiteral("来立联连两")},
+        {"charset in a meta tag", "/meta", false, QStringLiteral("<html><head><meta charset=\"gb2312\"></head>来立联连两")},
+        {"UTF-8 with four-byte characters", "/emoji", false, QStringLiteral("中文😀𠮷")},
+        {"box ticked", "/gbk", true, QStringLiteral("镕中文")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        engine->rule().decodeGb2312 = row.box;
+        engine->loadCollection(task(QStringLiteral("g"), QString::fromLatin1(row.path)), QString());
+        EXPECT_EQ(engine->state().currentSource, row.text);
+        // The referer path decides the same way.
+        engine->rule().referer = QStringLiteral("http://127.0.0.1/");
+        engine->loadCollection(task(QStringLiteral("g"), QString::fromLatin1(row.path)), QString());
+        if (!row.box) {
+            EXPECT_EQ(engine->state().currentSource, row.text) << "referer path";
+        }
+        engine->rule().referer.clear();
+    }
 
+    // The pre-collection decides by the response as well: a GBK value reaches the
+    // address as the characters it is.
+    server.route("/pre", Page("<v>" + codec::Encode(QStringLiteral("来立")) + "</v>", {{"Content-Type", "text/html; charset=gbk"}}));
     engine->rule().decodeGb2312 = false;
-    engine->loadCollection(task(QStringLiteral("g"), QStringLiteral("/g")), QString());
-    EXPECT_NE(engine->state().currentSource, QStringLiteral("镕中文"));
-
-    engine->rule().decodeGb2312 = true;
     engine->rule().preAddress = server.url(QStringLiteral("/pre"));
-    engine->rule().preStart = QStringLiteral("");
-    engine->rule().preEnd = QStringLiteral("");
-    engine->loadCollection(task(QStringLiteral("g"), QStringLiteral("/g")), QString());
-    EXPECT_EQ(engine->state().preSource, QStringLiteral("中"));
+    engine->rule().preStart = QStringLiteral("<v>");
+    engine->rule().preEnd = QStringLiteral("</v>");
+    server.clearRequests();
+    engine->loadCollection(task(QStringLiteral("g"), QStringLiteral("/emoji?k=[预采集]")), QString());
+    EXPECT_EQ(engine->state().preValue, QStringLiteral("来立"));
+    ASSERT_EQ(server.requests().size(), 2);
+    EXPECT_EQ(QUrl::fromPercentEncoding(server.requests()[1].target), QStringLiteral("/emoji?k=来立"));
 }
 
 TEST_F(RunTest, PostTaskSendsDatedBodyAndPreCollectionCookies)

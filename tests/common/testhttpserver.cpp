@@ -23,7 +23,43 @@ QByteArray ReadResource(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+quint32 Crc32(const QByteArray &data)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (char ch : data) {
+        crc ^= quint8(ch);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void AppendLe32(QByteArray &out, quint32 v)
+{
+    for (int k = 0; k < 4; ++k)
+        out.append(char((v >> (8 * k)) & 0xFF));
+}
+
 }  // namespace
+
+QByteArray Compressed(const QByteArray &body, CannedReply::Encoding encoding)
+{
+    // qCompress gives a 4-byte length, then a zlib stream: 2 bytes of header, raw
+    // deflate data, 4 bytes of Adler-32.
+    const QByteArray zlib = qCompress(body, 6).mid(4);
+    const QByteArray raw = zlib.mid(2, zlib.size() - 6);
+    switch (encoding) {
+    case CannedReply::Encoding::Identity: return body;
+    case CannedReply::Encoding::Deflate: return zlib;
+    case CannedReply::Encoding::RawDeflate: return raw;
+    case CannedReply::Encoding::Gzip: break;
+    }
+    QByteArray gz("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10);
+    gz += raw;
+    AppendLe32(gz, Crc32(body));
+    AppendLe32(gz, quint32(body.size()));
+    return gz;
+}
 
 QByteArray RecordedRequest::header(const QByteArray &name) const
 {
@@ -165,11 +201,38 @@ void TestHttpServer::answer(QTcpSocket *socket, const RecordedRequest &request)
     if (reply.mode == CannedReply::Mode::Stall)
         return;
 
+    if (!reply.raw.isEmpty()) {
+        socket->write(reply.raw);
+        socket->flush();
+        socket->disconnectFromHost();
+        return;
+    }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reply.reason + "\r\n";
     for (const auto &h : reply.headers)
         head += h.first + ": " + h.second + "\r\n";
-    const qsizetype length = reply.announcedLength >= 0 ? reply.announcedLength : reply.body.size();
-    head += "Content-Length: " + QByteArray::number(length) + "\r\nConnection: close\r\n\r\n";
+    static const char *const kEncodingNames[] = {"", "gzip", "deflate", "deflate"};
+    if (reply.encoding != CannedReply::Encoding::Identity) {
+        reply.body = Compressed(reply.body, reply.encoding);
+        head += QByteArray("Content-Encoding: ") + kEncodingNames[int(reply.encoding)] + "\r\n";
+    }
+    if (reply.cutAfter >= 0)
+        reply.body.truncate(reply.cutAfter);
+    if (reply.chunked) {
+        QByteArray chunks;
+        int index = 0;
+        for (qsizetype at = 0; at < reply.body.size(); at += reply.chunkBytes, ++index) {
+            const QByteArray chunk = reply.body.mid(at, reply.chunkBytes);
+            const QByteArray size = index == 1 && !reply.badChunkSize.isEmpty() ? reply.badChunkSize
+                                                                                 : QByteArray::number(chunk.size(), 16);
+            chunks += size + "\r\n" + chunk + "\r\n";
+        }
+        chunks += "0\r\n\r\n";
+        reply.body = chunks;
+        head += "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+    } else {
+        const qsizetype length = reply.announcedLength >= 0 ? reply.announcedLength : reply.body.size();
+        head += "Content-Length: " + QByteArray::number(length) + "\r\nConnection: close\r\n\r\n";
+    }
 
     if (reply.mode == CannedReply::Mode::Normal) {
         socket->write(head + reply.body);

@@ -45,7 +45,24 @@ struct CannedReply {
     // Content-Length announced instead of the body's size; a larger figure makes the
     // server close the connection with the body cut short.
     qsizetype announcedLength = -1;
+
+    // How the body goes over the wire, as real servers send it: compressed (with its
+    // Content-Encoding header), cut after cutAfter bytes of the encoded body (with a
+    // Content-Length that fits what is sent), in chunks of chunkBytes
+    // (Transfer-Encoding: chunked, no Content-Length; badChunkSize, when set, is
+    // written as the size line of the second chunk, the chunk itself as usual).
+    enum class Encoding { Identity, Gzip, Deflate, RawDeflate };
+    Encoding encoding = Encoding::Identity;
+    qsizetype cutAfter = -1;
+    bool chunked = false;
+    qsizetype chunkBytes = 1024;
+    QByteArray badChunkSize;
+    // When set, sent as the whole answer instead of the above (then the connection closes).
+    QByteArray raw;
 };
+
+// The body as gzip, zlib (deflate) or raw deflate data, as a server compresses it.
+QByteArray Compressed(const QByteArray &body, CannedReply::Encoding encoding);
 
 class TestHttpServer : public QTcpServer {
     Q_OBJECT

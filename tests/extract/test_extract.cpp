@@ -471,6 +471,33 @@ TEST_F(TestImportTest, SeriesLines)
     EXPECT_EQ(display.valueResult, QStringLiteral("12.5"));
 }
 
+TEST_F(TestImportTest, ACodeThatWouldBreakItsLineIsNoCode)
+{
+    // Six characters with a leading number, but a line break or a "|" among them.
+    rule.dataSeparator = QStringLiteral(",");
+    rule.codeIndex = QStringLiteral("0");
+    rule.timeIndex = QStringLiteral("1");
+    rule.valueIndex = QStringLiteral("2");
+    ASSERT_EQ(run(QStringLiteral("h\r\n600\r00,2019-09-09,1\r\n910|-2,2019-09-09,2\r\n600000,2019-09-09,3")),
+              TestImportResult::Finished);
+    EXPECT_EQ(display.records, QStringList{QStringLiteral("600000|20190909,3|")});
+}
+
+TEST_F(TestImportTest, FilterAndFinalListsStopAtTheirLimits)
+{
+    rule.codeIndex = QStringLiteral("0");
+    rule.timeIndex = QStringLiteral("1");
+    rule.valueIndex = QStringLiteral("2");
+    rule.filter = QStringLiteral("[\\s\\S]{h}$&$&$&$&$&$&$&$&|[\\s\\S]{h}$&$&$&$&$&$&$&$&|[\\s\\S]{h}$&$&$&$&$&$&$&$&|"
+                                 "[\\s\\S]{h}$&$&$&$&$&$&$&$&|[\\s\\S]{h}$&$&$&$&$&$&$&$&|[\\s\\S]{h}$&$&$&$&$&$&$&$&|"
+                                 "[\\s\\S]{h}$&$&$&$&$&$&$&$&|[\\s\\S]{h}$&$&$&$&$&$&$&$&");
+    EXPECT_EQ(run(QStringLiteral("h\r\n600000|2019-09-09|1")), TestImportResult::Limited);
+    EXPECT_TRUE(display.records.isEmpty());
+    EXPECT_TRUE(state.currentSource.isEmpty()) << "no page is left to take records from";
+    ASSERT_EQ(host.messages.size(), 1);
+    EXPECT_TRUE(host.messages[0].startsWith(QStringLiteral("过滤结果超过 32 MB，已停止：第 "))) << host.messages[0].toStdString();
+}
+
 TEST_F(TestImportTest, SeriesWithoutTimeBuildsNothing)
 {
     rule.codeIndex = QStringLiteral("0");

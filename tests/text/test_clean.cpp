@@ -187,6 +187,125 @@ TEST(RegexReplace, RandomPatternsNeverGrowTheTextWhenRemoving)
     }
 }
 
+// Every match replaced by "[$&]" with one global search of the matcher's own, the way
+// the replacement looked before matching was cut into slices; patterns here are written
+// so that the dialect translation leaves them as they are.
+QString OneSearchReplace(const QString &text, const QString &pattern)
+{
+    QRegularExpression re(pattern, QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    qsizetype last = 0;
+    bool any = false;
+    QRegularExpressionMatchIterator it = re.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(text).mid(last, m.capturedStart(0) - last);
+        out += u'[';
+        out += m.capturedView(0);
+        out += u']';
+        last = m.capturedEnd(0);
+        any = true;
+    }
+    return any ? out + text.mid(last) : text;
+}
+
+TEST(RegexReplace, SlicedSearchFindsWhatOneSearchFinds)
+{
+    // Long texts, so that the search windows end inside matches, lookarounds and anchors.
+    const QString patterns[] = {"a+",       "(a|b)*\\z",  "\\bb",        "b(?=a)",       "<[^>]*>", "a*",
+                                "[^\\n]+1", "(?<=a)b",    "a[\\s\\S]*?b", "^a",           "a\\z",    "\\w+\\b",
+                                "(ab)+",    "[^\\n]*",    "1(?![\\s\\S]*1)", "b{2,5}?", "\\s*", "(?:a|<)[^a]{3}"};
+    const QString alphabet = QStringLiteral("aab\n <>1中");
+    uint32_t state = 7;
+    auto below = [&state](int n) {
+        state = state * 1664525u + 1013904223u;
+        return int((state >> 8) % uint32_t(n));
+    };
+    for (int round = 0; round < 300; ++round) {
+        QString text;
+        const int length = below(round % 3 == 0 ? 200000 : 3000);
+        // Long runs of one character, which cross window ends.
+        while (text.size() < length)
+            text += QString(1 + below(round % 2 ? 2000 : 4), alphabet[below(int(alphabet.size()))]);
+        const QString &pattern = patterns[round % std::size(patterns)];
+        SCOPED_TRACE(pattern.toStdString() + " on " + std::to_string(text.size()) + " characters");
+        // The rule dialect's "$" is the matcher's "\z".
+        const QString sliced = RegexReplace(text, QString(pattern).replace(QStringLiteral("\\z"), QStringLiteral("$")),
+                                            QStringLiteral("[$&]"));
+        const QString whole = OneSearchReplace(text, pattern);
+        if (sliced != whole) {
+            qsizetype at = 0;
+            while (at < sliced.size() && at < whole.size() && sliced[at] == whole[at])
+                ++at;
+            FAIL() << "first difference at " << at << ": " << sliced.mid(std::max<qsizetype>(0, at - 20), 60).toStdString()
+                   << " instead of " << whole.mid(std::max<qsizetype>(0, at - 20), 60).toStdString();
+        }
+    }
+}
+
+TEST(CleanBudget, ABuiltTextOverTheCapStopsTheStep)
+{
+    struct Row {
+        const char *what;
+        QString text, list;
+        QString problem;  // "" = within the cap
+    };
+    const QString page = QString(22, u'x');
+    const Row rows[] = {
+        {"each entry multiplies the text", page,
+         QStringLiteral("[\\s\\S]{h}$&$&$&$&$&$&$&$&|[\\s\\S]{h}$&$&$&$&$&$&$&$&|[\\s\\S]{h}$&$&$&$&$&$&$&$&|"
+                        "[\\s\\S]{h}$&$&$&$&$&$&$&$&|[\\s\\S]{h}$&$&$&$&$&$&$&$&|[\\s\\S]{h}$&$&$&$&$&$&$&$&"),
+         QStringLiteral("过滤结果超过 1 MB，已停止：第 6 项")},
+        {"the text before every match", QString(4000, u'x'), QStringLiteral("x{h}$`"),
+         QStringLiteral("过滤结果超过 1 MB，已停止：第 1 项")},
+        {"an empty pattern between every two characters", QString(300000, u'x'), QStringLiteral("{h}abc"),
+         QStringLiteral("过滤结果超过 1 MB，已停止：第 1 项")},
+        {"a literal text with a long replacement", QString(10000, u'x'), QStringLiteral("x{h}") + QString(200, u'y'),
+         QStringLiteral("过滤结果超过 1 MB，已停止：第 1 项")},
+        {"growth that stays under the cap", page, QStringLiteral("x{h}$&$&|x{h}$&$&"), QString()},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        CleanBudget budget(1024 * 1024);
+        const Result<QString> r = ApplyFilterListBounded(row.text, row.list, FixedClock(), budget);
+        if (row.problem.isEmpty()) {
+            ASSERT_TRUE(r.ok()) << r.status.message().toStdString();
+            EXPECT_EQ(r.value, QString(88, u'x'));
+        } else {
+            ASSERT_FALSE(r.ok());
+            EXPECT_EQ(r.status.message(), row.problem);
+        }
+    }
+}
+
+TEST(CleanBudget, SlowMatchingStopsAtTheBudget)
+{
+    // Quadratic: every start position of the long line scans to its end. Without the
+    // budget this takes minutes; with it the step stops after its time.
+    const QString line = QString(100000, u'a');
+    CleanBudget budget(kMaxBuiltChars, 300);
+    const Result<QString> r = ApplyFilterListBounded(line, QStringLiteral("x{h}y|.+\\d"), FixedClock(), budget);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.status.message(), QStringLiteral("过滤用时超过 0.3 秒，已停止：第 2 项"));
+    // A stopped budget leaves every later replacement alone.
+    const CleanBudgetScope scope(budget);
+    EXPECT_EQ(RegexReplace(QStringLiteral("abc"), QStringLiteral("b")), QStringLiteral("abc"));
+}
+
+TEST(CleanBudget, FinalListsOfManyRowsShareOneBudget)
+{
+    // (a+)+ before an end that never comes backtracks at length for every row.
+    FinalLists lists;
+    lists.textFilter = QStringLiteral("(a+)+\\d$");
+    CleanBudget budget(kMaxBuiltChars, 300);
+    const CleanBudgetScope scope(budget);
+    int rows = 0;
+    while (!budget.stopped() && rows < 100000)
+        (void)FinalReplace(QString(22, u'a') + QString::number(rows++) + u'x', 0, lists, FixedClock());
+    EXPECT_TRUE(budget.stopped());
+    EXPECT_EQ(budget.problem(), QStringLiteral("过滤用时超过 0.3 秒，已停止：字符最终过滤 第 1 项"));
+}
+
 TEST(ApplyFilterList, ListSyntax)
 {
     struct Row {
