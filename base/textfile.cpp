@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <new>
+#include <vector>
 
 namespace lumenra {
 
@@ -201,8 +202,10 @@ Status ReadFilePieces(const QString &path, qsizetype pieceBytes, const std::func
     return err == 0 ? Status::Ok() : FileError(context, path, err);
 }
 
-Result<QByteArray> ReadFileBytesOnWorkers(const QString &path, int workers)
+Result<QByteArray> ReadFileBytesOnWorkers(const QString &path, int workers, std::optional<LineEndCounts> *counts)
 {
+    if (counts)
+        counts->reset();
     constexpr qint64 kPiece = qint64(4) << 20;
     if (workers <= 1)
         return ReadFileBytes(path);
@@ -230,6 +233,9 @@ Result<QByteArray> ReadFileBytesOnWorkers(const QString &path, int workers)
     platform::PreferLargePages(bytes.data(), bytes.size());
     const qsizetype pieces = qsizetype((size + kPiece - 1) / kPiece);
     std::atomic<bool> whole = true;
+    // Each piece's line ends, counted as if it stood alone; a CR LF across two pieces is
+    // added below.
+    std::vector<LineEndCounts> pieceCounts(counts ? static_cast<size_t>(pieces) : 0);
     RunJobs(
         pieces, workers,
         [&](qsizetype i) {
@@ -238,6 +244,8 @@ Result<QByteArray> ReadFileBytesOnWorkers(const QString &path, int workers)
             qint64 got = 0;
             if (file.readAt(at, bytes.data() + at, length, got) != 0 || got != length)
                 whole = false;
+            else if (counts)
+                pieceCounts[size_t(i)] = CountLineEnds(QByteArrayView(bytes.data() + at, qsizetype(length)), 0, qsizetype(length));
         },
         [] { return true; });
     // A file that changed size meanwhile (or a read that failed) is read again the plain way.
@@ -245,6 +253,20 @@ Result<QByteArray> ReadFileBytesOnWorkers(const QString &path, int workers)
     qint64 extra = 0;
     if (!whole || file.readAt(size, &more, 1, extra) != 0 || extra != 0)
         return ReadFileBytes(path);
+    if (counts) {
+        LineEndCounts all;
+        for (qsizetype i = 0; i < pieces; ++i) {
+            const LineEndCounts &c = pieceCounts[size_t(i)];
+            all.cr += c.cr;
+            all.lf += c.lf;
+            all.crlf += c.crlf;
+            all.high = all.high || c.high;
+            const qsizetype at = i * qsizetype(kPiece);
+            if (i > 0 && bytes[at] == '\n' && bytes[at - 1] == '\r')
+                ++all.crlf;
+        }
+        *counts = all;
+    }
     return bytes;
 }
 

@@ -2,12 +2,14 @@
 // Plain text and byte file routines. Every text goes through the code-page-936 codec;
 // line breaks are CR LF. A text file starting with the UTF-8 byte-order mark is read as
 // UTF-8 without the mark.
+#include "base/crlflines.h"
 #include "base/result.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace lumenra {
 
@@ -35,8 +37,11 @@ Result<QString> ReadTextFileAsIs(const QString &path);
 Result<QByteArray> ReadFileBytes(const QString &path, bool reportMissing = false);
 
 // The same as ReadFileBytes (a missing file reads as empty bytes), a large file read in
-// pieces on up to `workers` threads at once.
-Result<QByteArray> ReadFileBytesOnWorkers(const QString &path, int workers);
+// pieces on up to `workers` threads at once. When counts is given and the file was read
+// in pieces, each worker counts the line ends of its piece while it is still in the
+// cache, and *counts holds CountLineEnds of the whole file; otherwise it stays empty.
+Result<QByteArray> ReadFileBytesOnWorkers(const QString &path, int workers,
+                                          std::optional<LineEndCounts> *counts = nullptr);
 
 // The raw bytes of a file as ReadFileBytes reads them, handed to take a piece of at
 // most pieceBytes at a time, in order, so that a large file is never held whole; take

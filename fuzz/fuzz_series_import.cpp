@@ -81,11 +81,14 @@ struct PlainLines {
 PlainLines ReadPlainLines(std::string text)
 {
     PlainLines out;
+    if (!TakenAsItIs(text)) {
+        out.allPlain = false;  // converted first: no expectations
+        return out;
+    }
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
         text.erase(0, 3);
-    if (text.find("\r\n") == std::string::npos)
-        return out;  // no CR LF: nothing is imported
-    static const std::regex plain("[!-~]{2}([0-9]{1,6})\t([0-9]{4})-([0-9]{2})-([0-9]{2})\t(-?[0-9]{1,15}(\\.[0-9]{1,15})?)");
+    // A prefix of two printable characters that are no digits, then six digits.
+    static const std::regex plain("[!-/:-~]{2}([0-9]{6})\t([0-9]{4})-([0-9]{2})-([0-9]{2})\t(-?[0-9]{1,15}(\\.[0-9]{1,15})?)");
     size_t start = 0;
     for (;;) {
         const size_t crlf = text.find("\r\n", start);
@@ -157,11 +160,11 @@ void CheckPlainLinesStored(const fs::path &folder, const PlainLines &lines)
 // from 2002 on), in input order; nullopt for any other input.
 std::optional<std::vector<SeriesRecord>> UnrelatedPlainLines(std::string text)
 {
+    if (!TakenAsItIs(text))
+        return std::nullopt;
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
         text.erase(0, 3);
     std::vector<SeriesRecord> out;
-    if (text.find("\r\n") == std::string::npos)
-        return out;
     static const std::regex plain("([0-9]{4})-([0-9]{2})-([0-9]{2})\t(-?[0-9]{1,15}(\\.[0-9]{1,15})?)");
     size_t start = 0;
     for (;;) {

@@ -197,23 +197,49 @@ inline std::vector<store::SeriesRecord> CheckSeriesFile(const fs::path &path, bo
     return records;
 }
 
-// The outcome agrees with the log: a failure has a failure line and no success line,
-// an import has its success line and no failure line, a file with nothing to import
-// neither (or, for the string importer, which writes its store back then, its success
-// line: writesBackWhenNothing).
+// True when the importers take the input's bytes as they are: no UTF-16 mark, nothing
+// that makes it no text (NUL bytes in its first 4 KiB, a zip or OLE signature), a TAB
+// (else it may be read as CSV) and only CR LF line ends. The models of the fuzz targets
+// hold for such inputs only.
+inline bool TakenAsItIs(std::string text)
+{
+    if (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0)
+        return false;
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        text.erase(0, 3);
+    if (text.empty() || text.compare(0, 4, std::string("PK\x03\x04", 4)) == 0 ||
+        text.compare(0, 8, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1") == 0 ||
+        text.substr(0, 4096).find('\0') != std::string::npos || text.find('\t') == std::string::npos)
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))
+            return false;
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+            return false;
+    }
+    return true;
+}
+
+// The outcome agrees with the log: a failure has a failure line (one holding
+// failureWords or otherFailureWords) and no success line, an import has its success
+// line and no failure line, a file from which no record was stored neither; an import
+// stored records, a file with nothing to import none.
 inline void CheckOutcomeAgreesWithLog(const store::ImportOutcome &outcome, const QuietSink &sink,
                                       const QString &successWords, const QString &failureWords,
-                                      bool writesBackWhenNothing = false)
+                                      const QString &otherFailureWords = QString())
 {
     const bool success = sink.anyLineContains(successWords);
-    const bool failure = sink.anyLineContains(failureWords);
+    const bool failure =
+        sink.anyLineContains(failureWords) || (!otherFailureWords.isEmpty() && sink.anyLineContains(otherFailureWords));
+    const qsizetype stored = outcome.newRecords + outcome.replacedRecords;
     switch (outcome.kind) {
     case store::ImportOutcome::Kind::Imported:
         LUMENRA_FUZZ_REQUIRE(success && !failure, "imported, but the log says:\n" + sink.dump());
+        LUMENRA_FUZZ_REQUIRE(stored > 0, "imported without a record stored");
         break;
     case store::ImportOutcome::Kind::NothingToImport:
-        LUMENRA_FUZZ_REQUIRE(success == writesBackWhenNothing && !failure,
-                             "nothing to import, but the log says:\n" + sink.dump());
+        LUMENRA_FUZZ_REQUIRE(!success && !failure, "nothing to import, but the log says:\n" + sink.dump());
+        LUMENRA_FUZZ_REQUIRE(stored == 0, "nothing to import, but records were stored");
         break;
     case store::ImportOutcome::Kind::Failed:
         LUMENRA_FUZZ_REQUIRE(failure && !success, "failed, but the log says:\n" + sink.dump());

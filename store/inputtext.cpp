@@ -230,7 +230,8 @@ Result<InputText> LoadInput(const QString &path, InputKind kind, int workers)
 {
     // Read rather than mapped: a mapped file that another program shortens meanwhile
     // would end the process, and reading costs no more here.
-    auto bytes = ReadFileBytesOnWorkers(path, workers);
+    std::optional<LineEndCounts> counted;
+    auto bytes = ReadFileBytesOnWorkers(path, workers, &counted);
     if (!bytes.ok())
         return bytes.status;
     InputText in;
@@ -258,7 +259,16 @@ Result<InputText> LoadInput(const QString &path, InputKind kind, int workers)
     if (in.view_.isEmpty())
         return InputProblem(EmptyFileText());
 
-    const TextShape shape = ShapeOf(in.view_, workers);
+    // Counted while the file was read, unless it was read whole or converted since.
+    TextShape shape;
+    if (counted && in.view_.data() == in.bytes_.constData() && in.view_.size() == in.bytes_.size() && !in.utf8_) {
+        shape.cr = qsizetype(counted->cr);
+        shape.lf = qsizetype(counted->lf);
+        shape.crlf = qsizetype(counted->crlf);
+        shape.firstNonAscii = counted->high ? FirstNonAscii(in.view_, 0, in.view_.size()) : in.view_.size();
+    } else {
+        shape = ShapeOf(in.view_, workers);
+    }
     if (!in.utf8_ && shape.firstNonAscii < in.view_.size())
         in.utf8_ = ValidUtf8From(in.view_, shape.firstNonAscii);
     if (!shape.canonicalLineEnds()) {

@@ -66,12 +66,11 @@ QString NothingStoredDetail(qsizetype skippedLines)
                             : QStringLiteral("没有导入任何记录：文件中没有数据行");
 }
 
-QString WrittenText(const QString &word, const QString &name, qsizetype newRecords, qsizetype replacedRecords,
-                    const QString &fileWord, qsizetype files)
+QString WrittenText(qsizetype newRecords, qsizetype replacedRecords, const QString &fileWord, qsizetype files)
 {
-    return QStringLiteral(" 写入") + word + QStringLiteral("数据名：") + name + QStringLiteral("\t新增") +
-           QString::number(newRecords) + QStringLiteral("条，替换") + QString::number(replacedRecords) +
-           QStringLiteral("条，") + fileWord + QString::number(files) + QStringLiteral("个");
+    return QStringLiteral(" 写入：新增") + QString::number(newRecords) + QStringLiteral("条，替换") +
+           QString::number(replacedRecords) + QStringLiteral("条，") + fileWord + QString::number(files) +
+           QStringLiteral("个");
 }
 
 QString EmptyNameDetail()

@@ -28,10 +28,9 @@ QString InvalidDatesDetail(qsizetype count, qsizetype firstLine, const QString &
 QString SkippedDetail(const detail::SkippedLines &skipped);
 // The warning detail of a file from which no record was stored.
 QString NothingStoredDetail(qsizetype skippedLines);
-// The line after the success line: " 写入【序列】数据名：name\t新增A条，替换B条，股票文件F个"
-// (fileWord "股票文件" or "文件").
-QString WrittenText(const QString &word, const QString &name, qsizetype newRecords, qsizetype replacedRecords,
-                    const QString &fileWord, qsizetype files);
+// The line right after the success line, of what was written: " 写入：新增A条，替换B条，股票文件F个"
+// (fileWord "股票文件" or "文件"); short, so that it fits the log's width.
+QString WrittenText(qsizetype newRecords, qsizetype replacedRecords, const QString &fileWord, qsizetype files);
 // The failure detail of a data name that is empty (an input file named ".txt").
 QString EmptyNameDetail();
 // The note that the first line, a header, was not imported.

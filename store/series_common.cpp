@@ -155,7 +155,7 @@ ImportOutcome SeriesImport::finish(qsizetype newRecords, qsizetype replacedRecor
     const bool stored = newRecords + replacedRecords > 0;
     if (stored) {
         sink_.log(LogLine(SuccessText(word_, name_, clock_.elapsed())));
-        sink_.log(LogLine(WrittenText(word_, name_, newRecords, replacedRecords, fileWord, filesWritten)));
+        sink_.log(LogLine(WrittenText(newRecords, replacedRecords, fileWord, filesWritten)));
     } else {
         out.kind = ImportOutcome::Kind::NothingToImport;
         sink_.log(LogLine(WarningText(word_, name_, NothingStoredDetail(skipped_.count))));

@@ -394,7 +394,7 @@ ImportOutcome 字符串导入(const QString &root, const QString &name, const QS
         return failWriting(st);
 
     sink.log(LogLine(SuccessText(kWord, name)));
-    sink.log(LogLine(WrittenText(kWord, name, added, replaced, QStringLiteral("文件"), 1)));
+    sink.log(LogLine(WrittenText(added, replaced, QStringLiteral("文件"), 1)));
     notes();
     outcome.newRecords = added;
     outcome.replacedRecords = replaced;

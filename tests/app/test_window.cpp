@@ -554,13 +554,13 @@ TEST_F(WindowTest, EndToEndRunImportsTheListedFilesIntoTheDzhRoot)
     ASSERT_EQ(log.size(), 10) << log.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(log[0], QStringLiteral(" 开始导入【序列】数据名：市盈率\t条数：2"));
     EXPECT_TRUE(log[1].startsWith(QStringLiteral(" 导入成功【序列】数据名：市盈率\t耗时：")));
-    EXPECT_EQ(log[2], QStringLiteral(" 写入【序列】数据名：市盈率\t新增3条，替换0条，股票文件2个"));
+    EXPECT_EQ(log[2], QStringLiteral(" 写入：新增3条，替换0条，股票文件2个"));
     EXPECT_EQ(log[3], QStringLiteral(" 开始导入【字符串】数据名：名称"));
     EXPECT_EQ(log[4], QStringLiteral(" 导入成功【字符串】数据名：名称"));
-    EXPECT_EQ(log[5], QStringLiteral(" 写入【字符串】数据名：名称\t新增1条，替换0条，文件1个"));
+    EXPECT_EQ(log[5], QStringLiteral(" 写入：新增1条，替换0条，文件1个"));
     EXPECT_EQ(log[6], QStringLiteral(" 开始导入【无关序列】数据名：指数\t条数：1"));
     EXPECT_TRUE(log[7].startsWith(QStringLiteral(" 导入成功【无关序列】数据名：指数\t耗时："))) << log[7].toStdString();
-    EXPECT_EQ(log[8], QStringLiteral(" 写入【无关序列】数据名：指数\t新增2条，替换0条，文件1个"));
+    EXPECT_EQ(log[8], QStringLiteral(" 写入：新增2条，替换0条，文件1个"));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^ 所有文件导入完成，导入3个文件,共计耗时\\d+(\\.\\d+)?秒$"))
                     .match(log[9])
                     .hasMatch())
@@ -1396,7 +1396,7 @@ TEST(OperationLogTest, EachLineOfTheRunGetsItsLevelFromItsWords)
     const Row rows[] = {
         {store::StartText(word, QStringLiteral("甲"), 2), LogLevel::Plain},
         {store::SuccessText(word, QStringLiteral("甲"), 12), LogLevel::Plain},
-        {store::WrittenText(word, QStringLiteral("甲"), 3, 0, QStringLiteral("股票文件"), 2), LogLevel::Plain},
+        {store::WrittenText(3, 0, QStringLiteral("股票文件"), 2), LogLevel::Plain},
         {store::WarningText(word, QStringLiteral("甲"), store::HeaderSkippedDetail()), LogLevel::Warning},
         {store::FailureText(word, QStringLiteral("甲"), QStringLiteral("文件是空的")), LogLevel::Failure},
         {QStringLiteral(" 文件不存在 D:\\数据\\甲.txt"), LogLevel::Failure},

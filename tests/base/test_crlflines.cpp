@@ -79,5 +79,35 @@ TEST(CrLfLinesTest, Fields)
     EXPECT_EQ(FindTab("a\tb", 5), -1);
 }
 
+TEST(CountLineEndsTest, AgreesWithOneByteAtATimeAtEveryOffset)
+{
+    // Texts of CR, LF, high bytes and others at every length and start up to a few
+    // 16-byte blocks, so that every position meets the vector loop and its borders.
+    QByteArray text(300, 'a');
+    uint32_t seed = 12345;
+    for (char &c : text) {
+        seed = seed * 1103515245u + 12345u;
+        static constexpr char kinds[] = {'\r', '\n', 'x', '\t', char(0xC9)};
+        c = kinds[(seed >> 16) % 5];
+    }
+    for (qsizetype from = 0; from < 40; ++from) {
+        for (qsizetype to = from; to <= text.size(); to += 7) {
+            LineEndCounts want;
+            for (qsizetype i = from; i < to; ++i) {
+                want.cr += text[i] == '\r';
+                want.lf += text[i] == '\n';
+                want.crlf += text[i] == '\n' && i > 0 && text[i - 1] == '\r';
+                want.high = want.high || static_cast<unsigned char>(text[i]) >= 0x80;
+            }
+            const LineEndCounts got = CountLineEnds(text, from, to);
+            ASSERT_EQ(got.cr, want.cr) << from << ".." << to;
+            ASSERT_EQ(got.lf, want.lf) << from << ".." << to;
+            ASSERT_EQ(got.crlf, want.crlf) << from << ".." << to;
+            ASSERT_EQ(got.high, want.high) << from << ".." << to;
+        }
+    }
+    EXPECT_EQ(CountCrLf(text), qsizetype(CountLineEnds(text, 0, text.size()).crlf));
+}
+
 }  // namespace
 }  // namespace lumenra

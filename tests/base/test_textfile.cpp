@@ -372,11 +372,28 @@ TEST(ReadOnWorkersTest, LargeFilesReadInPiecesGiveTheSameBytes)
         QByteArray bytes(row.size, Qt::Uninitialized);
         for (qsizetype i = 0; i < bytes.size(); ++i)
             bytes[i] = char((i * 131 + i / 4096) & 0xFF);
+        // A CR LF across the first two pieces, and lone ones on either side of the second border.
+        if (bytes.size() > (qsizetype(9) << 20)) {
+            bytes[(qsizetype(4) << 20) - 1] = '\r';
+            bytes[qsizetype(4) << 20] = '\n';
+            bytes[(qsizetype(8) << 20) - 1] = '\n';
+            bytes[qsizetype(8) << 20] = '\r';
+        }
         const QString path = dir.filePath(QStringLiteral("big.txt"));
         testing::WriteBytes(path, bytes);
-        const Result<QByteArray> got = ReadFileBytesOnWorkers(path, row.workers);
+        std::optional<LineEndCounts> counts;
+        const Result<QByteArray> got = ReadFileBytesOnWorkers(path, row.workers, &counts);
         ASSERT_TRUE(got.ok()) << got.status.message().toStdString();
         EXPECT_TRUE(got.value == bytes);
+        // Counted while read in pieces: the same as counting the whole file.
+        if (counts) {
+            const LineEndCounts whole = CountLineEnds(bytes, 0, bytes.size());
+            EXPECT_EQ(counts->cr, whole.cr);
+            EXPECT_EQ(counts->lf, whole.lf);
+            EXPECT_EQ(counts->crlf, whole.crlf);
+            EXPECT_EQ(counts->high, whole.high);
+        }
+        EXPECT_EQ(counts.has_value(), row.size > (qsizetype(8) << 20) && row.workers > 1);
     }
     const Result<QByteArray> missing = ReadFileBytesOnWorkers(dir.filePath(QStringLiteral("none.txt")), 4);
     EXPECT_TRUE(missing.ok());

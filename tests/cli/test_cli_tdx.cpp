@@ -169,7 +169,7 @@ TEST_F(CliTdxTest, CreateListImportTwiceAndMerge)
         EXPECT_TRUE(kTime.match(l).hasMatch()) << l.toStdString();
     EXPECT_TRUE(lines[0].contains(QStringLiteral(" 开始导入【通达信序列】数据名：北向\t条数：4")));
     EXPECT_TRUE(lines[1].contains(QStringLiteral(" 导入成功【通达信序列】数据名：北向")));
-    EXPECT_TRUE(lines[2].contains(QStringLiteral(" 写入【通达信序列】数据名：北向\t新增3条，替换0条，股票文件2个")));
+    EXPECT_TRUE(lines[2].contains(QStringLiteral(" 写入：新增3条，替换0条，股票文件2个")));
     EXPECT_TRUE(lines[3].contains(QStringLiteral("第1行是标题行")));
     EXPECT_TRUE(lines[4].contains(QStringLiteral("重新登录通达信")));
 

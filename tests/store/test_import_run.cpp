@@ -44,13 +44,13 @@ TEST_F(ImportRunTest, PassesRunInFixedOrderAndEndWithTheSummary)
     EXPECT_EQ(host.dialogCloses, 1);
     EXPECT_EQ(events(), (QStringList{
                             QStringLiteral("开始导入【序列】数据名：数据"), QStringLiteral("导入成功【序列】数据名：数据"),
-                            QStringLiteral("写入【序列】数据名：数据"),
+                            QStringLiteral("写入：新增1条，替换0条，股票文件1个"),
                             QStringLiteral("开始导入【序列】数据名：r2"), QStringLiteral("导入成功【序列】数据名：r2"),
-                            QStringLiteral("写入【序列】数据名：r2"),
+                            QStringLiteral("写入：新增1条，替换0条，股票文件1个"),
                             QStringLiteral("开始导入【字符串】数据名：s1"), QStringLiteral("导入成功【字符串】数据名：s1"),
-                            QStringLiteral("写入【字符串】数据名：s1"),
+                            QStringLiteral("写入：新增1条，替换0条，文件1个"),
                             QStringLiteral("开始导入【无关序列】数据名：u1"), QStringLiteral("导入成功【无关序列】数据名：u1"),
-                            QStringLiteral("写入【无关序列】数据名：u1"),
+                            QStringLiteral("写入：新增1条，替换0条，文件1个"),
                             host.texts().last().trimmed(),
                         }))
         << host.texts().join(u'\n').toStdString();

@@ -50,7 +50,7 @@ TEST_F(SeriesImportTest, WorkedExampleMergesAndSorts)
                     .hasMatch())
         << t[1].toStdString();
     // 2019-09-10 of SH600000 replaces the stored value; the others are new.
-    EXPECT_EQ(t[2], QStringLiteral(" 写入【序列】数据名：市盈率\t新增2条，替换1条，股票文件2个"));
+    EXPECT_EQ(t[2], QStringLiteral(" 写入：新增2条，替换1条，股票文件2个"));
     EXPECT_EQ(r.newRecords, 2);
     EXPECT_EQ(r.replacedRecords, 1);
     EXPECT_EQ(r.filesWritten, 2);
@@ -110,7 +110,7 @@ TEST_F(SeriesImportTest, MarketFollowsFromTheNumberAndCodesWithoutPrefixAreRefus
     const QString bad = QStringLiteral("代码不对（应为SH600000或600000.SH的形式）");
     const QStringList t = host.texts();
     ASSERT_EQ(t.size(), 5);
-    EXPECT_EQ(t[2], QStringLiteral(" 写入【序列】数据名：d\t新增4条，替换0条，股票文件3个"));
+    EXPECT_EQ(t[2], QStringLiteral(" 写入：新增4条，替换0条，股票文件3个"));
     EXPECT_EQ(t[3], WarningText(QStringLiteral("【序列】"), QStringLiteral("d"), HeaderSkippedDetail()));
     EXPECT_EQ(t[4], WarningText(QStringLiteral("【序列】"), QStringLiteral("d"),
                                 QStringLiteral("跳过4行未导入（") + bad + QStringLiteral("4行），第4行：") + bad +
@@ -434,7 +434,7 @@ TEST_F(UnrelatedImportTest, WorkedExampleNewEntriesLastLineFirst)
     ASSERT_EQ(t.size(), 3);
     EXPECT_EQ(t[0], QStringLiteral(" 开始导入【无关序列】数据名：情绪\t条数：1"));
     EXPECT_TRUE(t[1].startsWith(QStringLiteral(" 导入成功【无关序列】数据名：情绪\t耗时：")));
-    EXPECT_EQ(t[2], QStringLiteral(" 写入【无关序列】数据名：情绪\t新增1条，替换1条，文件1个"));
+    EXPECT_EQ(t[2], QStringLiteral(" 写入：新增1条，替换1条，文件1个"));
     EXPECT_EQ(host.text[int(Bar::File)], QStringLiteral("完成100%"));
 }
 

@@ -42,7 +42,7 @@ TEST_F(StringImportTest, WorkedExampleKeepsFirstAppearanceOrder)
                   Rec(QStringLiteral("SH600004"), QStringLiteral("白云机场")));
     EXPECT_EQ(host.texts(), (QStringList{QStringLiteral(" 开始导入【字符串】数据名：简称"),
                                          QStringLiteral(" 导入成功【字符串】数据名：简称"),
-                                         QStringLiteral(" 写入【字符串】数据名：简称\t新增1条，替换1条，文件1个")}));
+                                         QStringLiteral(" 写入：新增1条，替换1条，文件1个")}));
     EXPECT_EQ(r.newRecords, 1);
     EXPECT_EQ(r.replacedRecords, 1);
     EXPECT_TRUE(host.msgs.shown.empty());
@@ -131,7 +131,7 @@ TEST_F(StringImportTest, AFirstLineThatIsAHeaderIsSkippedAndNoted)
         EXPECT_EQ(run(name, row.content).kind, ImportOutcome::Kind::Imported);
         EXPECT_EQ(ReadBytes(strPath(name)), row.expected);
         const qsizetype records = row.expected.size() / kStringRecordSize;
-        QStringList expected{StartText(w, name), SuccessText(w, name), WrittenText(w, name, records, 0, QStringLiteral("文件"), 1)};
+        QStringList expected{StartText(w, name), SuccessText(w, name), WrittenText(records, 0, QStringLiteral("文件"), 1)};
         for (const QString &note : row.notes)
             expected << WarningText(w, name, note);
         EXPECT_EQ(host.texts(), expected);
