@@ -46,9 +46,11 @@ void CliHost::log(const QString &line)
 {
     // Quiet keeps what tells of a failure or of the whole run: not the lines that a
     // file's import started, went well and what it wrote.
-    if (quiet_ && (line.contains(QStringLiteral(" 开始导入")) || line.contains(QStringLiteral(" 导入成功")) ||
-                   line.contains(QStringLiteral(" 写入【"))))
-        return;
+    if (quiet_) {
+        const QStringView text = QStringView(line).mid(line.indexOf(u' ') + 1);  // after the time of day
+        if (text.startsWith(u"开始导入") || text.startsWith(u"导入成功") || text.startsWith(u"写入"))
+            return;
+    }
     clearProgress();
     if (json_) {
         pending_ << line;
