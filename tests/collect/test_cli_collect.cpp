@@ -157,7 +157,9 @@ TEST(CliCollect, HostileRulesEndWithAProblemLine)
     server.route("/rows", rows);
 
     QTemporaryDir dir;
-    const QString multiply = QStringLiteral("[\\s\\S]{h}$&$&$&$&$&$&$&$&");
+    // Each entry matches the whole page once and writes it eight times, so the seventh
+    // passes the limit of built texts after one match, in any build's time.
+    const QString multiply = QStringLiteral("[\\s\\S]+{h}$&$&$&$&$&$&$&$&");
     QStringList eight;
     for (int k = 0; k < 8; ++k)
         eight << multiply;

@@ -488,9 +488,12 @@ TEST_F(TestImportTest, FilterAndFinalListsStopAtTheirLimits)
     rule.codeIndex = QStringLiteral("0");
     rule.timeIndex = QStringLiteral("1");
     rule.valueIndex = QStringLiteral("2");
-    rule.filter = QStringLiteral("[\\s\\S]{h}$&$&$&$&$&$&$&$&|[\\s\\S]{h}$&$&$&$&$&$&$&$&|[\\s\\S]{h}$&$&$&$&$&$&$&$&|"
-                                 "[\\s\\S]{h}$&$&$&$&$&$&$&$&|[\\s\\S]{h}$&$&$&$&$&$&$&$&|[\\s\\S]{h}$&$&$&$&$&$&$&$&|"
-                                 "[\\s\\S]{h}$&$&$&$&$&$&$&$&|[\\s\\S]{h}$&$&$&$&$&$&$&$&");
+    // Each entry matches the whole text once and writes it eight times: the seventh would
+    // build some 46 million characters. One match per entry keeps the matching time far
+    // below its own limit, also in slow (sanitizer) builds.
+    rule.filter = QStringLiteral("[\\s\\S]+{h}$&$&$&$&$&$&$&$&|[\\s\\S]+{h}$&$&$&$&$&$&$&$&|[\\s\\S]+{h}$&$&$&$&$&$&$&$&|"
+                                 "[\\s\\S]+{h}$&$&$&$&$&$&$&$&|[\\s\\S]+{h}$&$&$&$&$&$&$&$&|[\\s\\S]+{h}$&$&$&$&$&$&$&$&|"
+                                 "[\\s\\S]+{h}$&$&$&$&$&$&$&$&|[\\s\\S]+{h}$&$&$&$&$&$&$&$&");
     EXPECT_EQ(run(QStringLiteral("h\r\n600000|2019-09-09|1")), TestImportResult::Limited);
     EXPECT_TRUE(display.records.isEmpty());
     EXPECT_TRUE(state.currentSource.isEmpty()) << "no page is left to take records from";
