@@ -10,12 +10,14 @@
 #include "app/messageboxes.h"
 #include "app/progressbar.h"
 #include "app/runhost.h"
+#include "app/undocommand.h"
 #include "app/screenplace.h"
 #include "app/tdxpanel.h"
 #include "base/ini.h"
 #include "base/platform.h"
 #include "base/textrules.h"
 #include "store/logtexts.h"
+#include "store/backup.h"
 #include "store/roots.h"
 #include "ui_mainwindow.h"
 
@@ -472,6 +474,11 @@ Form1::Form1(const QString &programDir, MessageBoxes *messages, WindowMessages *
     d_->tdx = new TdxPanel(this, d_->programDir, *d_->messageBoxes, &d_->collectUi->engine().dataItems());
     d_->startUp();
     d_->collectUi->setAdvancedMode(AdvancedModeOn(d_->settingsFile()));
+    // The run backup's undo, for the root in 大智慧目录 (not while a run is under way).
+    addLogCommand(QStringLiteral("撤销上次导入"), [this] {
+        if (!d_->running)
+            UndoLastImport(d_->ui.大智慧目录->text(), store::BackupRunsFromSettings(d_->settingsFile()), *d_->questions);
+    });
 }
 
 Form1::~Form1() = default;

@@ -3,6 +3,7 @@
 #include "app/progressbar.h"
 #include "base/platform.h"
 #include "base/wait.h"
+#include "store/backup.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -84,5 +85,13 @@ void WindowRunHost::pause(int milliseconds)
 }
 
 void WindowRunHost::closeDataManagerDialog() { platform::CloseDataManagerDialog(); }
+
+int WindowRunHost::backupRunsKept() const
+{
+    const QString runLog = QStringLiteral("run.log");
+    const QString &path = trace_.path();
+    const QString programDir = path.endsWith(runLog) ? path.chopped(runLog.size()) : QString();
+    return store::BackupRunsFromSettings(programDir + QStringLiteral("Lumenra_setup.ini"));
+}
 
 }  // namespace lumenra::app

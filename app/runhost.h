@@ -56,6 +56,8 @@ public:
     void pause(int milliseconds) override;
     bool stopRequested() const override { return closeRequested; }
     void closeDataManagerDialog() override;
+    // [备份] 保留次数 of the settings file beside run.log (10 when it is not set).
+    int backupRunsKept() const override;
 
 private:
     ProgressBar *bar(store::Bar which) const;

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <atomic>
+
 namespace lumenra {
 
 namespace {
@@ -14,6 +16,20 @@ namespace {
 using platform::NativeFile;
 
 const QString kTempSuffix = QStringLiteral(".lmtmp");
+
+std::atomic<FileChangeObserver *> g_observer{nullptr};
+
+Status Before(const QString &path, const QString &target, FileChange change)
+{
+    FileChangeObserver *o = g_observer.load();
+    return o ? o->beforeChange(path, target, change) : Status::Ok();
+}
+
+void After(const QString &path, const QString &target)
+{
+    if (FileChangeObserver *o = g_observer.load())
+        o->afterChange(path, target);
+}
 
 Status WriteInPlace(const QString &path, QByteArrayView bytes, SyncMode sync)
 {
@@ -59,7 +75,12 @@ Status RewriteInPlace(const QString &path, QByteArrayView bytes)
 {
     if (platform::IsReadOnlyFile(path))
         return FileError(QStringLiteral("RewriteInPlace"), path, platform::AccessDeniedError());
-    return WriteInPlace(path, bytes, SyncMode::None);
+    if (Status st = Before(path, path, FileChange::InPlace); !st.ok())
+        return st;
+    Status written = WriteInPlace(path, bytes, SyncMode::None);
+    if (written.ok())
+        After(path, path);
+    return written;
 }
 
 Result<PreparedReplacement> PrepareReplacement(const QString &path, QByteArrayView bytes, SyncMode sync,
@@ -118,6 +139,13 @@ Result<PreparedReplacement> PrepareReplacement(const QString &path, const Conten
         platform::RemoveFile(p.temp);
         return FileError(context, path, err);
     }
+    // The observer keeps the old file now, on the thread that prepared the new one (the
+    // commit then finds it kept); a replacement dropped afterwards leaves the old file as
+    // it was, which its kept version then equals.
+    if (Status st = Before(p.path, p.target, FileChange::Rename); !st.ok()) {
+        platform::RemoveFile(p.temp);
+        return st;
+    }
     return p;
 }
 
@@ -126,9 +154,15 @@ Status CommitReplacement(const PreparedReplacement &p, SyncMode sync, bool folde
     const QString context = QStringLiteral("ReplaceFileAtomically");
     const bool targetExists = p.targetExisted;
     const bool writeThrough = sync == SyncMode::Flush && !(folderSyncedLater && platform::RenameDurableBySyncFolder());
+    if (Status st = Before(p.path, p.target, FileChange::Rename); !st.ok()) {
+        platform::RemoveFile(p.temp);
+        return st;
+    }
     const int err = platform::RenameReplacing(p.temp, p.target, writeThrough);
-    if (err == 0)
+    if (err == 0) {
+        After(p.path, p.target);
         return Status::Ok();
+    }
 
     // A target held open by another program cannot be replaced, only rewritten.
     if (targetExists && platform::IsRenameRefusedByOpenFile(err)) {
@@ -136,7 +170,12 @@ Status CommitReplacement(const PreparedReplacement &p, SyncMode sync, bool folde
         platform::RemoveFile(p.temp);
         if (!bytes.ok())
             return bytes.status;
-        return WriteInPlace(p.target, bytes.value, sync);
+        if (Status st = Before(p.path, p.target, FileChange::InPlace); !st.ok())
+            return st;
+        Status written = WriteInPlace(p.target, bytes.value, sync);
+        if (written.ok())
+            After(p.path, p.target);
+        return written;
     }
     platform::RemoveFile(p.temp);
     return FileError(context, p.path, err);
@@ -188,6 +227,21 @@ void RemoveLeftoverTemporaries(const QString &folder, const QString &storeNameFi
             platform::RemoveFile(dir.filePath(entry.fileName()));
         }
     }
+}
+
+FileChangeObserver *SetFileChangeObserver(FileChangeObserver *observer)
+{
+    return g_observer.exchange(observer);
+}
+
+Status NoteBeforeChange(const QString &path, FileChange change)
+{
+    return Before(path, ResolveLinks(path), change);
+}
+
+void NoteAfterChange(const QString &path)
+{
+    After(path, ResolveLinks(path));
 }
 
 QString TempFolderIn(const QString &folder, const QString &prefix)

@@ -81,4 +81,33 @@ void RemoveLeftoverTemporaries(const QString &folder, const QString &storeNameFi
 // A folder for temporary files inside folder: "<prefix>.lmtmp\" (made by the caller).
 QString TempFolderIn(const QString &folder, const QString &prefix);
 
+// How a file is about to change.
+enum class FileChange {
+    Rename,   // replaced by a rename over it: the old file's bytes stay with any other name it has
+    InPlace,  // rewritten in place: the old bytes are overwritten
+    Remove,   // its name goes away
+};
+
+// Told before and after every file change made here (and by writers that report their
+// own through NoteBeforeChange/NoteAfterChange), so that a run can keep the old
+// versions of the files it changes (the store's run backup). One for the process at a
+// time; calls may come from several threads. A replacement is announced (Rename) when it
+// is prepared and again when it is committed, so beforeChange takes a file it has seen
+// before as done, except for a rewrite in place; a prepared replacement that is
+// discarded leaves the file as it was.
+class FileChangeObserver {
+public:
+    virtual ~FileChangeObserver() = default;
+    // path as the writer named it; target the file that changes (links resolved). A
+    // failure stops the change before anything is written, and is the writer's failure.
+    virtual Status beforeChange(const QString &path, const QString &target, FileChange change) = 0;
+    // After a change that took place (not after a failed one).
+    virtual void afterChange(const QString &path, const QString &target) = 0;
+};
+// Installs observer (nullptr: none); returns the one it replaces.
+FileChangeObserver *SetFileChangeObserver(FileChangeObserver *observer);
+// For writers that change a file by other means (a write at a position, a removal).
+Status NoteBeforeChange(const QString &path, FileChange change);
+void NoteAfterChange(const QString &path);
+
 }  // namespace lumenra

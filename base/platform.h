@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <cstdio>
+
 namespace lumenra::platform {
 
 // Windows: posts WM_SYSCOMMAND/SC_CLOSE to the first top-level window of class
@@ -129,12 +131,31 @@ bool RenameOverOpenFileIsAtomic();
 // Deletes a file; 0 or the system error.
 int RemoveFile(const QString &path);
 
+// Gives the existing file a second name, link (a hard link: both names share the same
+// bytes until one of them is replaced by a rename); 0 or the system error (file systems
+// without links, such as FAT32 or many network shares, refuse it).
+int MakeHardLink(const QString &existing, const QString &link);
+
+// What tells a file's version apart cheaply: a rewrite changes the time, a replacement
+// by rename the identity (where the system gives one without opening the file).
+struct FileStamp {
+    bool exists = false;
+    qint64 size = 0;
+    qint64 modified = 0;  // last write time in the system's finest unit
+    quint64 identity = 0; // inode number (POSIX); 0 on Windows
+    bool operator==(const FileStamp &) const = default;
+};
+FileStamp StampOf(const QString &path);
+
 
 // Asks the system to back a large buffer that is about to be filled with large pages
 // (Linux: transparent huge pages), which saves most of the page faults of its first
 // touch and much of the cost of giving it back. Only a hint: nothing else changes, and
 // where it is not supported nothing happens.
 void PreferLargePages(void *data, qsizetype bytes);
+
+// True when the stream (stdout, stderr) is a terminal, not a file or a pipe.
+bool IsTerminal(std::FILE *stream);
 
 // Standard output and error without line-break translation (Windows turns LF into CR LF
 // in text mode, which would double the CR of CR LF text). Elsewhere it does nothing.

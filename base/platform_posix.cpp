@@ -325,6 +325,22 @@ int RemoveFile(const QString &path)
     return ::unlink(Native(path).constData()) < 0 ? errno : 0;
 }
 
+bool IsTerminal(std::FILE *stream) { return ::isatty(::fileno(stream)) == 1; }
+
+int MakeHardLink(const QString &existing, const QString &link)
+{
+    return ::link(Native(existing).constData(), Native(link).constData()) < 0 ? errno : 0;
+}
+
+FileStamp StampOf(const QString &path)
+{
+    struct stat st {};
+    if (::stat(Native(path).constData(), &st) < 0)
+        return {};
+    return {true, qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+            quint64(st.st_ino)};
+}
+
 
 const int kFileNotFoundError = ENOENT;
 const int kOutOfMemoryError = ENOMEM;

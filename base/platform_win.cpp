@@ -254,6 +254,24 @@ int RemoveFile(const QString &path)
     return DeleteFileW(Wide(path).c_str()) ? 0 : int(GetLastError());
 }
 
+bool IsTerminal(std::FILE *stream) { return _isatty(_fileno(stream)) != 0; }
+
+int MakeHardLink(const QString &existing, const QString &link)
+{
+    return CreateHardLinkW(Wide(link).c_str(), Wide(existing).c_str(), nullptr) ? 0 : int(GetLastError());
+}
+
+FileStamp StampOf(const QString &path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data))
+        return {};
+    const qint64 size = (qint64(data.nFileSizeHigh) << 32) | qint64(data.nFileSizeLow);
+    const qint64 modified =
+        qint64((quint64(data.ftLastWriteTime.dwHighDateTime) << 32) | quint64(data.ftLastWriteTime.dwLowDateTime));
+    return {true, size, modified, 0};
+}
+
 
 const int kFileNotFoundError = ERROR_FILE_NOT_FOUND;
 const int kOutOfMemoryError = ERROR_NOT_ENOUGH_MEMORY;

@@ -73,10 +73,33 @@ int RunChild(const std::vector<std::string> &args, const fs::path &outPath, doub
     return run.status;
 }
 
+// --backups N for lumenra-cli; below 0: not given (the program's default, 10 runs kept).
+int g_backups = -1;
+
+fs::path BackupFolder(const Paths &p) { return p.root / "USERDATA" / "LumenraBackup"; }
+
+// Bytes of the run backups under the root: the kept old versions (hard links to the
+// replaced files' bytes, which stay allocated only because of them) and the journals.
+uintmax_t BackupBytes(const Paths &p)
+{
+    uintmax_t bytes = 0;
+    std::error_code ec;
+    if (!fs::exists(BackupFolder(p), ec))
+        return 0;
+    for (const auto &e : fs::recursive_directory_iterator(BackupFolder(p), ec))
+        if (e.is_regular_file(ec))
+            bytes += e.file_size(ec);
+    return bytes;
+}
+
 void RunCli(const std::string &cli, const Workload &w, const Paths &p, int workers, Measurement &m)
 {
     std::vector<std::string> args = {cli, "import", "--root", p.root.string(),
                                      w.option(), p.input.string()};
+    if (g_backups >= 0) {
+        args.push_back("--backups");
+        args.push_back(std::to_string(g_backups));
+    }
     if (w.sync)
         args.push_back("--sync");
     if (workers > 0) {
@@ -142,6 +165,7 @@ struct Summary {
     Workload w;
     uintmax_t inputBytes = 0;
     uintmax_t storeBytes = 0;
+    uintmax_t backupBytes = 0;  // after one run
     double wall = 0, floor = 0, cpFloor = 0, peakMb = 0, ratio = 0, cpRatio = 0;
 };
 
@@ -157,8 +181,10 @@ Summary RunWorkload(const std::string &cli, const Workload &w, const Paths &base
     std::vector<double> walls, floors, cpFloors, peaks, ratios, cpRatios;
     for (int i = 0; i < repeat; ++i) {
         GenerateStore(w, p.root);
+        fs::remove_all(BackupFolder(p));  // each run starts without backups
         Measurement m;
         RunCli(cli, w, p, workers, m);
+        s.backupBytes = BackupBytes(p);
         MeasureFloor(w, p, m);
         walls.push_back(m.wall);
         floors.push_back(m.floor);
@@ -202,10 +228,12 @@ void Usage(std::FILE *to)
 {
     std::fprintf(to,
                  "usage: bench_import [--workloads LIST] [--repeat N] [--workers N] [--cli PATH] [--scratch DIR] [--keep]\n"
+                 "                    [--backups N]\n"
                  "  --workloads LIST  comma-separated, from W1,W1sync,W1x4,W2 (default: all)\n"
                  "  --repeat N        runs per workload, medians reported (default 5)\n"
                  "  --workers N       limit lumenra-cli to N worker threads (default: its own choice)\n"
                  "  --cli PATH        the lumenra-cli to run (default: the one beside this program)\n"
+                 "  --backups N       pass --backups N to lumenra-cli (0: no run backup; default: its own)\n"
                  "  --scratch DIR     parent of the scratch folder (default: the system's temporary folder)\n"
                  "  --keep            leave the scratch folder in place, with each workload's input and store\n");
 }
@@ -242,6 +270,8 @@ int main(int argc, char **argv)
             scratchParent = value();
         else if (a == "--keep")
             keep = true;
+        else if (a == "--backups")
+            g_backups = std::max(0, std::atoi(value().c_str()));
         else if (a == "--help" || a == "-h") {
             Usage(stdout);
             return 0;
@@ -314,6 +344,9 @@ int main(int argc, char **argv)
                     double(w4->w.lines()) / double(w1->w.lines()));
     if (const Summary *ws = find("W1sync"); w1 && ws)
         std::printf("sync: W1 with --sync / without = %.2f (%+.3f s)\n", ws->wall / w1->wall, ws->wall - w1->wall);
+    for (const Summary &s : results)
+        std::printf("backup: %s keeps %.1f MB under USERDATA\\LumenraBackup after one run (%s)\n", s.w.name.c_str(),
+                    double(s.backupBytes) / 1e6, g_backups == 0 ? "backups off" : "backups on");
     std::printf("baseline: lumenra-cli --help peaks at %.1f MB (grow/in = peak above it / input)\n", baseMb);
     std::printf("(medians of %d runs; floor = reading the input once + copying the store files written;\n"
 #ifdef _WIN32

@@ -4,6 +4,10 @@
 #include "base/textfile.h"
 #include "cli/console.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <csignal>
 #include <cstdio>
 #include <utility>
@@ -33,13 +37,99 @@ void StderrMessages::show(MessageIcon, const QString &, const QString &text)
 CliHost::CliHost(QString root, QString traceLogPath, store::ImportOptions options)
     : root_(std::move(root)), traceLogPath_(std::move(traceLogPath)), options_(options)
 {
+    clock_.start();
 }
 
-void CliHost::log(const QString &line) { WriteDataLine(stdout, line); }
+CliHost::~CliHost() { clearProgress(); }
 
-void CliHost::setBarValue(store::Bar bar, int value) { range(bar).setValue(value); }
+void CliHost::log(const QString &line)
+{
+    // Quiet keeps what tells of a failure or of the whole run: not the lines that a
+    // file's import started, went well and what it wrote.
+    if (quiet_) {
+        const QStringView text = QStringView(line).mid(line.indexOf(u' ') + 1);  // after the time of day
+        if (text.startsWith(u"开始导入") || text.startsWith(u"导入成功") || text.startsWith(u"写入"))
+            return;
+    }
+    clearProgress();
+    if (json_) {
+        pending_ << line;
+        WriteDataLine(stderr, line);
+        return;
+    }
+    WriteDataLine(stdout, line);
+}
+
+void CliHost::fileFinished(const store::FileReport &report)
+{
+    if (!json_)
+        return;
+    using Pass = store::FileReport::Pass;
+    using Kind = store::ImportOutcome::Kind;
+    QJsonObject o;
+    o[QStringLiteral("type")] = QStringLiteral("file");
+    o[QStringLiteral("name")] = report.name;
+    o[QStringLiteral("kind")] = report.pass == Pass::Series   ? QStringLiteral("series")
+                                : report.pass == Pass::String ? QStringLiteral("string")
+                                                              : QStringLiteral("unrelated");
+    o[QStringLiteral("path")] = report.path;
+    o[QStringLiteral("outcome")] = report.missing                                   ? QStringLiteral("missing")
+                                   : report.outcome.kind == Kind::Imported          ? QStringLiteral("imported")
+                                   : report.outcome.kind == Kind::NothingToImport   ? QStringLiteral("nothing")
+                                                                                    : QStringLiteral("failed");
+    if (!report.missing) {
+        const store::ImportOutcome &r = report.outcome;
+        o[QStringLiteral("new")] = qint64(r.newRecords);
+        o[QStringLiteral("replaced")] = qint64(r.replacedRecords);
+        o[QStringLiteral("filesWritten")] = qint64(r.filesWritten);
+        o[QStringLiteral("skipped")] = qint64(r.skippedLines);
+        if (r.firstSkippedLine > 0)
+            o[QStringLiteral("firstSkipped")] = QJsonObject{{QStringLiteral("line"), qint64(r.firstSkippedLine)},
+                                                            {QStringLiteral("reason"), r.firstSkippedReason},
+                                                            {QStringLiteral("text"), r.firstSkippedText}};
+    }
+    o[QStringLiteral("log")] = QJsonArray::fromStringList(takePendingLog());
+    WriteRaw(stdout, QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n');
+    std::fflush(stdout);
+}
+
+void CliHost::setBarValue(store::Bar bar, int value)
+{
+    range(bar).setValue(value);
+    showProgress();
+}
 void CliHost::setBarMax(store::Bar bar, int max) { range(bar).setMax(max); }
-void CliHost::setBarText(store::Bar, const QString &) {}
+void CliHost::setBarText(store::Bar bar, const QString &text)
+{
+    if (bar == store::Bar::Overall)
+        overallText_ = text;
+    showProgress();
+}
+
+void CliHost::showProgress()
+{
+    if (!progress_ || clock_.elapsed() < 2000 || (shown_.isValid() && shown_.elapsed() < 250))
+        return;
+    shown_.start();
+    QString text = overallText_;
+    if (file_.max() > 0)
+        text += QStringLiteral("  %1%").arg(qint64(file_.value()) * 100 / file_.max());
+    const qsizetype width = text.size();
+    if (text.size() < progressWidth_)
+        text += QString(progressWidth_ - text.size(), QLatin1Char(' '));
+    progressWidth_ = width;
+    WriteRaw(stderr, "\r" + ConsoleBytes(text));
+    std::fflush(stderr);
+}
+
+void CliHost::clearProgress()
+{
+    if (progressWidth_ == 0)
+        return;
+    WriteRaw(stderr, "\r" + QByteArray(progressWidth_ * 2, ' ') + "\r");
+    std::fflush(stderr);
+    progressWidth_ = 0;
+}
 int CliHost::barValue(store::Bar bar) const { return range(bar).value(); }
 int CliHost::barMax(store::Bar bar) const { return range(bar).max(); }
 

@@ -6,7 +6,11 @@
 #include "base/progressrange.h"
 #include "store/importrun.h"
 
+#include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
+
+#include <utility>
 
 namespace lumenra::cli {
 
@@ -37,6 +41,20 @@ public:
     bool stopRequested() const override;
     void closeDataManagerDialog() override;
     store::ImportOptions importOptions() const override { return options_; }
+    int backupRunsKept() const override { return backups_; }
+    void setBackupRunsKept(int n) { backups_ = n; }
+    // Only failure and warning lines and the summary go to standard output.
+    void setQuiet(bool quiet) { quiet_ = quiet; }
+    // A progress line on standard error, rewritten in place, once the run has taken two
+    // seconds; given only when standard error is a terminal.
+    void setProgressLine(bool on) { progress_ = on; }
+    ~CliHost() override;
+    // --json: log lines go to standard error, and standard output gets one JSON object
+    // (UTF-8, one line) per file as the run finishes it; the run's object is the
+    // caller's (pendingLog() holds the lines since the last file, such as the summary).
+    void setJson(bool json) { json_ = json; }
+    void fileFinished(const store::FileReport &report) override;
+    QStringList takePendingLog() { return std::exchange(pending_, {}); }
 
     // Lets SIGINT/SIGTERM ask the run to stop after the file under way; a second
     // signal ends the program at once.
@@ -49,6 +67,18 @@ private:
     QString root_;
     QString traceLogPath_;
     store::ImportOptions options_;
+    void showProgress();
+    void clearProgress();
+
+    int backups_ = 0;
+    bool quiet_ = false;
+    bool json_ = false;
+    QStringList pending_;  // log lines since the last file (--json)
+    bool progress_ = false;
+    QElapsedTimer clock_;
+    QElapsedTimer shown_;
+    QString overallText_;
+    qsizetype progressWidth_ = 0;  // characters of the progress line on screen (0: none)
     StderrMessages messages_;
     ProgressRange file_;
     ProgressRange overall_;

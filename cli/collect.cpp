@@ -2,6 +2,7 @@
 
 #include "base/fspath.h"
 #include "cli/clihost.h"
+#include "cli/collect_import.h"
 #include "cli/collect_records.h"
 #include "cli/clitext.h"
 #include "cli/console.h"
@@ -57,6 +58,25 @@ int RunCollectCommand(const Options &o)
 
     engine.runDataSource();
 
+    const CollectImport &to = o.importTo;
+    if (!to.dzhRoot.isEmpty() || !to.tdxRoot.isEmpty()) {
+        for (const QString &p : engine.lastProblems())
+            Problem(p);
+        const RecordLines records = BuildRecordLines(engine, o.records);
+        if (records.limited)
+            return kExitFailed;  // the step has said why; its lines are not all there are
+        if (records.lines.isEmpty()) {
+            Problem(QStringLiteral("no record lines: ") + records.reason);
+            return kExitFailed;
+        }
+        const store::DataItem *item = engine.dataItems().selectedItem();
+        const QString name = !to.name.isEmpty() ? to.name : item ? item->name : QString();
+        if (name.isEmpty()) {
+            Problem(QStringLiteral("no data name to import under (--name NAME, or --data-name)"));
+            return kExitFailed;
+        }
+        return ImportRecordLines(records.lines, engine.state().isSeries(), name, engine.dataItems().dataNumber, to);
+    }
     if (!o.printSource) {
         for (const QString &p : engine.lastProblems())
             Problem(p);

@@ -143,7 +143,7 @@ QString RecordOptionsUsage()
         "                     the rule's 起点页码 to 终点页码; at most 1000 pages a run");
 }
 
-int PrintRecordLines(collect::CollectEngine &engine, const RecordOptions &options)
+RecordLines BuildRecordLines(collect::CollectEngine &engine, const RecordOptions &options)
 {
     collect::CollectionState &state = engine.state();
     if (options.kind)
@@ -160,15 +160,49 @@ int PrintRecordLines(collect::CollectEngine &engine, const RecordOptions &option
     const extract::TestImportResult result =
         extract::TestImport(engine.rule(), state, engine.dataItems(), context, display, host);
 
+    RecordLines out;
     // A step stopped by a limit has said why; the lines it built are not all there are.
-    if (result == extract::TestImportResult::Limited)
+    if (result == extract::TestImportResult::Limited) {
+        out.limited = true;
+        return out;
+    }
+    out.lines = display.records;
+    if (!out.lines.isEmpty())
+        return out;
+    switch (result) {
+    case extract::TestImportResult::NoTask:
+        out.reason = CliText::tr("the rule has no data source");
+        break;
+    case extract::TestImportResult::Refused:
+        out.reason = host.lastMessage;
+        break;
+    case extract::TestImportResult::Limited:
+    case extract::TestImportResult::Stopped:
+    case extract::TestImportResult::Finished:
+        if (state.currentSource.isEmpty())
+            out.reason = CliText::tr("the source text is empty");
+        else if (!state.currentSource.contains(engine.rule().listSeparator))
+            out.reason = CliText::tr("the list separator does not occur in the source");
+        else if (!state.isSeries() && engine.dataItems().items.empty())
+            out.reason = CliText::tr("string data needs a data name (--data-name)");
+        else
+            out.reason = CliText::tr("no list item gave a six-digit code and a usable time or string");
+        break;
+    }
+    return out;
+}
+
+int PrintRecordLines(collect::CollectEngine &engine, const RecordOptions &options)
+{
+    const RecordLines records = BuildRecordLines(engine, options);
+    if (records.limited)
         return 1;
     // Without a line nothing is written (an --out file keeps what an earlier run wrote)
     // and the reason follows.
-    if (!display.records.isEmpty()) {
+    if (!records.lines.isEmpty()) {
         if (!options.outFile.isEmpty()) {
             QString text;
-            for (const QString &line : display.records)
+            for (const QString &line : records.lines)
                 text += line + QStringLiteral("\r\n");
             const Status written = WriteOutFile(options.outFile, codec::Encode(text));
             if (!written.ok()) {
@@ -178,7 +212,7 @@ int PrintRecordLines(collect::CollectEngine &engine, const RecordOptions &option
         } else {
             // UTF-8 on every system, as the source text of --source; --out gives code page 936.
             QByteArray out;
-            for (const QString &line : display.records) {
+            for (const QString &line : records.lines) {
                 out += line.toUtf8();
                 out += '\n';
             }
@@ -187,28 +221,7 @@ int PrintRecordLines(collect::CollectEngine &engine, const RecordOptions &option
         }
         return 0;
     }
-    QString reason;
-    switch (result) {
-    case extract::TestImportResult::NoTask:
-        reason = CliText::tr("the rule has no data source");
-        break;
-    case extract::TestImportResult::Refused:
-        reason = host.lastMessage;
-        break;
-    case extract::TestImportResult::Limited:
-    case extract::TestImportResult::Stopped:
-    case extract::TestImportResult::Finished:
-        if (state.currentSource.isEmpty())
-            reason = CliText::tr("the source text is empty");
-        else if (!state.currentSource.contains(engine.rule().listSeparator))
-            reason = CliText::tr("the list separator does not occur in the source");
-        else if (!state.isSeries() && engine.dataItems().items.empty())
-            reason = CliText::tr("string data needs a data name (--data-name)");
-        else
-            reason = CliText::tr("no list item gave a six-digit code and a usable time or string");
-        break;
-    }
-    WriteLine(stderr, QStringLiteral("lumenra-cli collect: ") + CliText::tr("no record lines: %1").arg(reason));
+    WriteLine(stderr, QStringLiteral("lumenra-cli collect: ") + CliText::tr("no record lines: %1").arg(records.reason));
     return 1;
 }
 

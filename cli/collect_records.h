@@ -35,4 +35,13 @@ QString RecordOptionsUsage();
 // error. Exit status: 0 when at least one record line was built, 1 when none.
 int PrintRecordLines(collect::CollectEngine &engine, const RecordOptions &options);
 
+// The test import of PrintRecordLines without the printing: the record lines, or none
+// and the reason (messages and failure lines have gone to standard error).
+struct RecordLines {
+    QStringList lines;
+    QString reason;
+    bool limited = false;  // a step stopped at a limit and said so: no lines
+};
+RecordLines BuildRecordLines(collect::CollectEngine &engine, const RecordOptions &options);
+
 }  // namespace lumenra::cli

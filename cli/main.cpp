@@ -2,6 +2,7 @@
 // runs a collection rule.
 // Never reads standard input, so scheduled tasks cannot hang on it; only a start from
 // Explorer, whose console closes with the program, waits for Enter before it ends.
+#include "base/fspath.h"
 #include "base/platform.h"
 #include "base/uilanguage.h"
 #include "cli/clihost.h"
@@ -9,14 +10,21 @@
 #include "cli/collect.h"
 #include "cli/console.h"
 #include "cli/dump.h"
+#include "cli/export.h"
 #include "cli/options.h"
+#include "cli/preview.h"
 #include "cli/tdx.h"
+#include "cli/undo.h"
+#include "store/backup.h"
 #include "store/importrun.h"
 #include "store/listentry.h"
 #include "store/roots.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <cstdio>
 
@@ -46,6 +54,30 @@ QList<store::ListEntry> Entries(const QStringList &paths)
     return entries;
 }
 
+// --json: the run's object after the files' ones.
+void WriteRunObject(const QString &root, store::RunResult result, const store::RunState &state, const QStringList &log)
+{
+    QJsonObject o;
+    o[QStringLiteral("type")] = QStringLiteral("run");
+    o[QStringLiteral("outcome")] = result == store::RunResult::Finished  ? QStringLiteral("finished")
+                                   : result == store::RunResult::Stopped ? QStringLiteral("stopped")
+                                                                         : QStringLiteral("nothing to do");
+    o[QStringLiteral("files")] = state.counter;
+    o[QStringLiteral("failed")] = state.failed;
+    o[QStringLiteral("missing")] = state.missing;
+    o[QStringLiteral("empty")] = state.empty;
+    o[QStringLiteral("backup")] = state.backupId.isEmpty() ? QJsonValue() : QJsonValue(state.backupId);
+    QJsonArray written;
+    for (const store::BackupRunInfo &run : store::ListBackupRuns(root))
+        if (run.id == state.backupId)
+            for (const QString &f : run.changed)
+                written.append(f);
+    o[QStringLiteral("written")] = state.backupId.isEmpty() ? QJsonValue() : QJsonValue(written);
+    o[QStringLiteral("log")] = QJsonArray::fromStringList(log);
+    cli::WriteRaw(stdout, QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n');
+    std::fflush(stdout);
+}
+
 int RunImportCommand(const cli::Options &o)
 {
     // A root that is no DZH installation (mistyped, or USERDATA\SelfData pasted) is
@@ -67,10 +99,56 @@ int RunImportCommand(const cli::Options &o)
     importOptions.workers = o.workers;
     const QString traceLog = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("run.log"));
     cli::CliHost host(check.root, traceLog, importOptions);
+    host.setBackupRunsKept(cli::BackupsKept(o.backups));
+    host.setQuiet(o.quiet);
+    host.setJson(o.json);
+    host.setProgressLine(!o.quiet && platform::IsTerminal(stderr));
     cli::CliHost::InstallStopHandlers();
 
     store::RunState state;
+    if (o.dryRun) {
+        std::vector<cli::PreviewItem> items;
+        auto add = [&items](const QString &name, cli::Kind kind) {
+            for (const cli::PreviewItem &i : items)
+                if (i.name == name && i.kind == kind)
+                    return;
+            cli::PreviewItem item;
+            item.name = name;
+            item.kind = kind;
+            items.push_back(item);
+        };
+        for (const store::ListEntry &e : lists.series)
+            add(lumenra::BaseName(e.path), cli::Kind::Series);  // as the run names them
+        for (const store::ListEntry &e : lists.strings)
+            add(e.name, cli::Kind::String);
+        for (const store::ListEntry &e : lists.unrelated)
+            add(e.name, cli::Kind::Unrelated);
+        store::RunResult result = store::RunResult::NothingToDo;
+        const std::vector<cli::PreviewItem> preview = cli::PreviewImport(
+            check.root, items,
+            [&](const QString &scratchRoot) {
+                cli::CliHost scratchHost(scratchRoot, traceLog, importOptions);
+                scratchHost.setQuiet(o.quiet);
+                return store::RunImport(lists, scratchHost, state);
+            },
+            result);
+        if (preview.empty() && !items.empty()) {
+            cli::WriteLine(stderr, QStringLiteral("lumenra-cli: no scratch copy for the preview"));
+            return kExitFailed;
+        }
+        for (const cli::PreviewItem &i : preview)
+            cli::WriteDataLine(stdout, cli::PreviewLine(i));
+        if (result == store::RunResult::NothingToDo) {
+            cli::WriteLine(stderr, cli::UsageText(QStringLiteral("import")));
+            return kExitUsage;
+        }
+        return result != store::RunResult::Finished || state.failed > 0 || state.missing > 0 || state.empty > 0
+                   ? kExitFailed
+                   : kExitOk;
+    }
     const store::RunResult result = store::RunImport(lists, host, state);
+    if (o.json)
+        WriteRunObject(check.root, result, state, host.takePendingLog());
     switch (result) {
     case store::RunResult::NothingToDo:
         // The run has shown "没有数据可以更新" on standard error already.
@@ -92,7 +170,8 @@ int RunDumpCommand(const cli::Options &o)
     const Result<QByteArray> dump = cli::DumpStoreFile(o.dumpFile);
     if (!dump.ok()) {
         cli::WriteLine(stderr, QStringLiteral("lumenra-cli ") + dump.status.message());
-        return kExitUsage;
+        // A file that is not there is a failure of the call; anything else is no store file.
+        return dump.status.IsNotFound() ? kExitFailed : kExitUsage;
     }
     cli::WriteRaw(stdout, dump.value);
     std::fflush(stdout);
@@ -101,10 +180,22 @@ int RunDumpCommand(const cli::Options &o)
 
 int Run(const QStringList &args)
 {
+    if (!args.isEmpty() && (args.first() == u"--version" || args.first() == u"version")) {
+        cli::WriteLine(stdout, QStringLiteral("lumenra-cli %1 (Qt %2)").arg(QStringLiteral(LUMENRA_VERSION), QString::fromLatin1(qVersion())));
+        return kExitOk;
+    }
     if (!args.isEmpty() && args.first() == u"tdx")
         return cli::RunTdx(args.mid(1));
     if (args.size() >= 2 && args.first() == u"help" && args.at(1) == u"tdx")
         return cli::RunTdx({QStringLiteral("--help")});
+    if (!args.isEmpty() && args.first() == u"export")
+        return cli::RunExport(args.mid(1));
+    if (args.size() >= 2 && args.first() == u"help" && args.at(1) == u"export")
+        return cli::RunExport({QStringLiteral("--help")});
+    if (!args.isEmpty() && args.first() == u"undo")
+        return cli::RunUndo(args.mid(1));
+    if (args.size() >= 2 && args.first() == u"help" && args.at(1) == u"undo")
+        return cli::RunUndo({QStringLiteral("--help")});
     const cli::ParseResult parsed = cli::ParseArguments(args);
     if (!parsed.ok())
         return UsageError(parsed.error, parsed.usageTopic);

@@ -60,6 +60,18 @@ ParseResult ParseImport(const QStringList &args)
             r.options.sync = true;
             continue;
         }
+        if (a == u"--quiet") {
+            r.options.quiet = true;
+            continue;
+        }
+        if (a == u"--json") {
+            r.options.json = true;
+            continue;
+        }
+        if (a == u"--dry-run") {
+            r.options.dryRun = true;
+            continue;
+        }
         if (a == u"--create-store") {
             r.options.createStore = true;
             continue;
@@ -69,9 +81,10 @@ ParseResult ParseImport(const QStringList &args)
         QString *single = nullptr;
         QStringList *list = nullptr;
         const bool workers = name == u"--workers";
+        const bool backups = name == u"--backups";
         if (name == u"--root")
             single = &r.options.root;
-        else if (workers) {
+        else if (workers || backups) {
             // a number, parsed below
         }
         else if (name == u"--series")
@@ -95,6 +108,13 @@ ParseResult ParseImport(const QStringList &args)
                 return Fail(QStringLiteral("import"),
                             CliText::tr("option --workers needs a whole number of at least 1: %1").arg(value));
             r.options.workers = n;
+        } else if (backups) {
+            bool ok = false;
+            const int n = value.toInt(&ok);
+            if (!ok || n < 0)
+                return Fail(QStringLiteral("import"),
+                            QStringLiteral("option --backups needs a whole number of at least 0: %1").arg(value));
+            r.options.backups = n;
         } else if (single) {
             *single = value;
         } else {
@@ -142,10 +162,20 @@ ParseResult ParseCollect(const QStringList &args)
         const auto &[name, value, haveValue] = named;
         QString *target = nullptr;
         const bool recordOption = IsRecordOption(name);
+        const bool backups = name == u"--backups";
         if (name == u"--rule")
             target = &r.options.ruleFile;
         else if (name == u"--program-dir")
             target = &r.options.programDir;
+        else if (name == u"--import-dzh")
+            target = &r.options.importTo.dzhRoot;
+        else if (name == u"--import-tdx")
+            target = &r.options.importTo.tdxRoot;
+        else if (name == u"--name")
+            target = &r.options.importTo.name;
+        else if (backups) {
+            // a number, parsed below
+        }
         else if (recordOption) {
             // parsed below
         }
@@ -160,10 +190,25 @@ ParseResult ParseCollect(const QStringList &args)
                 return Fail(topic, error);
             continue;
         }
+        if (backups) {
+            bool ok = false;
+            r.options.importTo.backups = value.toInt(&ok);
+            if (!ok || r.options.importTo.backups < 0)
+                return Fail(topic, QStringLiteral("option --backups needs a whole number of at least 0: %1").arg(value));
+            continue;
+        }
         *target = value;
     }
     if (r.options.ruleFile.isEmpty())
         return Fail(topic, CliText::tr("missing --rule FILE.qov"));
+    const CollectImport &to = r.options.importTo;
+    if (!to.dzhRoot.isEmpty() && !to.tdxRoot.isEmpty())
+        return Fail(topic, CliText::tr("--import-dzh and --import-tdx cannot go together"));
+    const bool importing = !to.dzhRoot.isEmpty() || !to.tdxRoot.isEmpty();
+    if (importing && (r.options.printSource || !r.options.records.outFile.isEmpty()))
+        return Fail(topic, CliText::tr("--import-dzh and --import-tdx take neither --source nor --out"));
+    if (!importing && (!to.name.isEmpty() || to.backups >= 0))
+        return Fail(topic, CliText::tr("--name and --backups go with --import-dzh or --import-tdx"));
     return r;
 }
 
@@ -180,6 +225,9 @@ ParseResult ParseArguments(const QStringList &args)
         r.options.command = Command::Help;
         if (!rest.isEmpty() && (rest.first() == u"import" || rest.first() == u"dump" || rest.first() == u"collect"))
             r.options.helpTopic = rest.first();
+        else if (!rest.isEmpty())
+            return Fail(QString(), QStringLiteral("no help topic %1 (topics: import, dump, collect, tdx, undo, export)")
+                                       .arg(rest.first()));
         return r;
     }
     if (command == u"import")
@@ -214,13 +262,31 @@ QString UsageText(const QString &topic)
         "line ends, tab- or comma-separated.\n"
         "The operation log goes to standard output, messages to standard error.\n"
         "Exit status: 0 every file imported, 1 some file failed, was missing or stored no record,\n"
-        "2 usage error or DIR is no DZH installation.\n");
+        "2 usage error or DIR is no DZH installation.\n") +
+        CliText::tr(
+        "\n"
+        "Run backups, output and preview (lumenra-cli help undo):\n"
+        "  --backups N        keep the backups of the last N runs (0: make none; default: [备份] 保留次数\n"
+        "                     of Lumenra_setup.ini beside the program, else 10)\n"
+        "  --quiet            print only failure and warning lines and the summary\n"
+        "  --json             standard output gets one JSON object (UTF-8, one line) per file: type \"file\",\n"
+        "                     name, kind, path, outcome (imported, nothing, failed, missing), new,\n"
+        "                     replaced, filesWritten, skipped, firstSkipped {line, reason, text}, log; then one\n"
+        "                     for the run: type \"run\", outcome, files, failed, missing, empty, backup (the\n"
+        "                     run's backup id or null), written (the store files changed), log; the\n"
+        "                     log lines go to standard error\n"
+        "  --dry-run          write nothing: run the import on a scratch copy of the data items it\n"
+        "                     touches, print its log lines, then per data name a line \"preview NAME\n"
+        "                     (kind): N file(s) created, N changed; N record(s) added, N replaced,\n"
+        "                     N unchanged[, N dropped]; first date - last date\"; exit status as the import's\n"
+        "When standard error is a terminal, a run that takes over two seconds shows its progress there.\n");
     const QString dump = CliText::tr(
         "usage: lumenra-cli dump FILE\n"
         "\n"
         "Prints a store file: for .Dat and .oth one line per record (seconds TAB yyyy-mm-dd hh:mm:ss TAB value),\n"
         "for .str one line per record (code TAB text).\n"
-        "Exit status: 0 printed, 2 not a readable store file or usage error.\n");
+        "Exit status: 0 printed, 2 not a readable store file or usage error.\n") +
+        CliText::tr("A FILE that does not exist: exit status 1.\n");
     const QString collect = CliText::tr(
         "usage: lumenra-cli collect --rule FILE.qov [--source] [--program-dir DIR]\n"
         "                           [--kind 序列|字符串] [--data-number N] [--data-name NAME] [--out FILE]\n"
@@ -237,6 +303,19 @@ QString UsageText(const QString &topic)
         "  --program-dir DIR  the folder of the settings, odl.ini and run.log (default: the folder\n"
         "                     of this program); relative local data sources are taken in it\n") +
         RecordOptionsUsage() +
+        QStringLiteral("\n\n") + CliText::tr(
+        "Collect and import in one step:\n"
+        "       lumenra-cli collect --rule FILE.qov (--import-dzh DIR | --import-tdx DIR) [--name NAME]\n"
+        "                           [--backups N] [--kind ...] [--data-number N] [--data-name NAME]\n"
+        "  --import-dzh DIR   import the record lines into the DZH store under DIR, as import does:\n"
+        "                     series lines as related series, string lines as string data (code -> the\n"
+        "                     time and string field), under NAME (default: the rule's data name,\n"
+        "                     --data-name or the settings' 数据号 of the data source)\n"
+        "  --import-tdx DIR   import the series lines into DIR\\T0002\\signals\\signals_user_N (N the data\n"
+        "                     number), as tdx import does\n"
+        "  --backups N        run backups kept, as for import\n"
+        "A rule that yields no record line is a failure (exit 1); so is a record line that cannot be\n"
+        "imported (it is named).") +
         QStringLiteral("\n\n") + CliText::tr(
         "Exit status: 0 collected (with --source) or at least one record line built, 1 rule file\n"
         "unreadable, the fetch failed or no record line, 2 usage error.\n");
@@ -255,6 +334,10 @@ QString UsageText(const QString &topic)
                           "  collect  run a collection rule and print its record lines (or, with --source, the source text)\n"
                           "  help     show this text (lumenra-cli help import, lumenra-cli help dump)\n"
                           "\n") +
+           CliText::tr("  undo     list the run backups and undo a run (lumenra-cli help undo)\n"
+                       "  export   write a data item back as an input file (lumenra-cli help export)\n"
+                       "  --version  the program's version and the Qt version it runs on\n"
+                       "\n") +
            import + QStringLiteral("\n") + dump + QStringLiteral("\n") + collect;
 }
 

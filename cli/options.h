@@ -1,5 +1,6 @@
 #pragma once
 // Command-line parsing for lumenra-cli. Nothing here touches files.
+#include "cli/collect_import.h"
 #include "cli/collect_records.h"
 
 #include <QString>
@@ -18,6 +19,10 @@ struct Options {
     bool sync = false;
     bool createStore = false;  // --create-store: import into a root without USERDATA
     int workers = 0;  // 0: one per core
+    int backups = -1; // --backups N: run backups kept (0: none); -1: the settings file's
+    bool quiet = false; // --quiet: only failure and warning lines and the summary
+    bool json = false;  // --json: JSON objects per file and for the run on standard output
+    bool dryRun = false; // --dry-run: the import on a scratch copy, then what it would change
     // dump
     QString dumpFile;
     // collect
@@ -25,6 +30,7 @@ struct Options {
     QString programDir;       // --program-dir DIR; empty: the folder of the executable
     bool printSource = false; // --source: print the collected source text
     RecordOptions records;    // --kind, --data-number, --data-name, --out: the record lines
+    CollectImport importTo;   // --import-dzh DIR / --import-tdx DIR, --name NAME, --backups N
 };
 
 struct ParseResult {

@@ -9,6 +9,8 @@
 #include "cli/clitext.h"
 #include "cli/console.h"
 #include "cli/options.h"
+#include "cli/undo.h"
+#include "store/backup.h"
 #include "store/roots.h"
 #include "store/tdx_blocks.h"
 #include "store/tdx_datacfg.h"
@@ -142,7 +144,9 @@ int Create(const TdxArgs &a)
         Error(records.status.message());
         return kExitFailed;
     }
+    store::BackupRun backup(request.root, BackupsKept(-1));
     const CreateOutcome outcome = CreateDataNumber(request, known);
+    backup.finish(outcome.result > 0);
     if (outcome.result > 0) {
         WriteLine(stdout, QString::number(outcome.result));
         WriteLine(stderr, QStringLiteral("创建数据名：") + outcome.storedName + QStringLiteral("\n数据号：") +
@@ -189,6 +193,8 @@ int Import(const TdxArgs &a)
     RemoveLeftoverTemporaries(SignalFolder(root, QString::number(*number)), QStringLiteral("*.dat"));
     // SIGINT or SIGTERM stops the run after the file under way, as import does.
     CliHost::InstallStopHandlers();
+    // The signal files the import changes keep their old versions in the run's backup.
+    store::BackupRun backup(root, BackupsKept(-1));
     int failed = 0;
     bool wrote = false;
     bool stopped = false;
@@ -208,6 +214,7 @@ int Import(const TdxArgs &a)
             ++failed;
         wrote = wrote || outcome.kind == store::ImportOutcome::Kind::Imported;
     }
+    backup.finish(failed == 0 && !stopped && !host.stopRequested());
     // TDX reads its signal files at start-up: the hint only when something was written.
     if (wrote)
         host.log(LogLine(QStringLiteral(" 通达信需重新启动才能读取新数据，请重新登录通达信。")));

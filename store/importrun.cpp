@@ -3,6 +3,7 @@
 #include "base/fspath.h"
 #include "base/logtime.h"
 #include "base/textfile.h"
+#include "store/backup.h"
 #include "store/listentry.h"
 #include "store/logtexts.h"
 
@@ -35,12 +36,17 @@ void Count(const ImportOutcome &outcome, RunState &state)
 
 // The string and unrelated passes: the bar is advanced after each file and shows how many are done.
 // Returns false when the host asked the run to stop.
-bool RunAfterPass(const QList<ListEntry> &entries, qsizetype total, Importer importer, RunHost &host, RunState &state)
+bool RunAfterPass(const QList<ListEntry> &entries, qsizetype total, Importer importer, FileReport::Pass pass,
+                  RunHost &host, RunState &state)
 {
     for (const ListEntry &entry : entries) {
+        FileReport report{pass, entry.name, entry.path, true, {}};
         if (!ReportMissing(entry.path, host, state)) {
-            Count(importer(host.dzhRoot(), entry.name, entry.path, host, host.importOptions()), state);
+            report.missing = false;
+            report.outcome = importer(host.dzhRoot(), entry.name, entry.path, host, host.importOptions());
+            Count(report.outcome, state);
         }
+        host.fileFinished(report);
         ++state.counter;
         if (total >= state.counter)
             host.setBarValue(Bar::Overall, state.counter);
@@ -55,17 +61,16 @@ bool RunAfterPass(const QList<ListEntry> &entries, qsizetype total, Importer imp
 
 void RunStringPass(const QList<ListEntry> &entries, qsizetype total, RunHost &host, RunState &state)
 {
-    RunAfterPass(entries, total, &字符串导入, host, state);
+    BackupRun backup(host.dzhRoot(), host.backupRunsKept());
+    const bool finished = RunAfterPass(entries, total, &字符串导入, FileReport::Pass::String, host, state);
+    state.backupId = backup.id();
+    backup.finish(finished);
 }
 
-RunResult RunImport(const RunLists &lists, RunHost &host, RunState &state)
+namespace {
+
+RunResult RunPasses(const RunLists &lists, qsizetype total, RunHost &host, RunState &state)
 {
-    state = RunState{};
-    const qsizetype total = lists.total();
-    if (total == 0) {
-        host.messages().show(MessageIcon::None, QStringLiteral("提示"), QStringLiteral("没有数据可以更新"));
-        return RunResult::NothingToDo;
-    }
     host.setBarValue(Bar::Overall, 0);
     host.clearLog();
     host.closeDataManagerDialog();
@@ -78,9 +83,13 @@ RunResult RunImport(const RunLists &lists, RunHost &host, RunState &state)
         const QString &path = lists.series[i].path;
         host.seriesEntryStarting(i, path);
         host.setBarText(Bar::Overall, CountText(i + 1, total));
+        FileReport report{FileReport::Pass::Series, BaseName(path), path, true, {}};
         if (!ReportMissing(path, host, state)) {
-            Count(序列导入(host.dzhRoot(), BaseName(path), path, host, host.importOptions()), state);
+            report.missing = false;
+            report.outcome = 序列导入(host.dzhRoot(), BaseName(path), path, host, host.importOptions());
+            Count(report.outcome, state);
         }
+        host.fileFinished(report);
         host.pause(10);
         ++state.counter;
         if (host.barValue(Bar::Overall) < host.barMax(Bar::Overall))
@@ -90,8 +99,8 @@ RunResult RunImport(const RunLists &lists, RunHost &host, RunState &state)
     }
 
     // Then string data, then unrelated series.
-    if (!RunAfterPass(lists.strings, total, &字符串导入, host, state) ||
-        !RunAfterPass(lists.unrelated, total, &无关序列导入, host, state))
+    if (!RunAfterPass(lists.strings, total, &字符串导入, FileReport::Pass::String, host, state) ||
+        !RunAfterPass(lists.unrelated, total, &无关序列导入, FileReport::Pass::Unrelated, host, state))
         return RunResult::Stopped;
 
     QString summary = QStringLiteral(" 所有文件导入完成，导入") + QString::number(state.counter) +
@@ -108,6 +117,25 @@ RunResult RunImport(const RunLists &lists, RunHost &host, RunState &state)
     }
     host.log(LogLine(summary));
     return RunResult::Finished;
+}
+
+}  // namespace
+
+RunResult RunImport(const RunLists &lists, RunHost &host, RunState &state)
+{
+    state = RunState{};
+    const qsizetype total = lists.total();
+    if (total == 0) {
+        host.messages().show(MessageIcon::None, QStringLiteral("提示"), QStringLiteral("没有数据可以更新"));
+        return RunResult::NothingToDo;
+    }
+    // Every store file the run changes keeps its old version in the run's backup; the
+    // root is the one the run begins with.
+    BackupRun backup(host.dzhRoot(), host.backupRunsKept());
+    const RunResult result = RunPasses(lists, total, host, state);
+    state.backupId = backup.id();
+    backup.finish(result == RunResult::Finished);
+    return result;
 }
 
 }  // namespace lumenra::store

@@ -18,6 +18,16 @@ struct RunLists {
     qsizetype total() const { return series.size() + strings.size() + unrelated.size(); }
 };
 
+// One listed file once the run is done with it.
+struct FileReport {
+    enum class Pass { Series, String, Unrelated };
+    Pass pass = Pass::Series;
+    QString name;             // the data name it was imported under
+    QString path;
+    bool missing = false;     // the file did not exist (no import)
+    ImportOutcome outcome;    // when not missing
+};
+
 // What the run needs beyond the sink; the window fills in its own steps.
 class RunHost : public ImportSink {
 public:
@@ -37,6 +47,10 @@ public:
     // Asks DZH's custom-data manager dialog to close before anything is written.
     virtual void closeDataManagerDialog() {}
     virtual ImportOptions importOptions() const { return {}; }
+    // How many run backups to keep under the root (store/backup.h); 0: no backup.
+    virtual int backupRunsKept() const { return 0; }
+    // After each listed file (imported, failed or missing).
+    virtual void fileFinished(const FileReport &report) { (void)report; }
 };
 
 // Counters that outlive one run: the run counter carries on into a lone string pass.
@@ -45,6 +59,7 @@ struct RunState {
     int failed = 0;   // files whose import failed
     int missing = 0;  // files that did not exist
     int empty = 0;    // files of which no record was stored (a warning names them)
+    QString backupId; // the run's backup ("" when it changed nothing or backups are off)
 };
 
 enum class RunResult { Finished, NothingToDo, Stopped };

@@ -108,9 +108,13 @@ Status MoveAside(const QString &path, const QString &programDir)
     if (!FileExists(path))
         return Status::NotFound(context, path);
     const QString target = SetAsidePath(programDir);
+    if (Status st = NoteBeforeChange(path, FileChange::Remove); !st.ok())
+        return st;
     int err = platform::RenameReplacing(path, target, false);
-    if (err == 0)
+    if (err == 0) {
+        NoteAfterChange(path);
         return Status::Ok();
+    }
     // Another volume: copy, then remove the original only when the copy is complete.
     auto bytes = ReadFileBytes(path, true);
     if (!bytes.ok())
@@ -118,7 +122,10 @@ Status MoveAside(const QString &path, const QString &programDir)
     if (Status st = ReplaceFileAtomically(target, bytes.value); !st.ok())
         return st;
     err = platform::RemoveFile(path);
-    return err == 0 ? Status::Ok() : FileError(context, path, err);
+    if (err != 0)
+        return FileError(context, path, err);
+    NoteAfterChange(path);
+    return Status::Ok();
 }
 
 Status PutBytesAt(const QString &path, QByteArrayView bytes, qint64 position)
@@ -126,6 +133,8 @@ Status PutBytesAt(const QString &path, QByteArrayView bytes, qint64 position)
     const QString context = QStringLiteral("PutBytesAt");
     if (position < 1)
         return Status::OutOfRange(context, QStringLiteral("position below 1"));
+    if (Status st = NoteBeforeChange(path, FileChange::InPlace); !st.ok())
+        return st;
     // At the end of the file (an append, the usual case): written without a buffer of
     // its own, so that a short write on a full disk reports the system's reason.
     if (const QFileInfo info(ToFsPath(path)); info.isFile() && info.size() == position - 1) {
@@ -147,6 +156,7 @@ Status PutBytesAt(const QString &path, QByteArrayView bytes, qint64 position)
     if (!file.seek(position - 1) || file.write(bytes.data(), bytes.size()) != bytes.size() || !file.flush())
         return Status::IoError(context, path + QStringLiteral(": ") + file.errorString());
     file.close();
+    NoteAfterChange(path);
     return Status::Ok();
 }
 

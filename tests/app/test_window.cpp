@@ -20,6 +20,8 @@
 #include "store/records.h"
 #include "store/logtexts.h"
 #include "store/roots.h"
+#include "store/backup.h"
+#include "base/atomicfile.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -1331,11 +1333,59 @@ TEST_F(WindowTest, CommandsOnTheLastRunJoinTheLogsMenuAndTheMenu)
     QAction *command = w->addLogCommand(QStringLiteral("上次导入的命令"), [&] { ++runs; });
     ASSERT_NE(command, nullptr);
     EXPECT_EQ(ActionTexts(logMenu), logMenuBefore + QStringList{QStringLiteral("上次导入的命令")});
-    EXPECT_TRUE(logMenu->actions()[logMenuBefore.size() - 1]->isSeparator());
-    EXPECT_TRUE(logMenu->actions()[logMenuBefore.size() - 1]->isVisible());
+    // The commands stand below a visible separator; the window's own "撤销上次导入" is
+    // the first of them.
+    const qsizetype first = logMenuBefore.indexOf(QStringLiteral("撤销上次导入"));
+    ASSERT_GT(first, 0);
+    EXPECT_TRUE(logMenu->actions()[first - 1]->isSeparator());
+    EXPECT_TRUE(logMenu->actions()[first - 1]->isVisible());
     EXPECT_TRUE(menu->actions().contains(command));
     ActionNamed(logMenu, QStringLiteral("上次导入的命令"))->trigger();
     EXPECT_EQ(runs, 1);
+}
+
+// "撤销上次导入" asks, naming the run's time and data names, and on 是 puts the store
+// back as it was before that run.
+TEST_F(WindowTest, UndoLastImportAsksNamingTheRunAndPutsTheStoreBack)
+{
+    const QString folder = dzh_.path() + QStringLiteral("/USERDATA/SelfData/市盈率");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + QStringLiteral("/SH600000.Dat");
+    const QByteArray old = SeriesBytes({{1567987200, 5.5f}});
+    WriteBytes(file, old);
+    {
+        store::BackupRun run(dzhRoot(), 10);
+        ASSERT_TRUE(ReplaceFileAtomically(file, SeriesBytes({{1567987200, 6.5f}})).ok());
+        ASSERT_TRUE(ReplaceFileAtomically(folder + QStringLiteral("/SZ000001.Dat"), SeriesBytes({{1567987200, 1.0f}})).ok());
+        run.finish(true);
+    }
+    const QList<store::BackupRunInfo> runs = store::ListBackupRuns(dzhRoot());
+    ASSERT_EQ(runs.size(), 1);
+
+    messages_ = AnsweringMessages();
+    messages_.answers = {false, true};
+    auto w = start();
+    child<QLineEdit>(*w, QStringLiteral("大智慧目录"))->setText(dzhRoot());
+    auto *logMenu = child<QMenu>(*w, QStringLiteral("logMenu"));
+    QAction *undo = ActionNamed(logMenu, QStringLiteral("撤销上次导入"));
+    ASSERT_NE(undo, nullptr);
+    EXPECT_TRUE(child<QMenu>(*w, QStringLiteral("菜单"))->actions().contains(undo));
+
+    undo->trigger();  // 否: nothing changes
+    ASSERT_EQ(messages_.asked.size(), 1u);
+    EXPECT_TRUE(messages_.asked[0].text.contains(runs[0].time)) << messages_.asked[0].text.toStdString();
+    EXPECT_TRUE(messages_.asked[0].text.contains(QStringLiteral("数据名：市盈率"))) << messages_.asked[0].text.toStdString();
+    EXPECT_NE(ReadBytes(file), old);
+
+    undo->trigger();  // 是
+    EXPECT_EQ(ReadBytes(file), old);
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/SZ000001.Dat")));
+    ASSERT_FALSE(messages_.shown.empty());
+    EXPECT_TRUE(messages_.shown.back().text.startsWith(QStringLiteral("已撤销 "))) << messages_.shown.back().text.toStdString();
+
+    undo->trigger();  // nothing left to undo
+    EXPECT_EQ(messages_.shown.back().text, QStringLiteral("没有可以撤销的导入。"));
+    EXPECT_EQ(messages_.asked.size(), 2u);
 }
 
 TEST(OperationLogTest, EachLineOfTheRunGetsItsLevelFromItsWords)

@@ -683,7 +683,6 @@ TEST_F(CliTest, DumpOfSomethingElseExitsTwo)
     const QByteArray record = QByteArray::fromHex("0096755d00006040");
     QDir().mkpath(path(QStringLiteral("folder.Dat")));
     const QStringList files = {
-        path(QStringLiteral("missing.Dat")),
         writeBytes(QStringLiteral("seven.Dat"), record.left(7)),
         writeBytes(QStringLiteral("nine.oth"), record + '\0'),
         writeBytes(QStringLiteral("short.str"), QByteArray(255, '\0')),
@@ -698,6 +697,11 @@ TEST_F(CliTest, DumpOfSomethingElseExitsTwo)
         EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
         EXPECT_TRUE(r.err.contains(f)) << r.err.toStdString();
     }
+    // A file that is not there fails the call (1), naming it; it is no usage error.
+    const CliRun missing = Cli({QStringLiteral("dump"), path(QStringLiteral("missing.Dat"))});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.out.isEmpty()) << missing.out.toStdString();
+    EXPECT_TRUE(missing.err.contains(path(QStringLiteral("missing.Dat")))) << missing.err.toStdString();
 }
 
 }  // namespace

@@ -122,9 +122,10 @@ TEST(CliTexts, FollowTheChosenLanguage)
          QStringLiteral("未知选项：--frob"), QStringLiteral("unknown option")},
         {"zh_CN", {QStringLiteral("import"), QStringLiteral("--root"), root, QStringLiteral("x.txt")}, 2, true,
          QStringLiteral("多余的参数：x.txt（输入文件应写在 --series、--string 或 --unrelated 之后）"), QStringLiteral("usage:")},
-        {"zh_CN", {QStringLiteral("dump"), missingDat}, 2, true, missingDat + QStringLiteral("：文件不存在"),
+        // A missing input file fails the call (1); it is no usage error.
+        {"zh_CN", {QStringLiteral("dump"), missingDat}, 1, true, missingDat + QStringLiteral("：文件不存在"),
          QStringLiteral("no such file")},
-        {"en", {QStringLiteral("dump"), missingDat}, 2, true, missingDat + QStringLiteral(": no such file"), QStringLiteral("文件不存在")},
+        {"en", {QStringLiteral("dump"), missingDat}, 1, true, missingDat + QStringLiteral(": no such file"), QStringLiteral("文件不存在")},
         {"zh_CN", {QStringLiteral("tdx")}, 2, true, QStringLiteral("缺少通达信命令"), QStringLiteral("missing")},
         {"zh_CN", {QStringLiteral("collect"), QStringLiteral("--rule"), missingRule}, 1, true,
          QStringLiteral("规则文件不存在：") + missingRule, QStringLiteral("no such")},
@@ -169,9 +170,10 @@ TEST(CliTexts, LogLinesAndStoreAreTheSameInEveryLanguage)
     ASSERT_EQ(en.exitCode, 0) << en.err.toStdString();
     EXPECT_EQ(LogTexts(zh.out).join(u'\n'), LogTexts(en.out).join(u'\n'));
     EXPECT_TRUE(zh.out.contains(QStringLiteral(" 导入成功【序列】数据名：市盈率"))) << zh.out.toStdString();
-    const auto zhFiles = FilesUnder(dir.filePath(QStringLiteral("zh")));
+    // The store; the run backups beside it carry the time of each run.
+    const auto zhFiles = FilesUnder(dir.filePath(QStringLiteral("zh/USERDATA/SelfData")));
     EXPECT_FALSE(zhFiles.empty());
-    EXPECT_EQ(zhFiles, FilesUnder(dir.filePath(QStringLiteral("en"))));
+    EXPECT_EQ(zhFiles, FilesUnder(dir.filePath(QStringLiteral("en/USERDATA/SelfData"))));
 }
 
 // The translation beside the program covers every text, with the same placeholders.
@@ -358,11 +360,13 @@ TEST(CliPaths, ImportIntoARootWithLongStorePaths)
     const CliResult shortRun = Cli(QStringLiteral("en"), ImportArgs(QDir::toNativeSeparators(shortRoot)));
     ASSERT_EQ(longRun.exitCode, 0) << longRun.out.toStdString() << longRun.err.toStdString();
     ASSERT_EQ(shortRun.exitCode, 0) << shortRun.err.toStdString();
-    const auto files = FilesUnder(deep);
-    EXPECT_EQ(files, FilesUnder(shortRoot));
+    // The store; the run backups beside it carry the time of each run.
+    const QString deepStore = deep + QStringLiteral("/USERDATA/SelfData");
+    const auto files = FilesUnder(deepStore);
+    EXPECT_EQ(files, FilesUnder(shortRoot + QStringLiteral("/USERDATA/SelfData")));
     ASSERT_FALSE(files.empty());
     for (const auto &[relative, bytes] : files)
-        EXPECT_GT(QDir::toNativeSeparators(deep + u'/' + relative).size(), 260) << relative.toStdString();
+        EXPECT_GT(QDir::toNativeSeparators(deepStore + u'/' + relative).size(), 260) << relative.toStdString();
     const CliResult dump = Cli(QStringLiteral("en"), {QStringLiteral("dump"), QDir::toNativeSeparators(
         deep + QStringLiteral("/USERDATA/SelfData/市盈率/SH600000.Dat"))});
     EXPECT_EQ(dump.exitCode, 0) << dump.err.toStdString();

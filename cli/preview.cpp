@@ -1,0 +1,177 @@
+#include "cli/preview.h"
+
+#include "base/calendar.h"
+#include "base/fspath.h"
+#include "base/textfile.h"
+#include "cli/console.h"
+#include "store/listentry.h"
+#include "store/records.h"
+#include "store/storepaths.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <bit>
+#include <map>
+
+namespace lumenra::cli {
+
+namespace {
+
+QString DateOnly(int32_t t)
+{
+    const CivilTime c = SecondsToCivil(t);
+    return QString::asprintf("%04d-%02d-%02d", c.year, c.month, c.day);
+}
+
+// The files of one data item in a store root, by file name: a related series' folder,
+// or the one .str / .oth file.
+std::map<QString, QByteArray> ItemFiles(const QString &root, const QString &name, Kind kind)
+{
+    std::map<QString, QByteArray> files;
+    auto add = [&](const QString &path) {
+        if (QFileInfo(ToFsPath(path)).isFile()) {
+            const Result<QByteArray> b = ReadFileBytes(path, true);
+            files[FileNamePart(path)] = b.ok() ? b.value : QByteArray();
+        }
+    };
+    if (kind == Kind::Series) {
+        const QString folder = store::SeriesFolder(root, name);
+        const QStringList names = QDir(ToFsPath(folder)).entryList({QStringLiteral("*.Dat")}, QDir::Files);
+        for (const QString &n : names)
+            add(folder + n);
+    } else {
+        add(kind == Kind::String ? store::StringFilePath(root, name) : store::UnrelatedFilePath(root, name));
+    }
+    return files;
+}
+
+// Copies the data item's files from the root into the scratch root.
+bool CopyItem(const QString &root, const QString &scratch, const QString &name, Kind kind)
+{
+    const std::map<QString, QByteArray> files = ItemFiles(root, name, kind);
+    const QString folder = kind == Kind::Series ? store::SeriesFolder(scratch, name) : store::SelfDataFolder(scratch);
+    if (!store::MakeFolderPath(folder).ok())
+        return false;
+    for (const auto &[file, bytes] : files) {
+        QFile out(ToFsPath(folder + file));
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+            return false;
+    }
+    return true;
+}
+
+struct RecordCounts {
+    qint64 added = 0, replaced = 0, unchanged = 0, dropped = 0;
+    int32_t first = INT32_MAX, last = INT32_MIN;  // times added or replaced
+};
+
+// Series records of the old and new file compared by time (the first record of a time).
+void CountSeries(const QByteArray &oldBytes, const QByteArray &newBytes, RecordCounts &c)
+{
+    std::map<int32_t, float> before, after;
+    for (const store::SeriesRecord &r : store::DecodeSeriesFile(oldBytes))
+        before.try_emplace(r.time, r.value);
+    for (const store::SeriesRecord &r : store::DecodeSeriesFile(newBytes))
+        after.try_emplace(r.time, r.value);
+    for (const auto &[t, v] : after) {
+        const auto it = before.find(t);
+        if (it != before.end() && std::bit_cast<uint32_t>(it->second) == std::bit_cast<uint32_t>(v)) {
+            ++c.unchanged;
+            continue;
+        }
+        ++(it == before.end() ? c.added : c.replaced);
+        c.first = std::min(c.first, t);
+        c.last = std::max(c.last, t);
+    }
+    for (const auto &[t, v] : before)
+        if (t >= 1 && !after.count(t))
+            ++c.dropped;
+}
+
+// String records compared by code.
+void CountStrings(const QByteArray &oldBytes, const QByteArray &newBytes, RecordCounts &c)
+{
+    std::map<QByteArray, QByteArray> before;
+    QByteArrayView in(oldBytes);
+    for (store::StringRecord r; store::DecodeStringFrom(in, r);)
+        before.try_emplace(r.code, r.text);
+    QByteArrayView out(newBytes);
+    std::map<QByteArray, bool> seen;
+    for (store::StringRecord r; store::DecodeStringFrom(out, r);) {
+        seen[r.code] = true;
+        const auto it = before.find(r.code);
+        ++(it == before.end() ? c.added : it->second == r.text ? c.unchanged : c.replaced);
+    }
+    for (const auto &[code, text] : before)
+        if (!seen.count(code))
+            ++c.dropped;
+}
+
+}  // namespace
+
+std::vector<PreviewItem> PreviewImport(const QString &root, const std::vector<PreviewItem> &items,
+                                       const std::function<store::RunResult(const QString &scratchRoot)> &runImport,
+                                       store::RunResult &result)
+{
+    std::vector<PreviewItem> out = items;
+    QTemporaryDir scratch;
+    result = store::RunResult::Stopped;
+    if (!scratch.isValid())
+        return {};
+    const QString scratchRoot = scratch.path() + QStringLiteral("/root");
+    for (const PreviewItem &i : items)
+        if (!CopyItem(root, scratchRoot, i.name, i.kind))
+            return {};
+    result = runImport(scratchRoot);
+    for (PreviewItem &i : out) {
+        const auto before = ItemFiles(root, i.name, i.kind);
+        const auto after = ItemFiles(scratchRoot, i.name, i.kind);
+        RecordCounts c;
+        for (const auto &[file, bytes] : after) {
+            const auto it = before.find(file);
+            if (it == before.end())
+                i.created << file;
+            else if (it->second != bytes)
+                i.changed << file;
+            else
+                continue;  // not rewritten, or rewritten as it was: none of its records count
+            const QByteArray old = it == before.end() ? QByteArray() : it->second;
+            if (i.kind == Kind::String)
+                CountStrings(old, bytes, c);
+            else
+                CountSeries(old, bytes, c);
+        }
+        i.added = c.added;
+        i.replaced = c.replaced;
+        i.unchanged = c.unchanged;
+        i.dropped = c.dropped;
+        if (c.first <= c.last && i.kind != Kind::String)
+            i.dateRange = DateOnly(c.first) + QStringLiteral(" - ") + DateOnly(c.last);
+    }
+    return out;
+}
+
+QString PreviewLine(const PreviewItem &i)
+{
+    const QString kind = i.kind == Kind::Series ? QStringLiteral("series") : i.kind == Kind::String ? QStringLiteral("string")
+                                                                                                  : QStringLiteral("unrelated");
+    QString line = QStringLiteral("preview %1 (%2): %3 file(s) created, %4 changed; %5 record(s) added, %6 replaced, %7 unchanged")
+                       .arg(i.name, kind)
+                       .arg(i.created.size())
+                       .arg(i.changed.size())
+                       .arg(i.added)
+                       .arg(i.replaced)
+                       .arg(i.unchanged);
+    if (i.dropped > 0)
+        line += QStringLiteral(", %1 dropped").arg(i.dropped);
+    if (!i.dateRange.isEmpty())
+        line += QStringLiteral("; ") + i.dateRange;
+    return line;
+}
+
+}  // namespace lumenra::cli

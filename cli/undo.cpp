@@ -1,0 +1,158 @@
+#include "cli/undo.h"
+
+#include "base/fspath.h"
+#include "cli/console.h"
+#include "cli/options.h"
+#include "store/backup.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <cstdio>
+
+namespace lumenra::cli {
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+int Usage(const QString &error)
+{
+    WriteLine(stderr, QStringLiteral("lumenra-cli undo: ") + error);
+    WriteLine(stderr, UndoUsageText());
+    return kExitUsage;
+}
+
+QString Names(const QStringList &names)
+{
+    return names.isEmpty() ? QStringLiteral("-") : names.join(QStringLiteral(", "));
+}
+
+QString StateText(const store::BackupRunInfo &r)
+{
+    if (r.undone)
+        return QStringLiteral("undone");
+    return r.finished ? QStringLiteral("done") : QStringLiteral("interrupted");
+}
+
+int List(const QString &root, const QString &id)
+{
+    const QList<store::BackupRunInfo> runs = store::ListBackupRuns(root);
+    bool found = false;
+    for (const store::BackupRunInfo &r : runs) {
+        if (!id.isEmpty() && r.id != id)
+            continue;
+        found = true;
+        const QString kind = r.kind == u"undo" ? QStringLiteral("undo of ") + r.undoes : r.kind;
+        WriteDataLine(stdout, r.id + QLatin1Char('\t') + r.time + QLatin1Char('\t') + kind + QLatin1Char('\t') +
+                                  StateText(r) + QLatin1Char('\t') + Names(r.names) + QLatin1Char('\t') +
+                                  QString::number(r.files.size()) + QStringLiteral(" file(s)"));
+        if (!id.isEmpty())
+            for (const QString &f : r.files)
+                WriteDataLine(stdout, QStringLiteral("  ") + DisplayPath(f));
+    }
+    if (!id.isEmpty() && !found) {
+        WriteLine(stderr, QStringLiteral("lumenra-cli undo: no backup run ") + id);
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+int BackupsKept(int option)
+{
+    if (option >= 0)
+        return option;
+    return store::BackupRunsFromSettings(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Lumenra_setup.ini")));
+}
+
+int RunUndo(const QStringList &args)
+{
+    QString root, id;
+    bool list = false, force = false;
+    int backups = -1;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (a == u"--help" || a == u"-h") {
+            WriteRaw(stdout, ConsoleLines(UndoUsageText()));
+            std::fflush(stdout);
+            return kExitOk;
+        }
+        if (a == u"--list") {
+            list = true;
+            continue;
+        }
+        if (a == u"--force") {
+            force = true;
+            continue;
+        }
+        NamedArgument named = SplitNamed(a);
+        if (named.name != u"--root" && named.name != u"--run" && named.name != u"--backups")
+            return Usage((a.startsWith(u'-') ? QStringLiteral("unknown option: ") : QStringLiteral("unexpected argument: ")) + a);
+        if (const QString error = TakeValue(args, i, named); !error.isEmpty())
+            return Usage(error);
+        if (named.name == u"--root") {
+            root = named.value;
+        } else if (named.name == u"--run") {
+            id = named.value;
+        } else {
+            bool ok = false;
+            backups = named.value.toInt(&ok);
+            if (!ok || backups < 0)
+                return Usage(QStringLiteral("option --backups needs a whole number of at least 0: ") + named.value);
+        }
+    }
+    if (root.isEmpty())
+        return Usage(QStringLiteral("missing --root DIR (the DZH or TDX installation directory)"));
+    if (list)
+        return List(root, id);
+
+    const store::UndoOutcome out = store::UndoBackupRun(root, id, force, BackupsKept(backups));
+    if (!out.changedFiles.isEmpty() && !out.status.ok()) {
+        WriteLine(stderr, QStringLiteral("lumenra-cli undo: files changed after run ") + out.undoneId +
+                              QStringLiteral(" (--force undoes it anyway):"));
+        for (const QString &f : out.changedFiles)
+            WriteDataLine(stderr, QStringLiteral("  ") + DisplayPath(f));
+        return kExitFailed;
+    }
+    if (!out.status.ok()) {
+        WriteLine(stderr, QStringLiteral("lumenra-cli undo: ") + out.status.message());
+        return kExitFailed;
+    }
+    QString line = QStringLiteral("undone ") + out.undoneId + QStringLiteral(" (") + Names(out.names) +
+                   QStringLiteral("): ") + QString::number(out.restored) + QStringLiteral(" restored, ") +
+                   QString::number(out.removed) + QStringLiteral(" removed");
+    if (!out.backupId.isEmpty())
+        line += QStringLiteral("; this undo is run ") + out.backupId;
+    WriteDataLine(stdout, line);
+    return kExitOk;
+}
+
+QString UndoUsageText()
+{
+    return QStringLiteral(
+        "usage: lumenra-cli undo --root DIR [--list] [--run ID] [--force] [--backups N]\n"
+        "\n"
+        "Every import (and tdx import, tdx create, undo) keeps the old versions of the store files it\n"
+        "changes in a backup of that run: DIR\\USERDATA\\LumenraBackup\\ID\\ for DZH and\n"
+        "DIR\\T0002\\LumenraBackup\\ID\\ for TDX, ID being yyyymmdd-hhmmss-n. The last 10 runs are kept\n"
+        "([备份] 保留次数 in Lumenra_setup.ini beside the program; 0 turns backups off).\n"
+        "\n"
+        "  --list      show the runs, newest first: id, time, kind, state, data names, file count\n"
+        "              (with --run ID: that run and its files)\n"
+        "  --run ID    undo that run (default: the newest import that is not undone)\n"
+        "  --force     undo even when a file changed after that run\n"
+        "  --backups N keep N runs after this undo (default as for import)\n"
+        "\n"
+        "Undo puts back every file the run replaced and removes every file it created; a run that\n"
+        "was interrupted is undone as far as it got. The undo is a run with its own backup, so\n"
+        "\"undo --run ID\" of an undo puts the undone run back.\n"
+        "Exit status: 0 undone or listed, 1 nothing to undo, a file changed after the run (named)\n"
+        "or a file could not be put back, 2 usage error.\n");
+}
+
+}  // namespace lumenra::cli

@@ -1,0 +1,119 @@
+#pragma once
+// The run backup: before a run changes a store file (DZH's .Dat, .oth and .str under
+// USERDATA\SelfData, TDX's files under T0002\signals) it keeps the old version in a
+// folder of that run, so that the run can be undone.
+//
+// A run's folder is <root>\USERDATA\LumenraBackup\<yyyymmdd-hhmmss-n>\ for DZH files
+// and <root>\T0002\LumenraBackup\<...>\ for TDX files (never inside SelfData or
+// signals, where DZH and TDX would take a folder for a data item). It holds the kept
+// old files, named by their entry number, and "manifest.txt", a journal of UTF-8 lines
+// of TAB-separated fields:
+//   lumenra-backup 1        first line (fields below are TAB-separated)
+//   T  time                 when the run began (yyyy-MM-dd hh:mm:ss, local time)
+//   K  import | undo  ID    what the run was (an undo names the run it undid)
+//   N  name                 a data name the run changed (one line each)
+//   R  n  path              file n (relative to the root) was replaced: old bytes in file n
+//   C  n  path              file n was created: removed on undo
+//   A  n  stamp             file n's state after the run's last change of it (size, time, identity)
+//   E  time                 the run ended
+//   U  ID / O  ID           undone by run ID / that undo was itself undone
+// An entry line and its kept bytes are written before the file changes, so a run that
+// was killed half-way can be undone too. The old bytes are kept as a hard link when the
+// file is replaced by a rename (the rename leaves the linked bytes alone), and as a
+// copy when the file is rewritten in place or the file system refuses links. Kept file
+// n lies in the run folder's subfolder n % 8 ("0" to "7"): the threads that prepare
+// replacements link at the same time, each seldom waiting on another's folder.
+#include "base/atomicfile.h"
+#include "base/platform.h"
+#include "base/result.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <mutex>
+
+namespace lumenra::store {
+
+inline constexpr int kDefaultBackupRuns = 10;
+
+// The number of runs to keep from the settings file's [备份] 保留次数: 10 when the key is
+// missing or not a number, 0 (backups off) and above as written.
+int BackupRunsFromSettings(const QString &settingsFile);
+
+// One run's backup, installed as the process's file-change observer for its lifetime
+// (when keep is above 0; with 0 it does nothing). Folders are made on the first change.
+class BackupRun : public FileChangeObserver {
+public:
+    // kind: "import", or "undo" with the undone run's id in undoes.
+    BackupRun(const QString &root, int keep, const QString &kind = QStringLiteral("import"),
+              const QString &undoes = {});
+    ~BackupRun() override;
+    BackupRun(const BackupRun &) = delete;
+    BackupRun &operator=(const BackupRun &) = delete;
+
+    // Writes the end line; after a successful run removes the runs beyond the newest
+    // keep of each backup folder written to. Called once; the destructor does not.
+    void finish(bool success);
+    // The run's id ("" when nothing was changed).
+    QString id() const;
+
+    Status beforeChange(const QString &path, const QString &target, FileChange change) override;
+    void afterChange(const QString &path, const QString &target) override;
+
+private:
+    struct Entry {
+        int number = 0;
+        bool kept = false;        // old bytes kept (else the file was created)
+        bool sharesBytes = false; // the kept file is a link to the target's current bytes
+    };
+    struct Folder;  // one backup folder (DZH or TDX) of this run
+    Folder *folderFor(const QString &relative, Status &status);
+    Status appendLine(Folder &folder, const QString &line);
+
+    QString cwd_;
+    QString root_;
+    int keep_;
+    QString kind_;
+    QString undoes_;
+    FileChangeObserver *previous_ = nullptr;
+    bool installed_ = false;
+    mutable std::mutex mutex_;
+    QList<Folder *> folders_;
+    QHash<QString, Entry> entries_;
+    int next_ = 1;
+};
+
+// A run as --list shows it.
+struct BackupRunInfo {
+    QString id;
+    QString folder;      // its backup folder
+    QString time;        // when it began
+    QString kind;        // "import" or "undo"
+    QString undoes;      // for an undo: the run it undid
+    QStringList names;   // data names
+    QStringList files;   // files it kept or noted before changing them, relative to the root
+    QStringList changed; // of those, the ones it did change (the rest: an interrupted or failed run)
+    bool finished = false;
+    bool undone = false; // undone and not redone
+};
+
+// Every run of the root's two backup folders, newest first.
+QList<BackupRunInfo> ListBackupRuns(const QString &root);
+
+struct UndoOutcome {
+    Status status;             // ok, or why nothing was undone
+    QString undoneId;          // the run that was undone
+    QString backupId;          // the undo's own backup run ("" when backups are off)
+    QStringList changedFiles;  // files changed after the run (named when refused)
+    QStringList names;         // the undone run's data names
+    int restored = 0;
+    int removed = 0;
+};
+
+// Undoes a run: id, or when empty the newest import run that is in effect. Refuses when
+// a file changed after that run, naming the files, unless force. The undo keeps its own
+// backup (keep as for an import), so it can be undone in turn.
+UndoOutcome UndoBackupRun(const QString &root, const QString &id, bool force, int keep);
+
+}  // namespace lumenra::store

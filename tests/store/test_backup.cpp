@@ -1,0 +1,280 @@
+// The run backup and undo, against the store's bytes.
+#include "store_fixture.h"
+
+#include "base/atomicfile.h"
+#include "store/backup.h"
+#include "store/tdx_import.h"
+
+#include <QDirIterator>
+
+#include <map>
+
+namespace lumenra::store::testing {
+namespace {
+
+using Snapshot = std::map<QString, QByteArray>;
+
+// Every file below folder, by its path relative to it.
+Snapshot Snap(const QString &folder)
+{
+    Snapshot s;
+    const QString base = ToFsPath(folder);
+    QDirIterator it(base, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        s[QDir(base).relativeFilePath(path)] = ReadBytes(path);
+    }
+    return s;
+}
+
+class KeepingHost : public RecordingHost {
+public:
+    int backupRunsKept() const override { return keep; }
+    int keep = kDefaultBackupRuns;
+};
+
+class BackupTest : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        keeping.root = root;
+    }
+    // One run importing related-series text under the data name 数据.
+    RunResult importSeries(const QString &text, const QString &fileName = QStringLiteral("数据.txt"))
+    {
+        RunLists lists;
+        lists.series << ListEntry::ForFile(input(fileName, text));
+        RunState state;
+        const RunResult r = RunImport(lists, keeping, state);
+        lastId = state.backupId;
+        return r;
+    }
+    Snapshot store() const { return Snap(root + QStringLiteral("/USERDATA/SelfData")); }
+    QString backupBase() const { return root + QStringLiteral("/USERDATA/LumenraBackup"); }
+    QString seriesFile(const QString &file) const { return SeriesFolder(root, QStringLiteral("数据")) + file; }
+
+    KeepingHost keeping;
+    QString lastId;
+};
+
+const QString kOld = QStringLiteral("SH600000\t2019-09-09\t5.5\r\nSZ000001\t2019-09-09\t1.5\r\n");
+const QString kNew = QStringLiteral("SH600000\t2019-09-09\t7.5\r\nSH600000\t2019-09-10\t8\r\nSZ000002\t2019-09-09\t2\r\n");
+
+// Undo of the newest run gives back the store as it was before it, whether the run
+// replaced files, created them, or made a whole new data item.
+TEST_F(BackupTest, UndoPutsBackTheStoreBytesOfBeforeTheRun)
+{
+    struct Case {
+        const char *what;
+        QString before;  // imported first ("" for none)
+        QString run;     // the run that is undone
+        int restored, removed;
+    };
+    const Case cases[] = {
+        {"replace and create in one data item", kOld, kNew, 1, 1},
+        {"a new data item", QString(), kNew, 0, 2},
+        {"replace only", kOld, QStringLiteral("SZ000001\t2019-09-09\t9\r\n"), 1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(root).removeRecursively();
+        QDir().mkpath(root + QStringLiteral("/USERDATA/SelfData"));
+        if (!c.before.isEmpty()) {
+            ASSERT_EQ(importSeries(c.before), RunResult::Finished);
+        }
+        const Snapshot before = store();
+        ASSERT_EQ(importSeries(c.run), RunResult::Finished);
+        ASSERT_FALSE(lastId.isEmpty());
+        ASSERT_NE(store(), before);
+
+        const UndoOutcome out = UndoBackupRun(root, QString(), false, kDefaultBackupRuns);
+        ASSERT_TRUE(out.status.ok()) << out.status.message().toStdString();
+        EXPECT_EQ(out.undoneId, lastId);
+        EXPECT_EQ(out.restored, c.restored);
+        EXPECT_EQ(out.removed, c.removed);
+        EXPECT_EQ(store(), before);
+        if (c.before.isEmpty()) {  // the data item's folder the run made is gone too
+            EXPECT_FALSE(Exists(SeriesFolder(root, QStringLiteral("数据"))));
+        }
+    }
+}
+
+TEST_F(BackupTest, OldBytesAreKeptAsALinkOnReplaceAndAsACopyBeforeARewriteInPlace)
+{
+    ASSERT_EQ(importSeries(kOld), RunResult::Finished);
+    const QString file = seriesFile(QStringLiteral("SH600000.Dat"));
+    const QByteArray v1 = ReadBytes(file);
+    const Snapshot before = store();
+    {
+        BackupRun run(root, 5);
+        // The rename is announced, then refused (as Windows does while DZH holds the
+        // file open), so the file is rewritten in place: the kept bytes must not be the
+        // linked file that the rewrite overwrites.
+        ASSERT_TRUE(run.beforeChange(file, file, FileChange::Rename).ok());
+        ASSERT_TRUE(RewriteInPlace(file, SeriesBytes({{1568000000, 2.0f}})).ok());
+        // Replaced by a rename afterwards, the first kept version stays.
+        ASSERT_TRUE(ReplaceFileAtomically(file, SeriesBytes({{1568000000, 3.0f}})).ok());
+        run.finish(true);
+    }
+    ASSERT_NE(ReadBytes(file), v1);
+    const UndoOutcome out = UndoBackupRun(root, QString(), false, 5);
+    ASSERT_TRUE(out.status.ok()) << out.status.message().toStdString();
+    EXPECT_EQ(store(), before);
+}
+
+// A run killed half-way: the journal has the entries of the files it got to, the last
+// one's kept bytes written but the file itself never replaced, and no end line.
+TEST_F(BackupTest, ARunKilledBetweenFilesIsUndoneAsFarAsItGot)
+{
+    ASSERT_EQ(importSeries(kOld), RunResult::Finished);
+    const Snapshot before = store();
+    const QString a = seriesFile(QStringLiteral("SH600000.Dat"));
+    const QString b = seriesFile(QStringLiteral("SZ000001.Dat"));
+    const QString created = seriesFile(QStringLiteral("SZ000009.Dat"));
+    {
+        BackupRun run(root, 5);
+        ASSERT_TRUE(ReplaceFileAtomically(a, SeriesBytes({{1568000000, 4.0f}})).ok());
+        ASSERT_TRUE(ReplaceFileAtomically(created, SeriesBytes({{1568000000, 5.0f}})).ok());
+        ASSERT_TRUE(run.beforeChange(b, b, FileChange::Rename).ok());  // killed here
+    }
+    const QList<BackupRunInfo> runs = ListBackupRuns(root);
+    ASSERT_EQ(runs.size(), 2);
+    EXPECT_FALSE(runs[0].finished);
+    EXPECT_EQ(runs[0].files.size(), 3);
+
+    const UndoOutcome out = UndoBackupRun(root, QString(), false, 5);
+    ASSERT_TRUE(out.status.ok()) << out.status.message().toStdString();
+    EXPECT_EQ(out.restored, 1);  // b never changed
+    EXPECT_EQ(out.removed, 1);
+    EXPECT_EQ(store(), before);
+}
+
+TEST_F(BackupTest, AFileChangedAfterTheRunIsNamedAndOnlyForceUndoesIt)
+{
+    ASSERT_EQ(importSeries(kOld), RunResult::Finished);
+    const Snapshot before = store();
+    ASSERT_EQ(importSeries(kNew), RunResult::Finished);
+    const QString changed = seriesFile(QStringLiteral("SZ000002.Dat"));
+    WriteBytes(changed, SeriesBytes({{1568000000, 6.0f}}));  // the same size, other bytes
+    const Snapshot afterChange = store();
+
+    UndoOutcome out = UndoBackupRun(root, QString(), false, 5);
+    EXPECT_FALSE(out.status.ok());
+    EXPECT_EQ(out.changedFiles, QStringList{QStringLiteral("USERDATA/SelfData/数据/SZ000002.Dat")});
+    EXPECT_EQ(store(), afterChange);
+
+    out = UndoBackupRun(root, QString(), true, 5);
+    ASSERT_TRUE(out.status.ok()) << out.status.message().toStdString();
+    EXPECT_EQ(store(), before);
+}
+
+// An undo is a run with a backup of its own: undoing it puts the undone run back, and
+// a file an undo put back byte for byte does not count as changed for the older run.
+TEST_F(BackupTest, UndoOfAnUndoRedoesAndOlderRunsStayUndoable)
+{
+    ASSERT_EQ(importSeries(kOld), RunResult::Finished);
+    const QString first = lastId;
+    ASSERT_EQ(importSeries(kNew), RunResult::Finished);
+    const QString second = lastId;
+    const Snapshot afterSecond = store();
+
+    const UndoOutcome undo = UndoBackupRun(root, QString(), false, 5);
+    ASSERT_TRUE(undo.status.ok());
+    EXPECT_EQ(undo.undoneId, second);
+    ASSERT_FALSE(undo.backupId.isEmpty());
+
+    const UndoOutcome redo = UndoBackupRun(root, undo.backupId, false, 5);
+    ASSERT_TRUE(redo.status.ok()) << redo.status.message().toStdString();
+    EXPECT_EQ(store(), afterSecond);
+
+    // The newest import in effect is the second again; undoing it and then the first
+    // leaves an empty store.
+    ASSERT_EQ(UndoBackupRun(root, QString(), false, 5).undoneId, second);
+    const UndoOutcome last = UndoBackupRun(root, QString(), false, 5);
+    ASSERT_TRUE(last.status.ok()) << last.status.message().toStdString();
+    EXPECT_EQ(last.undoneId, first);
+    EXPECT_TRUE(store().empty());
+    EXPECT_TRUE(UndoBackupRun(root, QString(), false, 5).status.IsNotFound());
+    EXPECT_FALSE(UndoBackupRun(root, first, false, 5).status.ok());  // undone already
+}
+
+TEST_F(BackupTest, OnlyTheNewestRunsAreKeptAndZeroKeepsNone)
+{
+    keeping.keep = 3;
+    QStringList ids;
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(importSeries(QStringLiteral("SH600000\t2019-09-%1\t5\r\n").arg(10 + i)), RunResult::Finished);
+        ids << lastId;
+    }
+    QStringList listed;
+    for (const BackupRunInfo &r : ListBackupRuns(root))
+        listed << r.id;
+    EXPECT_EQ(listed, (QStringList{ids[4], ids[3], ids[2]}));
+    EXPECT_EQ(QDir(backupBase()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 3);
+
+    keeping.keep = 0;
+    ASSERT_EQ(importSeries(QStringLiteral("SH600000\t2019-09-20\t5\r\n")), RunResult::Finished);
+    EXPECT_TRUE(lastId.isEmpty());
+    EXPECT_EQ(ListBackupRuns(root).size(), 3);
+}
+
+TEST_F(BackupTest, OnlyStoreFilesAreJournaledAndTheManifestNamesTheData)
+{
+    const QString other = root + QStringLiteral("/USERDATA/other.txt");
+    {
+        BackupRun run(root, 5);
+        ASSERT_TRUE(ReplaceFileAtomically(other, "x").ok());
+        ASSERT_TRUE(ReplaceFileAtomically(UnrelatedFilePath(root, QStringLiteral("无关")), SeriesBytes({{1568000000, 1.0f}})).ok());
+        ASSERT_TRUE(ReplaceFileAtomically(StringFilePath(root, QStringLiteral("字符")), QByteArray(256, '\0')).ok());
+        run.finish(true);
+    }
+    const QList<BackupRunInfo> runs = ListBackupRuns(root);
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_TRUE(runs[0].finished);
+    EXPECT_EQ(runs[0].names, (QStringList{QStringLiteral("无关"), QStringLiteral("字符")}));
+    EXPECT_EQ(runs[0].files, (QStringList{QStringLiteral("USERDATA/SelfData/无关.oth"),
+                                          QStringLiteral("USERDATA/SelfData/字符.str")}));
+}
+
+TEST_F(BackupTest, TdxSignalFilesAreBackedUpUnderT0002)
+{
+    QDir().mkpath(root + QStringLiteral("/T0002/signals/signals_user_7"));
+    const QString input1 = input(QStringLiteral("信号.txt"), kOld);
+    const QString input2 = input(QStringLiteral("信号2.txt"), kNew);
+    ASSERT_FALSE(tdx::ImportSignalSeries(root, 7, QStringLiteral("信号"), input1, host).failed());
+    const Snapshot before = Snap(root + QStringLiteral("/T0002/signals"));
+    {
+        BackupRun run(root, 5);
+        ASSERT_FALSE(tdx::ImportSignalSeries(root, 7, QStringLiteral("信号"), input2, host).failed());
+        run.finish(true);
+    }
+    ASSERT_NE(Snap(root + QStringLiteral("/T0002/signals")), before);
+    EXPECT_TRUE(QDir(root + QStringLiteral("/T0002/LumenraBackup")).exists());
+    EXPECT_FALSE(QDir(root + QStringLiteral("/T0002/signals/LumenraBackup")).exists());
+    const QList<BackupRunInfo> runs = ListBackupRuns(root);
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_EQ(runs[0].names, QStringList{QStringLiteral("signals_user_7")});
+
+    const UndoOutcome out = UndoBackupRun(root, QString(), false, 5);
+    ASSERT_TRUE(out.status.ok()) << out.status.message().toStdString();
+    EXPECT_EQ(Snap(root + QStringLiteral("/T0002/signals")), before);
+}
+
+TEST(BackupSettings, KeepCountComesFromTheSettingsFile)
+{
+    QTemporaryDir tmp;
+    const QString ini = tmp.path() + QStringLiteral("/Lumenra_setup.ini");
+    EXPECT_EQ(BackupRunsFromSettings(ini), 10);  // no file
+    const struct {
+        const char *value;
+        int keep;
+    } rows[] = {{"3", 3}, {"0", 0}, {"-1", 10}, {"abc", 10}, {"", 10}};
+    for (const auto &r : rows) {
+        WriteBytes(ini, Gbk(QStringLiteral("[备份]\r\n保留次数=") + QString::fromUtf8(r.value) + QStringLiteral("\r\n")));
+        EXPECT_EQ(BackupRunsFromSettings(ini), r.keep) << r.value;
+    }
+}
+
+}  // namespace
+}  // namespace lumenra::store::testing
