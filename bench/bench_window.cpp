@@ -303,11 +303,20 @@ void TestImportGroup(const fs::path &scratch, int items, int reps)
         Spin(20);
     };
 
+    // The run ends when Text1 shows the source (the box may build its text aside and take
+    // it a few event-loop passes after the count) and has painted it.
+    app::SourceBox *text1 = ui->recordPanel()->ui.Text1;
+    auto waitForSource = [&] {
+        Spin(60000, [&] { return !text1->pending(); });
+        QCoreApplication::processEvents();
+    };
+
     // The peak first, while the window holds nothing of an earlier import.
     prepareWindow();
     ResetPeak();
     const long before = StatusKiB("VmRSS");
     testButton->click();
+    waitForSource();
     const long peak = StatusKiB("VmHWM");
     Spin(20);
 
@@ -351,7 +360,10 @@ void TestImportGroup(const fs::path &scratch, int items, int reps)
 
         prepareWindow();
         gaps.start();
-        windows.push_back(Seconds([&] { testButton->click(); }));
+        windows.push_back(Seconds([&] {
+            testButton->click();
+            waitForSource();
+        }));
         gaps.stop();
         gapMs.push_back(gaps.longest().ms());
         windowRows = ui->recordModel()->rowCount();
@@ -363,7 +375,7 @@ void TestImportGroup(const fs::path &scratch, int items, int reps)
         Fail("the window showed " + std::to_string(windowRows) + " records, the engine built " + std::to_string(engineRows));
 
     const double w = Median(windows), e = Median(engines), f = Median(floors);
-    Report("2 test import: window (click to count)", Format("%.3f s", w));
+    Report("2 test import: window (click to count, source shown)", Format("%.3f s", w));
     Report("2 test import: engine alone", Format("%.3f s", e));
     Report("2 test import: split floor", Format("%.3f s", f));
     ReportAtMost("2 test import: window / engine", "%.2f", w / e, 1.3);

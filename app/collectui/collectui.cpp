@@ -102,6 +102,8 @@ qsizetype RawOffset(const QString &raw, qsizetype shown)
 // space as a blank and a line separator as LF, which the source itself may hold.
 QString Shown(const QPlainTextEdit *box)
 {
+    if (auto *source = qobject_cast<SourceBox *>(const_cast<QPlainTextEdit *>(box)))
+        source->settle();
     QString s = box->document()->toRawText();
     s.replace(QChar(0x2029), u'\n');  // the break between paragraphs
     return s;
@@ -147,6 +149,9 @@ void RememberShown(QPlainTextEdit *box, const QString &raw, const QString &now)
 // remembers it.
 void ShowRaw(QPlainTextEdit *box, const QString &raw, const QString &display)
 {
+    auto *source = qobject_cast<SourceBox *>(box);
+    if (source != nullptr)
+        source->dropPending();
     box->setPlainText(display);
     RememberShown(box, raw, Shown(box));
 }
@@ -182,6 +187,16 @@ void SetPlain(QPlainTextEdit *box, const QString &raw)
             return;
     }
     const QString display = ForDisplay(raw);
+    // A long text is built aside. The box will show the display text itself, character for
+    // character, when it holds none of the characters a document turns into a paragraph
+    // break (ForDisplay leaves no CR): then the box need not be read back.
+    if (auto *source = qobject_cast<SourceBox *>(box);
+        source != nullptr && display.size() >= SourceBox::kBuildAside && !display.contains(QChar::ParagraphSeparator) &&
+        !display.contains(QChar(0xfdd0)) && !display.contains(QChar(0xfdd1))) {
+        source->showLater(display);
+        RememberShown(box, raw, display);
+        return;
+    }
     if (const QString now = Shown(box); now == display)
         RememberShown(box, raw, now);
     else
@@ -746,6 +761,7 @@ void CollectUi::testImport()
         // Text1 is emptied and shows the cut source, even where the user had typed.
         showing_ = true;
         records_->ui.Text1->setProperty(kShownValue, QVariant());
+        records_->ui.Text1->dropPending();
         records_->ui.Text1->clear();
         showState();
         showing_ = false;
@@ -958,6 +974,8 @@ QWidget *CollectUi::toolWindow() const { return tools_; }
 
 bool CollectUi::findIn(QPlainTextEdit *box, const QString &raw)
 {
+    if (auto *source = qobject_cast<SourceBox *>(box))
+        source->settle();
     QTextCursor cursor = box->textCursor();
     const int from = cursor.selectionEnd();
     const QString text = Shown(box);

@@ -1,8 +1,109 @@
 #include "app/collectui/panels.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
+#include <QPlainTextDocumentLayout>
+#include <QTextDocument>
+#include <QThread>
 
 namespace lumenra::app {
+
+SourceBox::~SourceBox() { dropPending(); }
+
+void SourceBox::showLater(const QString &text)
+{
+    dropPending();
+    // The new document takes the settings of the one the box has now.
+    const QTextDocument *now = document();
+    const QFont font = now->defaultFont();
+    const QTextOption option = now->defaultTextOption();
+    const qreal margin = now->documentMargin();
+    QThread *const gui = thread();
+    const quint64 generation = ++generation_;
+    pending_ = std::async(std::launch::async, [=, this]() -> QTextDocument * {
+        auto *doc = new QTextDocument;
+        auto *layout = new QPlainTextDocumentLayout(doc);
+        doc->setDocumentLayout(layout);
+        doc->setDefaultFont(font);
+        doc->setDefaultTextOption(option);
+        doc->setDocumentMargin(margin);
+        doc->setPlainText(text);
+        doc->setModified(false);
+        doc->moveToThread(gui);
+        // The box takes the document in its own thread at the next event-loop pass; the
+        // box waits for this thread before it goes away, so it is there to take it.
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation] {
+                if (generation_ == generation)
+                    settle();
+            },
+            Qt::QueuedConnection);
+        return doc;
+    });
+}
+
+void SourceBox::settle()
+{
+    if (!pending_.valid())
+        return;
+    QTextDocument *doc = pending_.get();
+    QTextDocument *old = document();
+    doc->setUndoRedoEnabled(old->isUndoRedoEnabled());
+    // The box's first document belongs to its text control, which deletes it in
+    // setDocument; the later ones belong to the box.
+    const bool ours = old->parent() == this;
+    doc->setParent(this);
+    setDocument(doc);
+    if (ours)
+        delete old;
+}
+
+void SourceBox::dropPending()
+{
+    if (pending_.valid())
+        delete pending_.get();
+}
+
+bool SourceBox::event(QEvent *event)
+{
+    settleForInput(event);
+    return QPlainTextEdit::event(event);
+}
+
+bool SourceBox::viewportEvent(QEvent *event)
+{
+    settleForInput(event);
+    return QPlainTextEdit::viewportEvent(event);
+}
+
+void SourceBox::settleForInput(const QEvent *event)
+{
+    // Input reaches the box only with its document in place.
+    if (pending_.valid()) {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::InputMethod:
+        case QEvent::InputMethodQuery:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::FocusIn:
+            settle();
+            break;
+        default:
+            break;
+        }
+    }
+}
 
 void SourceBox::keyPressEvent(QKeyEvent *event)
 {

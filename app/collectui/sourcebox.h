@@ -1,7 +1,15 @@
 #pragma once
 // A plain-text box that reports the events the collection windows act on: double-click,
 // keys and mouse buttons released, focus received.
+//
+// A long text can be shown through showLater: its document is built on a worker thread
+// and put into the box when it is ready, so the window keeps answering meanwhile. Until
+// then the box shows what it showed before; anything that reads or edits the box (the
+// user's input, settle()) first waits for the document, so nobody sees the box without it.
 #include <QPlainTextEdit>
+#include <QString>
+
+#include <future>
 
 namespace lumenra::app {
 
@@ -10,6 +18,18 @@ class SourceBox : public QPlainTextEdit {
 
 public:
     explicit SourceBox(QWidget *parent = nullptr) : QPlainTextEdit(parent) {}
+    ~SourceBox() override;
+
+    // Texts from this length on are built on a worker thread by showLater.
+    static constexpr qsizetype kBuildAside = qsizetype(1) << 20;
+
+    // Shows text as setPlainText would, building its document on a worker thread.
+    void showLater(const QString &text);
+    // Puts a document still being built into the box now, waiting for it.
+    void settle();
+    // Drops a document still being built; the box keeps what it shows.
+    void dropPending();
+    bool pending() const { return pending_.valid(); }
 
 signals:
     void doubleClicked();
@@ -19,6 +39,8 @@ signals:
     void focusReceived();
 
 protected:
+    bool event(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override
     {
         QPlainTextEdit::mouseDoubleClickEvent(event);
@@ -36,6 +58,12 @@ protected:
         QPlainTextEdit::focusInEvent(event);
         emit focusReceived();
     }
+
+private:
+    void settleForInput(const QEvent *event);
+
+    std::future<class QTextDocument *> pending_;
+    quint64 generation_ = 0;
 };
 
 }  // namespace lumenra::app

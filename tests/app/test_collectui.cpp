@@ -1219,6 +1219,112 @@ TEST_F(CollectUiTest, SourceBoxShowsEachLineBreakOnce)
     }
 }
 
+// What a box shows of raw: each CR LF, lone CR or lone LF as one break.
+QString ShownForm(QString raw)
+{
+    raw.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    raw.replace(u'\r', u'\n');
+    return raw;
+}
+
+// A source that shows longer than SourceBox::kBuildAside: line repeated past it.
+QString LongSource(const QString &line)
+{
+    const qsizetype times = SourceBox::kBuildAside / ShownForm(line).size() + 1;
+    return line.repeated(times);
+}
+
+// A long source goes into Text1 as a short one does: the same text, character for character,
+// the same raw text back (what the viewer and the checks read), the box's own settings; the
+// characters a document turns into paragraph breaks included.
+TEST_F(CollectUiTest, ALongSourceIsShownAsAShortOneIs)
+{
+    const QString filler(60, u'x');
+    const QString rows[] = {
+        LongSource(QStringLiteral("600000|2019-09-09|12.5\r\n")),
+        LongSource(QStringLiteral("a\u00a0b\tc\u2028d") + filler + QStringLiteral("\re") + filler + QStringLiteral("\n")),
+        LongSource(filler + QStringLiteral("\r\n\r\n")) + QStringLiteral("end without a break"),
+        LongSource(QStringLiteral("a\u2029b") + filler + QStringLiteral("\r\n")),
+        LongSource(QStringLiteral("a\ufdd0b\ufdd1c") + filler + QStringLiteral("\r\n")),
+    };
+    start();
+    w->show();
+    SourceBox *text1 = rec().Text1;
+    const QFont font = text1->document()->defaultFont();
+    const QTextOption::WrapMode wrap = text1->document()->defaultTextOption().wrapMode();
+    const bool undo = text1->document()->isUndoRedoEnabled();
+    for (const QString &raw : rows) {
+        SCOPED_TRACE(raw.left(12).toStdString());
+        QPlainTextEdit reference;
+        reference.setPlainText(ShownForm(raw));
+        ui->engine().state().sourceView = raw;
+        ui->refresh();
+        // The box takes the text built aside at an event-loop pass of its own.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !text1->pending(); }, 10000));
+        EXPECT_EQ(text1->document()->toRawText(), reference.document()->toRawText());
+        EXPECT_EQ(text1->document()->blockCount(), reference.document()->blockCount());
+        EXPECT_EQ(text1->document()->defaultFont(), font);
+        EXPECT_EQ(text1->document()->defaultTextOption().wrapMode(), wrap);
+        EXPECT_EQ(text1->document()->isUndoRedoEnabled(), undo);
+        EXPECT_FALSE(text1->document()->isModified());
+        EXPECT_EQ(text1->textCursor().position(), 0);
+        ui->openViewer();
+        EXPECT_EQ(ui->viewerBoxText(0), raw);
+    }
+}
+
+// While the text of Text1 is still being built, whatever reads or edits the box waits for
+// it: typing, find, the viewer; a newer source replaces one not yet shown; closing the
+// window does not wait for the box.
+TEST_F(CollectUiTest, TheSourceBoxIsWholeForWhateverUsesItWhileItsTextIsBuilt)
+{
+    start();
+    w->show();
+    SourceBox *text1 = rec().Text1;
+    const QString raw = LongSource(QStringLiteral("600000|2019-09-09|12.5\r\n")) + QStringLiteral("needle|end");
+
+    // Typing at the end.
+    ui->engine().state().sourceView = raw;
+    ui->refresh();
+    ASSERT_TRUE(text1->pending());
+    text1->setFocus();
+    QTest::keyClick(text1, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(text1, QStringLiteral("XY"));
+    EXPECT_FALSE(text1->pending());
+    ui->openViewer();
+    EXPECT_EQ(ui->viewerBoxText(0), raw + QStringLiteral("XY"));
+
+    // Find, from the start of a newer source shown over one still being built.
+    const QString older = LongSource(QStringLiteral("older line\r\n"));
+    ui->engine().state().sourceView = older;
+    ui->refresh();
+    ui->engine().state().sourceView = raw;
+    ui->refresh();
+    ASSERT_TRUE(text1->pending());
+    inputs.answers = {QStringLiteral("needle")};
+    ui->findInSource();
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(text1->textCursor().selectedText(), QStringLiteral("needle"));
+    EXPECT_EQ(text1->textCursor().selectionStart(), ShownForm(raw).indexOf(QStringLiteral("needle")));
+    // The older text, built meanwhile, never comes in after the newer one.
+    QTest::qWait(200);
+    EXPECT_FALSE(text1->document()->toPlainText().contains(QStringLiteral("older line")));
+
+    // The viewer reads the box as it will show.
+    ui->engine().state().sourceView = older;
+    ui->refresh();
+    ASSERT_TRUE(text1->pending());
+    ui->openViewer();
+    EXPECT_EQ(ui->viewerBoxText(0), older);
+    EXPECT_FALSE(text1->pending());
+
+    ui->engine().state().sourceView = raw;
+    ui->refresh();
+    ASSERT_TRUE(text1->pending());
+    w.reset();
+    ui = nullptr;
+}
+
 TEST_F(CollectUiTest, FindInTheSourceBoxAndTheViewer)
 {
     start();
