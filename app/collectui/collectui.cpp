@@ -165,7 +165,11 @@ QString BoxRaw(const QPlainTextEdit *box, const QString &fallback)
     const QVariant raw = box->property(kShownValue);
     if (!raw.isValid())
         return EditedRaw(fallback, ForDisplay(fallback), Shown(box));
-    return EditedRaw(raw.toString(), box->property(kShownText).toString(), Shown(box));
+    QVariant shownThen = box->property(kShownText);
+    if (!shownThen.isValid())
+        if (auto *source = qobject_cast<SourceBox *>(const_cast<QPlainTextEdit *>(box)))
+            shownThen = source->shownWhenSet();
+    return EditedRaw(raw.toString(), shownThen.toString(), Shown(box));
 }
 
 void SetStatus(QLabel *label, const extract::StatusLabel &status)
@@ -186,17 +190,15 @@ void SetPlain(QPlainTextEdit *box, const QString &raw)
         if ((previous.constData() == raw.constData() && previous.size() == raw.size()) || previous == raw)
             return;
     }
-    const QString display = ForDisplay(raw);
-    // A long text is built aside. The box will show the display text itself, character for
-    // character, when it holds none of the characters a document turns into a paragraph
-    // break (ForDisplay leaves no CR): then the box need not be read back.
-    if (auto *source = qobject_cast<SourceBox *>(box);
-        source != nullptr && display.size() >= SourceBox::kBuildAside && !display.contains(QChar::ParagraphSeparator) &&
-        !display.contains(QChar(0xfdd0)) && !display.contains(QChar(0xfdd1))) {
-        source->showLater(display);
-        RememberShown(box, raw, display);
+    // A long text is turned into lines and laid into a document aside; what the box then
+    // shows is asked of the box when it is needed (BoxRaw).
+    if (auto *source = qobject_cast<SourceBox *>(box); source != nullptr && raw.size() >= SourceBox::kBuildAside) {
+        source->showLater(raw, ForDisplay);
+        box->setProperty(kShownValue, raw);
+        box->setProperty(kShownText, QVariant());
         return;
     }
+    const QString display = ForDisplay(raw);
     if (const QString now = Shown(box); now == display)
         RememberShown(box, raw, now);
     else
@@ -761,8 +763,7 @@ void CollectUi::testImport()
         // Text1 is emptied and shows the cut source, even where the user had typed.
         showing_ = true;
         records_->ui.Text1->setProperty(kShownValue, QVariant());
-        records_->ui.Text1->dropPending();
-        records_->ui.Text1->clear();
+        records_->ui.Text1->clearAside();
         showState();
         showing_ = false;
     };

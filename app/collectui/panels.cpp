@@ -3,14 +3,38 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPlainTextDocumentLayout>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QThread>
+
+#include <chrono>
 
 namespace lumenra::app {
 
-SourceBox::~SourceBox() { dropPending(); }
+SourceBox::~SourceBox()
+{
+    dropPending();
+    for (std::future<void> &d : disposals_)
+        d.wait();
+}
 
-void SourceBox::showLater(const QString &text)
+namespace {
+
+// An empty document with the settings of like.
+QTextDocument *NewDocument(const QFont &font, const QTextOption &option, qreal margin)
+{
+    auto *doc = new QTextDocument;
+    doc->setDocumentLayout(new QPlainTextDocumentLayout(doc));
+    doc->setDefaultFont(font);
+    doc->setDefaultTextOption(option);
+    doc->setDocumentMargin(margin);
+    return doc;
+}
+
+}  // namespace
+
+void SourceBox::showLater(const QString &raw, QString (*toDisplay)(const QString &))
 {
     dropPending();
     // The new document takes the settings of the one the box has now.
@@ -20,16 +44,24 @@ void SourceBox::showLater(const QString &text)
     const qreal margin = now->documentMargin();
     QThread *const gui = thread();
     const quint64 generation = ++generation_;
-    pending_ = std::async(std::launch::async, [=, this]() -> QTextDocument * {
-        auto *doc = new QTextDocument;
-        auto *layout = new QPlainTextDocumentLayout(doc);
-        doc->setDocumentLayout(layout);
-        doc->setDefaultFont(font);
-        doc->setDefaultTextOption(option);
-        doc->setDocumentMargin(margin);
-        doc->setPlainText(text);
+    pending_ = std::async(std::launch::async, [=, this]() -> Built {
+        Built built;
+        built.shown = toDisplay(raw);
+        QTextDocument *doc = NewDocument(font, option, margin);
+        doc->setPlainText(built.shown);
         doc->setModified(false);
+        // A document turns these into paragraph breaks: then the box shows the text as read back.
+        if (built.shown.contains(QChar::ParagraphSeparator) || built.shown.contains(QChar(0xfdd0)) ||
+            built.shown.contains(QChar(0xfdd1))) {
+            built.shown = doc->toRawText();
+            built.shown.replace(QChar::ParagraphSeparator, u'\n');
+        }
+        // Each line's layout object is made here: the box, taking the document, only
+        // clears them.
+        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+            block.layout();
         doc->moveToThread(gui);
+        built.doc = doc;
         // The box takes the document in its own thread at the next event-loop pass; the
         // box waits for this thread before it goes away, so it is there to take it.
         QMetaObject::invokeMethod(
@@ -39,7 +71,7 @@ void SourceBox::showLater(const QString &text)
                     settle();
             },
             Qt::QueuedConnection);
-        return doc;
+        return built;
     });
 }
 
@@ -47,22 +79,55 @@ void SourceBox::settle()
 {
     if (!pending_.valid())
         return;
-    QTextDocument *doc = pending_.get();
-    QTextDocument *old = document();
-    doc->setUndoRedoEnabled(old->isUndoRedoEnabled());
-    // The box's first document belongs to its text control, which deletes it in
-    // setDocument; the later ones belong to the box.
-    const bool ours = old->parent() == this;
+    Built built = pending_.get();
+    built.doc->setUndoRedoEnabled(document()->isUndoRedoEnabled());
+    built.doc->setParent(this);
+    replaceDocument(built.doc);
+    shownWhenSet_ = built.shown;
+}
+
+QString SourceBox::shownWhenSet()
+{
+    settle();
+    return shownWhenSet_;
+}
+
+void SourceBox::clearAside()
+{
+    dropPending();
+    const QTextDocument *now = document();
+    if (now->characterCount() < kBuildAside) {
+        clear();
+        return;
+    }
+    QTextDocument *doc = NewDocument(now->defaultFont(), now->defaultTextOption(), now->documentMargin());
+    doc->setUndoRedoEnabled(now->isUndoRedoEnabled());
     doc->setParent(this);
+    replaceDocument(doc);
+}
+
+void SourceBox::replaceDocument(QTextDocument *doc)
+{
+    QTextDocument *old = document();
+    // Taken from the text control, which would delete it in setDocument.
+    old->setParent(nullptr);
     setDocument(doc);
-    if (ours)
+    // A long document takes a while to free: that is done on a worker thread.
+    std::erase_if(disposals_, [](const std::future<void> &d) {
+        return d.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    if (old->characterCount() < kBuildAside) {
         delete old;
+        return;
+    }
+    old->moveToThread(nullptr);
+    disposals_.push_back(std::async(std::launch::async, [old] { delete old; }));
 }
 
 void SourceBox::dropPending()
 {
     if (pending_.valid())
-        delete pending_.get();
+        delete pending_.get().doc;
 }
 
 bool SourceBox::event(QEvent *event)

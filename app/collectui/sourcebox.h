@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <future>
+#include <vector>
 
 namespace lumenra::app {
 
@@ -23,12 +24,18 @@ public:
     // Texts from this length on are built on a worker thread by showLater.
     static constexpr qsizetype kBuildAside = qsizetype(1) << 20;
 
-    // Shows text as setPlainText would, building its document on a worker thread.
-    void showLater(const QString &text);
+    // Shows toDisplay(raw) as setPlainText would, working it out and building its document
+    // on a worker thread.
+    void showLater(const QString &raw, QString (*toDisplay)(const QString &));
     // Puts a document still being built into the box now, waiting for it.
     void settle();
     // Drops a document still being built; the box keeps what it shows.
     void dropPending();
+    // Empties the box, as clear(), freeing a long text on a worker thread.
+    void clearAside();
+    // The text the box showed when it took the document showLater built, character for
+    // character, as the box gives it back (each paragraph break as LF).
+    QString shownWhenSet();
     bool pending() const { return pending_.valid(); }
 
 signals:
@@ -60,9 +67,16 @@ protected:
     }
 
 private:
+    struct Built {
+        class QTextDocument *doc = nullptr;
+        QString shown;
+    };
     void settleForInput(const QEvent *event);
+    void replaceDocument(QTextDocument *doc);
 
-    std::future<class QTextDocument *> pending_;
+    std::future<Built> pending_;
+    std::vector<std::future<void>> disposals_;
+    QString shownWhenSet_;
     quint64 generation_ = 0;
 };
 

@@ -1244,7 +1244,7 @@ TEST_F(CollectUiTest, ALongSourceIsShownAsAShortOneIs)
         LongSource(QStringLiteral("600000|2019-09-09|12.5\r\n")),
         LongSource(QStringLiteral("a\u00a0b\tc\u2028d") + filler + QStringLiteral("\re") + filler + QStringLiteral("\n")),
         LongSource(filler + QStringLiteral("\r\n\r\n")) + QStringLiteral("end without a break"),
-        LongSource(QStringLiteral("a\u2029b") + filler + QStringLiteral("\r\n")),
+        LongSource(QStringLiteral("a\u2029b\u00a0") + filler + QStringLiteral("\r\n")),
         LongSource(QStringLiteral("a\ufdd0b\ufdd1c") + filler + QStringLiteral("\r\n")),
     };
     start();
@@ -1317,6 +1317,17 @@ TEST_F(CollectUiTest, TheSourceBoxIsWholeForWhateverUsesItWhileItsTextIsBuilt)
     ui->openViewer();
     EXPECT_EQ(ui->viewerBoxText(0), older);
     EXPECT_FALSE(text1->pending());
+
+    // A test import, twice: the box is emptied of the long text shown and takes it again.
+    const QString lines = LongSource(QStringLiteral("600000|2019-09-09|12.5\r\n"));
+    loadSource(QStringLiteral("代码|日期|数值\r\n") + lines);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ui->testImport();
+        EXPECT_EQ(ui->recordModel()->rowCount(), lines.count(QStringLiteral("\r\n")));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !text1->pending(); }, 10000));
+        EXPECT_EQ(text1->document()->toRawText(), ShownForm(ui->engine().state().sourceView).replace(u'\n', QChar::ParagraphSeparator));
+    }
 
     ui->engine().state().sourceView = raw;
     ui->refresh();
