@@ -12,7 +12,7 @@
 #include "cli/dump.h"
 #include "cli/export.h"
 #include "cli/options.h"
-#include "cli/preview.h"
+#include "store/preview.h"
 #include "cli/tdx.h"
 #include "cli/undo.h"
 #include "store/backup.h"
@@ -107,24 +107,9 @@ int RunImportCommand(const cli::Options &o)
 
     store::RunState state;
     if (o.dryRun) {
-        std::vector<cli::PreviewItem> items;
-        auto add = [&items](const QString &name, cli::Kind kind) {
-            for (const cli::PreviewItem &i : items)
-                if (i.name == name && i.kind == kind)
-                    return;
-            cli::PreviewItem item;
-            item.name = name;
-            item.kind = kind;
-            items.push_back(item);
-        };
-        for (const store::ListEntry &e : lists.series)
-            add(lumenra::BaseName(e.path), cli::Kind::Series);  // as the run names them
-        for (const store::ListEntry &e : lists.strings)
-            add(e.name, cli::Kind::String);
-        for (const store::ListEntry &e : lists.unrelated)
-            add(e.name, cli::Kind::Unrelated);
+        const std::vector<store::PreviewItem> items = store::PreviewItemsOf(lists);
         store::RunResult result = store::RunResult::NothingToDo;
-        const std::vector<cli::PreviewItem> preview = cli::PreviewImport(
+        const std::vector<store::PreviewItem> preview = store::PreviewImport(
             check.root, items,
             [&](const QString &scratchRoot) {
                 cli::CliHost scratchHost(scratchRoot, traceLog, importOptions);
@@ -136,8 +121,8 @@ int RunImportCommand(const cli::Options &o)
             cli::WriteLine(stderr, QStringLiteral("lumenra-cli: no scratch copy for the preview"));
             return kExitFailed;
         }
-        for (const cli::PreviewItem &i : preview)
-            cli::WriteDataLine(stdout, cli::PreviewLine(i));
+        for (const store::PreviewItem &i : preview)
+            cli::WriteDataLine(stdout, store::PreviewLine(i));
         if (result == store::RunResult::NothingToDo) {
             cli::WriteLine(stderr, cli::UsageText(QStringLiteral("import")));
             return kExitUsage;
