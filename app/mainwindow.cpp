@@ -14,11 +14,13 @@
 #include "app/screenplace.h"
 #include "app/tdxpanel.h"
 #include "base/ini.h"
+#include "base/logtime.h"
 #include "base/platform.h"
 #include "base/textrules.h"
 #include "store/logtexts.h"
 #include "store/backup.h"
 #include "store/preview.h"
+#include "store/recordlines.h"
 #include "store/roots.h"
 #include "ui_mainwindow.h"
 
@@ -303,6 +305,9 @@ struct Form1::Impl {
     // Shift+开始导入: the run on a scratch copy, its summary in a question with 导入 and
     // 取消; true for 导入. Nothing is written to the store.
     bool previewAccepted(const store::RunLists &lists);
+    // "导入大智慧": the record lines of List2 into the root in 大智慧目录, under the
+    // selected data name, through the run of the start button.
+    void importRecordLines();
     // After a run: the log's window when something went wrong, then the offer to keep a
     // new root that took files.
     void afterRun(bool rootChecked, const QString &root);
@@ -385,6 +390,52 @@ bool Form1::Impl::previewAccepted(const store::RunLists &lists)
         text << QStringLiteral("……另有 %1 行未列出").arg(runLines.size() - kPreviewLogLines);
     return questions->askChoice(QStringLiteral("导入预览"), text.join(QLatin1Char('\n')), QStringLiteral("导入"),
                                 QStringLiteral("取消"), DefaultAnswer::Yes);
+}
+
+void Form1::Impl::importRecordLines()
+{
+    if (running)
+        return;
+    const QStringList records = collectUi->display().records;
+    const bool series = collectUi->engine().state().isSeries();
+    const store::DataItem *item = collectUi->engine().dataItems().selectedItem();
+    if (records.isEmpty()) {
+        messageBoxes->show(MessageIcon::None, QStringLiteral("提示"), QStringLiteral("没有可以导入的记录，请先点击“测试导入”。"));
+        return;
+    }
+    if (item == nullptr || item->name.isEmpty()) {
+        messageBoxes->show(MessageIcon::None, QStringLiteral("提示"), QStringLiteral("请先选择数据名。"));
+        return;
+    }
+    const QString name = item->name;
+    const store::CollectedInput input = store::InputOfRecordLines(records, series);
+    if (input.lines == 0) {
+        messageBoxes->show(MessageIcon::Warning, QStringLiteral("提示"),
+                           QStringLiteral("记录的格式不能导入大智慧：记录") + input.skipped.first());
+        return;
+    }
+    bool rootChecked = false;
+    if (!confirmRoot(rootChecked))
+        return;
+    traceTag(QStringLiteral("导入采集记录：") + name);
+    ui.一键写入->setEnabled(false);
+    runState.counter = 0;
+    setRunning(true);
+    store::RunResult result = store::RunResult::NothingToDo;
+    const Status st = store::ImportCollectedInput(input, series, name, *host, runState, result);
+    // The run empties the log at its start: the record lines it left out follow its lines.
+    for (const QString &skipped : input.skipped)
+        host->log(LogLine(QStringLiteral(" 警告【采集】记录格式不对，未导入：记录") + skipped));
+    setRunning(false);
+    ui.一键写入->setEnabled(true);
+    if (!st.ok())
+        messageBoxes->show(MessageIcon::Warning, QStringLiteral("提示"), st.message());
+    if (host->closeRequested) {
+        window->close();
+        return;
+    }
+    if (result == store::RunResult::Finished)
+        afterRun(rootChecked, ui.大智慧目录->text());
 }
 
 void Form1::Impl::afterRun(bool rootChecked, const QString &root)
@@ -547,6 +598,7 @@ Form1::Form1(const QString &programDir, MessageBoxes *messages, WindowMessages *
     d_->tdx = new TdxPanel(this, d_->programDir, *d_->messageBoxes, &d_->collectUi->engine().dataItems());
     d_->startUp();
     d_->collectUi->setAdvancedMode(AdvancedModeOn(d_->settingsFile()));
+    connect(d_->collectUi->extractPanel()->ui.导入大智慧, &QPushButton::clicked, this, [this] { d_->importRecordLines(); });
     // The run backup's undo, for the root in 大智慧目录 (not while a run is under way).
     addLogCommand(QStringLiteral("撤销上次导入"), [this] {
         if (!d_->running)

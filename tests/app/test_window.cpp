@@ -12,6 +12,7 @@
 #include "app/form6.h"
 #include "app/tdxpanel.h"
 #include "collect/run.h"
+#include "collect/state.h"
 #include "../common/storebytes.h"
 #include "apptest.h"
 #include "base/fspath.h"
@@ -1454,6 +1455,74 @@ TEST_F(WindowTest, ShiftStartPreviewsTheRunAndOnlyImportWritesWhatItSaid)
                 EXPECT_TRUE(dialog.contains(line.trimmed())) << line.toStdString() << "\n" << dialog.toStdString();
             }
         EXPECT_GT(skipLines, 0) << log.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+TEST_F(WindowTest, ImportIntoDzhPutsTheRecordLinesOfList2IntoTheRootUnderTheDataName)
+{
+    writeSettings(QStringLiteral("界面"), QStringLiteral("高级"), QStringLiteral("1"));
+    struct Row {
+        const char *what;
+        const char16_t *kind;  // the rule's data kind
+        QStringList records;
+        std::map<QString, QByteArray> store;  // expected files under SelfData
+    };
+    const Row rows[] = {
+        {"series", collect::kDataKindSeries,
+         {QStringLiteral("600000|20190909,12.5|"), QStringLiteral("no record line"), QStringLiteral("000001|20190910,7|")},
+         {{QStringLiteral("规则数据\\SH600000.Dat"), SeriesBytes({{1567987200, 12.5f}})},
+          {QStringLiteral("规则数据\\SZ000001.Dat"), SeriesBytes({{1568073600, 7.0f}})}}},
+        {"string", collect::kDataKindString,
+         {QStringLiteral("1|600000|99|20190909利好|12.500"), QStringLiteral("no record line")},
+         {{QStringLiteral("规则数据.str"), QByteArray()}}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        QTemporaryDir dzh, notInstalled;
+        ASSERT_TRUE(QDir(dzh.path()).mkpath(QStringLiteral("USERDATA/SelfData")));
+        messages_ = AnsweringMessages();
+        messages_.answers = {false};
+        auto w = start();
+        CollectUi *ui = w->collectUi();
+        ui->engine().dataItems().items = {{QStringLiteral("规则数据"), 9, QStringLiteral("1")}};
+        ui->engine().dataItems().selected = 0;
+        ui->engine().state().dataKind = QString::fromUtf16(row.kind);
+        ui->display().records = row.records;
+        QPushButton *button = ui->extractPanel()->ui.导入大智慧;
+        ASSERT_TRUE(button->isVisible());
+
+        // A root that is no DZH installation is asked about first: 否 writes nothing.
+        child<QLineEdit>(*w, QStringLiteral("大智慧目录"))->setText(Native(notInstalled.path()));
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_EQ(messages_.asked.size(), 1u);
+        EXPECT_TRUE(QDir(notInstalled.path()).isEmpty());
+
+        child<QLineEdit>(*w, QStringLiteral("大智慧目录"))->setText(Native(dzh.path()));
+        QTest::mouseClick(button, Qt::LeftButton);
+        // After it, as after the start button's run: whether to keep the new root.
+        ASSERT_EQ(messages_.asked.size(), 2u);
+        EXPECT_EQ(messages_.asked[1].text, QStringLiteral("以后都使用这个大智慧目录吗？"));
+        const QString selfData = store::SelfDataFolder(Native(dzh.path()));
+        for (const auto &[file, bytes] : row.store) {
+            const QByteArray stored = ReadBytes(ToFsPath(selfData + file));
+            if (file.endsWith(QStringLiteral(".str"))) {
+                ASSERT_EQ(stored.size(), store::kStringRecordSize) << file.toStdString();
+                const store::StringRecord record = store::DecodeString(stored.constData());
+                EXPECT_EQ(record.code, QByteArray("SH600000"));
+                EXPECT_EQ(record.text, Gbk(QStringLiteral("20190909利好")));
+            } else {
+                EXPECT_EQ(stored, bytes) << file.toStdString();
+            }
+        }
+        // The run of the start button: its log lines, a backup to undo, and the line it
+        // could not store named as a warning.
+        const QStringList log = logTexts(*w);
+        const QString joined = log.join(QLatin1Char('\n'));
+        EXPECT_TRUE(joined.contains(QStringLiteral("导入成功【"))) << joined.toStdString();
+        EXPECT_TRUE(joined.contains(QStringLiteral("数据名：规则数据"))) << joined.toStdString();
+        EXPECT_TRUE(log.last().startsWith(QStringLiteral(" 警告【采集】")) && log.last().endsWith(QStringLiteral("no record line")))
+            << joined.toStdString();
+        EXPECT_EQ(store::ListBackupRuns(Native(dzh.path())).size(), 1);
     }
 }
 
