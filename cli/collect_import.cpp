@@ -76,21 +76,36 @@ int ImportRecordLines(const QStringList &records, bool series, const QString &na
             return kExitFailed;
         }
         CliHost host(check.root, traceLog, {});
+        host.setQuiet(target.quiet);
+        host.setJson(target.json);
         store::BackupRun backup(check.root, BackupsKept(target.backups));
         const store::ImportOutcome outcome =
             store::tdx::ImportSignalSeries(check.root, int(BankersRound(number)), name, file, host);
         backup.finish(!outcome.failed());
+        host.fileFinished({store::FileReport::Pass::Series, name, file, false, outcome});
         host.log(LogLine(QStringLiteral(" 通达信需重新启动才能读取新数据，请重新登录通达信。")));
+        if (target.json) {
+            store::RunState state;
+            state.counter = 1;
+            state.failed = outcome.failed() ? 1 : 0;
+            state.empty = outcome.kind == store::ImportOutcome::Kind::NothingToImport ? 1 : 0;
+            state.backupId = backup.id();
+            WriteRunObject(check.root, store::RunResult::Finished, state, host.takePendingLog());
+        }
         status = outcome.failed() || outcome.kind == store::ImportOutcome::Kind::NothingToImport ? kExitFailed : kExitOk;
     } else {
         CliHost host(check.root, traceLog, {});
         host.setBackupRunsKept(BackupsKept(target.backups));
+        host.setQuiet(target.quiet);
+        host.setJson(target.json);
         store::RunState state;
         store::RunResult result = store::RunResult::NothingToDo;
         if (const Status st = store::ImportCollectedInput(in, series, name, host, state, result); !st.ok()) {
             Problem(st.message());
             return kExitFailed;
         }
+        if (target.json)
+            WriteRunObject(check.root, result, state, host.takePendingLog());
         status = result != store::RunResult::Finished || state.failed > 0 || state.empty > 0 ? kExitFailed : kExitOk;
     }
     return in.skipped.isEmpty() ? status : kExitFailed;

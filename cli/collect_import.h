@@ -13,6 +13,8 @@ struct CollectImport {
     QString tdxRoot;     // --import-tdx DIR
     QString name;        // --name NAME; empty: the rule's data name
     int backups = -1;    // --backups N (see BackupsKept)
+    bool quiet = false;  // --quiet: only failure and warning lines and the summary
+    bool json = false;   // --json: JSON objects per file and for the run, as import gives
 };
 
 // The record lines as the importers' input (store/recordlines.h).

@@ -54,30 +54,6 @@ QList<store::ListEntry> Entries(const QStringList &paths)
     return entries;
 }
 
-// --json: the run's object after the files' ones.
-void WriteRunObject(const QString &root, store::RunResult result, const store::RunState &state, const QStringList &log)
-{
-    QJsonObject o;
-    o[QStringLiteral("type")] = QStringLiteral("run");
-    o[QStringLiteral("outcome")] = result == store::RunResult::Finished  ? QStringLiteral("finished")
-                                   : result == store::RunResult::Stopped ? QStringLiteral("stopped")
-                                                                         : QStringLiteral("nothing to do");
-    o[QStringLiteral("files")] = state.counter;
-    o[QStringLiteral("failed")] = state.failed;
-    o[QStringLiteral("missing")] = state.missing;
-    o[QStringLiteral("empty")] = state.empty;
-    o[QStringLiteral("backup")] = state.backupId.isEmpty() ? QJsonValue() : QJsonValue(state.backupId);
-    QJsonArray written;
-    for (const store::BackupRunInfo &run : store::ListBackupRuns(root))
-        if (run.id == state.backupId)
-            for (const QString &f : run.changed)
-                written.append(f);
-    o[QStringLiteral("written")] = state.backupId.isEmpty() ? QJsonValue() : QJsonValue(written);
-    o[QStringLiteral("log")] = QJsonArray::fromStringList(log);
-    cli::WriteRaw(stdout, QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n');
-    std::fflush(stdout);
-}
-
 int RunImportCommand(const cli::Options &o)
 {
     // A root that is no DZH installation (mistyped, or USERDATA\SelfData pasted) is
@@ -133,7 +109,7 @@ int RunImportCommand(const cli::Options &o)
     }
     const store::RunResult result = store::RunImport(lists, host, state);
     if (o.json)
-        WriteRunObject(check.root, result, state, host.takePendingLog());
+        cli::WriteRunObject(check.root, result, state, host.takePendingLog());
     switch (result) {
     case store::RunResult::NothingToDo:
         // The run has shown "没有数据可以更新" on standard error already.

@@ -158,6 +158,10 @@ ParseResult ParseCollect(const QStringList &args)
             r.options.printSource = true;
             continue;
         }
+        if (a == u"--quiet" || a == u"--json") {
+            (a == u"--quiet" ? r.options.importTo.quiet : r.options.importTo.json) = true;
+            continue;
+        }
         NamedArgument named = SplitNamed(a);
         const auto &[name, value, haveValue] = named;
         QString *target = nullptr;
@@ -209,6 +213,8 @@ ParseResult ParseCollect(const QStringList &args)
         return Fail(topic, CliText::tr("--import-dzh and --import-tdx take neither --source nor --out"));
     if (!importing && (!to.name.isEmpty() || to.backups >= 0))
         return Fail(topic, CliText::tr("--name and --backups go with --import-dzh or --import-tdx"));
+    if (!importing && (to.quiet || to.json))
+        return Fail(topic, CliText::tr("--quiet and --json go with --import-dzh or --import-tdx"));
     return r;
 }
 

@@ -7,6 +7,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <cstdio>
 
@@ -37,7 +40,50 @@ QString StateText(const store::BackupRunInfo &r)
     return r.finished ? QStringLiteral("done") : QStringLiteral("interrupted");
 }
 
-int List(const QString &root, const QString &id)
+void WriteJson(const QJsonObject &o)
+{
+    WriteRaw(stdout, QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n');
+    std::fflush(stdout);
+}
+
+QJsonValue IdOrNull(const QString &id) { return id.isEmpty() ? QJsonValue() : QJsonValue(id); }
+
+// --list --json: one object per run.
+QJsonObject RunObject(const store::BackupRunInfo &r)
+{
+    QJsonObject o;
+    o[QStringLiteral("type")] = QStringLiteral("backup");
+    o[QStringLiteral("id")] = r.id;
+    o[QStringLiteral("time")] = r.time;
+    o[QStringLiteral("kind")] = r.kind;
+    o[QStringLiteral("undoes")] = IdOrNull(r.undoes);
+    o[QStringLiteral("state")] = StateText(r);
+    o[QStringLiteral("names")] = QJsonArray::fromStringList(r.names);
+    o[QStringLiteral("files")] = QJsonArray::fromStringList(r.files);
+    return o;
+}
+
+// The undo's object: outcome "undone", "changed" (refused: files changed after the run)
+// or "failed".
+QJsonObject UndoObject(const store::UndoOutcome &out)
+{
+    QJsonObject o;
+    o[QStringLiteral("type")] = QStringLiteral("undo");
+    o[QStringLiteral("outcome")] = out.status.ok()                 ? QStringLiteral("undone")
+                                   : !out.changedFiles.isEmpty() ? QStringLiteral("changed")
+                                                                 : QStringLiteral("failed");
+    o[QStringLiteral("run")] = IdOrNull(out.undoneId);
+    o[QStringLiteral("names")] = QJsonArray::fromStringList(out.names);
+    o[QStringLiteral("restored")] = out.restored;
+    o[QStringLiteral("removed")] = out.removed;
+    o[QStringLiteral("changed")] = QJsonArray::fromStringList(out.changedFiles);
+    o[QStringLiteral("backup")] = IdOrNull(out.backupId);
+    if (!out.status.ok())
+        o[QStringLiteral("error")] = out.status.message();
+    return o;
+}
+
+int List(const QString &root, const QString &id, bool json)
 {
     const QList<store::BackupRunInfo> runs = store::ListBackupRuns(root);
     bool found = false;
@@ -45,6 +91,10 @@ int List(const QString &root, const QString &id)
         if (!id.isEmpty() && r.id != id)
             continue;
         found = true;
+        if (json) {
+            WriteJson(RunObject(r));
+            continue;
+        }
         const QString kind = r.kind == u"undo" ? QStringLiteral("undo of ") + r.undoes : r.kind;
         WriteDataLine(stdout, r.id + QLatin1Char('\t') + r.time + QLatin1Char('\t') + kind + QLatin1Char('\t') +
                                   StateText(r) + QLatin1Char('\t') + Names(r.names) + QLatin1Char('\t') +
@@ -73,7 +123,7 @@ int BackupsKept(int option)
 int RunUndo(const QStringList &args)
 {
     QString root, id;
-    bool list = false, force = false;
+    bool list = false, force = false, json = false;
     int backups = -1;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
@@ -88,6 +138,13 @@ int RunUndo(const QStringList &args)
         }
         if (a == u"--force") {
             force = true;
+            continue;
+        }
+        // Undo prints only its summary or its failure: --quiet leaves it as it is.
+        if (a == u"--quiet")
+            continue;
+        if (a == u"--json") {
+            json = true;
             continue;
         }
         NamedArgument named = SplitNamed(a);
@@ -109,9 +166,11 @@ int RunUndo(const QStringList &args)
     if (root.isEmpty())
         return Usage(QStringLiteral("missing --root DIR (the DZH or TDX installation directory)"));
     if (list)
-        return List(root, id);
+        return List(root, id, json);
 
     const store::UndoOutcome out = store::UndoBackupRun(root, id, force, BackupsKept(backups));
+    if (json)
+        WriteJson(UndoObject(out));
     if (!out.changedFiles.isEmpty() && !out.status.ok()) {
         WriteLine(stderr, QStringLiteral("lumenra-cli undo: files changed after run ") + out.undoneId +
                               QStringLiteral(" (--force undoes it anyway):"));
@@ -128,14 +187,14 @@ int RunUndo(const QStringList &args)
                    QString::number(out.removed) + QStringLiteral(" removed");
     if (!out.backupId.isEmpty())
         line += QStringLiteral("; this undo is run ") + out.backupId;
-    WriteDataLine(stdout, line);
+    WriteDataLine(json ? stderr : stdout, line);
     return kExitOk;
 }
 
 QString UndoUsageText()
 {
     return QStringLiteral(
-        "usage: lumenra-cli undo --root DIR [--list] [--run ID] [--force] [--backups N]\n"
+        "usage: lumenra-cli undo --root DIR [--list] [--run ID] [--force] [--backups N] [--json] [--quiet]\n"
         "\n"
         "Every import (and tdx import, tdx create, undo) keeps the old versions of the store files it\n"
         "changes in a backup of that run: DIR\\USERDATA\\LumenraBackup\\ID\\ for DZH and\n"
@@ -147,6 +206,12 @@ QString UndoUsageText()
         "  --run ID    undo that run (default: the newest import that is not undone)\n"
         "  --force     undo even when a file changed after that run\n"
         "  --backups N keep N runs after this undo (default as for import)\n"
+        "  --json      standard output gets one JSON object (UTF-8, one line): type \"undo\", outcome\n"
+        "              (undone, changed or failed), run, names, restored, removed, changed (files\n"
+        "              changed after the run), backup (this undo's own run) and error; with --list one\n"
+        "              object per run: type \"backup\", id, time, kind, undoes, state, names, files.\n"
+        "              The text lines go to standard error\n"
+        "  --quiet     accepted as for import (undo prints only its summary or its failure)\n"
         "\n"
         "Undo puts back every file the run replaced and removes every file it created; a run that\n"
         "was interrupted is undone as far as it got. The undo is a run with its own backup, so\n"
