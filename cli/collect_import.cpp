@@ -8,6 +8,7 @@
 #include "base/textfile.h"
 #include "base/textrules.h"
 #include "cli/clihost.h"
+#include "cli/clitext.h"
 #include "cli/console.h"
 #include "cli/undo.h"
 #include "store/backup.h"
@@ -39,7 +40,7 @@ int ImportRecordLines(const QStringList &records, bool series, const QString &na
 {
     const bool tdx = !target.tdxRoot.isEmpty();
     if (tdx && !series) {
-        Problem(QStringLiteral("--import-tdx takes series lines only (the rule gives string lines)"));
+        Problem(CliText::tr("--import-tdx takes series lines only (the rule gives string lines)"));
         return kExitFailed;
     }
     // A root that is no DZH installation is refused before the rule's lines go anywhere.
@@ -50,9 +51,9 @@ int ImportRecordLines(const QStringList &records, bool series, const QString &na
     }
     const CollectedInput in = InputOfRecordLines(records, series);
     for (const QString &s : in.skipped)
-        WriteDataLine(stderr, QStringLiteral("lumenra-cli collect: skipped record line ") + s);
+        WriteDataLine(stderr, QStringLiteral("lumenra-cli collect: ") + CliText::tr("skipped record line %1").arg(s));
     if (in.lines == 0) {
-        Problem(QStringLiteral("no record line to import"));
+        Problem(CliText::tr("no record line to import"));
         return kExitFailed;
     }
     const QString traceLog = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("run.log"));
@@ -60,14 +61,14 @@ int ImportRecordLines(const QStringList &records, bool series, const QString &na
     if (tdx) {
         const double number = LeadingNumber(QStringView(dataNumber));
         if (number < 1 || number > 65535) {
-            Problem(QStringLiteral("no TDX data number (--data-number N): ") + dataNumber);
+            Problem(CliText::tr("no TDX data number (--data-number N): %1").arg(dataNumber));
             return kExitFailed;
         }
         // TDX's importer reads a file: the lines go to one named after the data item, in
         // a folder of this run's own.
         QTemporaryDir scratch;
         if (!scratch.isValid()) {
-            Problem(QStringLiteral("no temporary folder: ") + scratch.errorString());
+            Problem(CliText::tr("no temporary folder: %1").arg(scratch.errorString()));
             return kExitFailed;
         }
         const QString file = scratch.path() + u'/' + name + QStringLiteral(".txt");

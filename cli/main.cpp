@@ -94,7 +94,7 @@ int RunImportCommand(const cli::Options &o)
             },
             result);
         if (preview.empty() && !items.empty()) {
-            cli::WriteLine(stderr, QStringLiteral("lumenra-cli: no scratch copy for the preview"));
+            cli::WriteLine(stderr, QStringLiteral("lumenra-cli: ") + CliText::tr("no scratch copy for the preview"));
             return kExitFailed;
         }
         for (const store::PreviewItem &i : preview)

@@ -1,6 +1,7 @@
 #include "cli/undo.h"
 
 #include "base/fspath.h"
+#include "cli/clitext.h"
 #include "cli/console.h"
 #include "cli/options.h"
 #include "store/backup.h"
@@ -104,7 +105,7 @@ int List(const QString &root, const QString &id, bool json)
                 WriteDataLine(stdout, QStringLiteral("  ") + DisplayPath(f));
     }
     if (!id.isEmpty() && !found) {
-        WriteLine(stderr, QStringLiteral("lumenra-cli undo: no backup run ") + id);
+        WriteLine(stderr, QStringLiteral("lumenra-cli undo: ") + CliText::tr("no backup run %1").arg(id));
         return kExitFailed;
     }
     return kExitOk;
@@ -149,7 +150,7 @@ int RunUndo(const QStringList &args)
         }
         NamedArgument named = SplitNamed(a);
         if (named.name != u"--root" && named.name != u"--run" && named.name != u"--backups")
-            return Usage((a.startsWith(u'-') ? QStringLiteral("unknown option: ") : QStringLiteral("unexpected argument: ")) + a);
+            return Usage(a.startsWith(u'-') ? CliText::tr("unknown option: %1").arg(a) : CliText::tr("unexpected argument: %1").arg(a));
         if (const QString error = TakeValue(args, i, named); !error.isEmpty())
             return Usage(error);
         if (named.name == u"--root") {
@@ -160,11 +161,11 @@ int RunUndo(const QStringList &args)
             bool ok = false;
             backups = named.value.toInt(&ok);
             if (!ok || backups < 0)
-                return Usage(QStringLiteral("option --backups needs a whole number of at least 0: ") + named.value);
+                return Usage(CliText::tr("option --backups needs a whole number of at least 0: %1").arg(named.value));
         }
     }
     if (root.isEmpty())
-        return Usage(QStringLiteral("missing --root DIR (the DZH or TDX installation directory)"));
+        return Usage(CliText::tr("missing --root DIR (the DZH or TDX installation directory)"));
     if (list)
         return List(root, id, json);
 
@@ -172,8 +173,8 @@ int RunUndo(const QStringList &args)
     if (json)
         WriteJson(UndoObject(out));
     if (!out.changedFiles.isEmpty() && !out.status.ok()) {
-        WriteLine(stderr, QStringLiteral("lumenra-cli undo: files changed after run ") + out.undoneId +
-                              QStringLiteral(" (--force undoes it anyway):"));
+        WriteLine(stderr, QStringLiteral("lumenra-cli undo: ") +
+                              CliText::tr("files changed after run %1 (--force undoes it anyway):").arg(out.undoneId));
         for (const QString &f : out.changedFiles)
             WriteDataLine(stderr, QStringLiteral("  ") + DisplayPath(f));
         return kExitFailed;
@@ -193,7 +194,7 @@ int RunUndo(const QStringList &args)
 
 QString UndoUsageText()
 {
-    return QStringLiteral(
+    return CliText::tr(
         "usage: lumenra-cli undo --root DIR [--list] [--run ID] [--force] [--backups N] [--json] [--quiet]\n"
         "\n"
         "Every import (and tdx import, tdx create, undo) keeps the old versions of the store files it\n"
