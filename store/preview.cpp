@@ -197,7 +197,7 @@ std::vector<PreviewItem> PreviewItemsOf(const RunLists &lists)
 QString PreviewLineZh(const PreviewItem &i)
 {
     const QString kind = i.kind == Kind::Series ? QStringLiteral("序列") : i.kind == Kind::String ? QStringLiteral("字符串")
-                                                                                                  : QStringLiteral("无关联序列");
+                                                                                                  : QStringLiteral("无关序列");
     QString line = QStringLiteral("%1（%2）：新建 %3 个文件，修改 %4 个；新增 %5 条记录，替换 %6 条，未变 %7 条")
                        .arg(i.name, kind)
                        .arg(i.created.size())
