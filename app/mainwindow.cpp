@@ -14,10 +14,13 @@
 #include "app/screenplace.h"
 #include "app/tdxpanel.h"
 #include "base/ini.h"
+#include "base/logtime.h"
 #include "base/platform.h"
 #include "base/textrules.h"
 #include "store/logtexts.h"
 #include "store/backup.h"
+#include "store/preview.h"
+#include "store/recordlines.h"
 #include "store/roots.h"
 #include "ui_mainwindow.h"
 
@@ -27,6 +30,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
 #include <QMimeData>
@@ -115,6 +119,41 @@ private:
     MessageBoxes &messages_;
 };
 
+// The host of a preview's run on the scratch copy: its log lines and messages are kept
+// for the preview's dialog, the bars are not the window's.
+class PreviewHost : public store::RunHost, private MessageBoxes {
+public:
+    PreviewHost(QString scratchRoot, store::ImportOptions options) : root_(std::move(scratchRoot)), options_(options) {}
+
+    QStringList lines;  // the run's log lines and message texts, in order
+
+    void log(const QString &line) override { lines << line; }
+    void clearLog() override {}
+    void setBarValue(store::Bar bar, int value) override { at(bar).value = value; }
+    void setBarMax(store::Bar bar, int max) override { at(bar).max = max; }
+    void setBarText(store::Bar, const QString &) override {}
+    int barValue(store::Bar bar) const override { return bar == store::Bar::File ? file_.value : overall_.value; }
+    int barMax(store::Bar bar) const override { return bar == store::Bar::File ? file_.max : overall_.max; }
+    void trace(const QString &) override {}
+    MessageBoxes &messages() override { return *this; }
+    QString dzhRoot() const override { return root_; }
+    store::ImportOptions importOptions() const override { return options_; }
+
+private:
+    struct Range {
+        int value = 0, max = 100;
+    };
+    Range &at(store::Bar bar) { return bar == store::Bar::File ? file_ : overall_; }
+    void show(MessageIcon, const QString &, const QString &text) override { lines << text; }
+
+    QString root_;
+    store::ImportOptions options_;
+    Range file_, overall_;
+};
+
+// The preview dialog shows at most this many of the run's own lines.
+constexpr qsizetype kPreviewLogLines = 200;
+
 }  // namespace
 
 struct Form1::Impl {
@@ -139,6 +178,7 @@ struct Form1::Impl {
     std::optional<WindowRunHost> host;
     store::RunState runState;
     bool running = false;
+    bool shiftOnStart = false;  // the last click on 开始导入 was made with Shift held
 
     Impl(Form1 *w, const QString &dir, MessageBoxes *messages, WindowMessages *asked)
         : window(w), programDir(dir), ownMessages(w), messageBoxes(messages ? messages : &ownMessages),
@@ -262,6 +302,12 @@ struct Form1::Impl {
     // is no DZH installation goes on only when the user says so. rootChecked tells
     // whether the root passed the check.
     bool confirmRoot(bool &rootChecked);
+    // Shift+开始导入: the run on a scratch copy, its summary in a question with 导入 and
+    // 取消; true for 导入. Nothing is written to the store.
+    bool previewAccepted(const store::RunLists &lists);
+    // "导入大智慧": the record lines of List2 into the root in 大智慧目录, under the
+    // selected data name, through the run of the start button.
+    void importRecordLines();
     // After a run: the log's window when something went wrong, then the offer to keep a
     // new root that took files.
     void afterRun(bool rootChecked, const QString &root);
@@ -312,6 +358,84 @@ bool Form1::Impl::confirmRoot(bool &rootChecked)
         return true;
     traceTag(QStringLiteral("大智慧目录未通过检查：") + root);
     return questions->askYesNo(QStringLiteral("提示"), store::DzhRootQuestion(check), DefaultAnswer::No);
+}
+
+bool Form1::Impl::previewAccepted(const store::RunLists &lists)
+{
+    const QString root = store::CleanRootText(ui.大智慧目录->text());
+    const store::ImportOptions options = host->importOptions();
+    store::RunState scratchState;
+    QStringList runLines;
+    store::RunResult result = store::RunResult::NothingToDo;
+    traceTag(QStringLiteral("导入预览"));
+    const std::vector<store::PreviewItem> items = store::PreviewImport(
+        root, store::PreviewItemsOf(lists),
+        [&](const QString &scratchRoot) {
+            PreviewHost scratchHost(scratchRoot, options);
+            const store::RunResult r = store::RunImport(lists, scratchHost, scratchState);
+            runLines = scratchHost.lines;
+            return r;
+        },
+        result);
+    if (items.empty()) {
+        messageBoxes->show(MessageIcon::Warning, QStringLiteral("提示"), QStringLiteral("无法建立预览用的临时副本，没有导入。"));
+        return false;
+    }
+    QStringList text{QStringLiteral("预览（尚未写入任何文件）：")};
+    for (const store::PreviewItem &i : items)
+        text << store::PreviewLineZh(i);
+    text << QString();
+    text << runLines.mid(0, kPreviewLogLines);
+    if (runLines.size() > kPreviewLogLines)
+        text << QStringLiteral("……另有 %1 行未列出").arg(runLines.size() - kPreviewLogLines);
+    return questions->askChoice(QStringLiteral("导入预览"), text.join(QLatin1Char('\n')), QStringLiteral("导入"),
+                                QStringLiteral("取消"), DefaultAnswer::Yes);
+}
+
+void Form1::Impl::importRecordLines()
+{
+    if (running)
+        return;
+    const QStringList records = collectUi->display().records;
+    const bool series = collectUi->engine().state().isSeries();
+    const store::DataItem *item = collectUi->engine().dataItems().selectedItem();
+    if (records.isEmpty()) {
+        messageBoxes->show(MessageIcon::None, QStringLiteral("提示"), QStringLiteral("没有可以导入的记录，请先点击“测试导入”。"));
+        return;
+    }
+    if (item == nullptr || item->name.isEmpty()) {
+        messageBoxes->show(MessageIcon::None, QStringLiteral("提示"), QStringLiteral("请先选择数据名。"));
+        return;
+    }
+    const QString name = item->name;
+    const store::CollectedInput input = store::InputOfRecordLines(records, series);
+    if (input.lines == 0) {
+        messageBoxes->show(MessageIcon::Warning, QStringLiteral("提示"),
+                           QStringLiteral("记录的格式不能导入大智慧：记录") + input.skipped.first());
+        return;
+    }
+    bool rootChecked = false;
+    if (!confirmRoot(rootChecked))
+        return;
+    traceTag(QStringLiteral("导入采集记录：") + name);
+    ui.一键写入->setEnabled(false);
+    runState.counter = 0;
+    setRunning(true);
+    store::RunResult result = store::RunResult::NothingToDo;
+    const Status st = store::ImportCollectedInput(input, series, name, *host, runState, result);
+    // The run empties the log at its start: the record lines it left out follow its lines.
+    for (const QString &skipped : input.skipped)
+        host->log(LogLine(QStringLiteral(" 警告【采集】记录格式不对，未导入：记录") + skipped));
+    setRunning(false);
+    ui.一键写入->setEnabled(true);
+    if (!st.ok())
+        messageBoxes->show(MessageIcon::Warning, QStringLiteral("提示"), st.message());
+    if (host->closeRequested) {
+        window->close();
+        return;
+    }
+    if (result == store::RunResult::Finished)
+        afterRun(rootChecked, ui.大智慧目录->text());
 }
 
 void Form1::Impl::afterRun(bool rootChecked, const QString &root)
@@ -474,6 +598,7 @@ Form1::Form1(const QString &programDir, MessageBoxes *messages, WindowMessages *
     d_->tdx = new TdxPanel(this, d_->programDir, *d_->messageBoxes, &d_->collectUi->engine().dataItems());
     d_->startUp();
     d_->collectUi->setAdvancedMode(AdvancedModeOn(d_->settingsFile()));
+    connect(d_->collectUi->extractPanel()->ui.导入大智慧, &QPushButton::clicked, this, [this] { d_->importRecordLines(); });
     // The run backup's undo, for the root in 大智慧目录 (not while a run is under way).
     addLogCommand(QStringLiteral("撤销上次导入"), [this] {
         if (!d_->running)
@@ -516,6 +641,8 @@ void Form1::centreOnScreen()
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    if (watched == d_->ui.一键写入 && type == QEvent::MouseButtonRelease)
+        d_->shiftOnStart = static_cast<QMouseEvent *>(event)->modifiers().testFlag(Qt::ShiftModifier);
     if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop &&
         type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonPress)
         return QWidget::eventFilter(watched, event);
@@ -631,6 +758,8 @@ void Form1::closeEvent(QCloseEvent *event)
 
 void Form1::onStartClicked()
 {
+    const bool preview = std::exchange(d_->shiftOnStart, false) ||
+                         QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier);
     if (d_->running)
         return;
     d_->ui.一键写入->setEnabled(false);
@@ -645,6 +774,17 @@ void Form1::onStartClicked()
     if (lists.total() > 0 && !d_->confirmRoot(rootChecked)) {
         d_->ui.一键写入->setEnabled(true);
         return;
+    }
+    if (preview && lists.total() > 0) {
+        d_->setRunning(true);
+        const bool accepted = d_->previewAccepted(lists);
+        d_->setRunning(false);
+        if (!accepted || d_->host->closeRequested) {
+            d_->ui.一键写入->setEnabled(true);
+            if (d_->host->closeRequested)
+                close();
+            return;
+        }
     }
     d_->setRunning(true);
     const store::RunResult result = store::RunImport(lists, *d_->host, d_->runState);

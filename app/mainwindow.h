@@ -71,7 +71,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private slots:
-    // "开始导入" (一键写入): the whole run over the three lists.
+    // "开始导入" (一键写入): the whole run over the three lists; with Shift held, its
+    // preview first (nothing is written unless the user then chooses 导入).
     void onStartClicked();
     // The timer 延迟读取默认 after start-up or a drop: reloads the lists, shows the start page.
     void loadDefaultLists();

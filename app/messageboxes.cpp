@@ -26,10 +26,16 @@ void QtMessageBoxes::show(MessageIcon icon, const QString &title, const QString 
 
 bool QtMessageBoxes::askYesNo(const QString &title, const QString &text, DefaultAnswer preset)
 {
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent_);
     // The program ships no translations: the buttons are named here.
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("是"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("否"));
+    return askChoice(title, text, QStringLiteral("是"), QStringLiteral("否"), preset);
+}
+
+bool QtMessageBoxes::askChoice(const QString &title, const QString &text, const QString &accept, const QString &reject,
+                               DefaultAnswer preset)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent_);
+    box.button(QMessageBox::Yes)->setText(accept);
+    box.button(QMessageBox::No)->setText(reject);
     box.setDefaultButton(preset == DefaultAnswer::Yes ? QMessageBox::Yes : QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;

@@ -1,4 +1,5 @@
 #include "cli/clihost.h"
+#include "store/backup.h"
 
 #include "base/platform.h"
 #include "base/textfile.h"
@@ -147,6 +148,30 @@ void CliHost::InstallStopHandlers()
 {
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
+}
+
+// --json: the run's object after the files' ones.
+void WriteRunObject(const QString &root, store::RunResult result, const store::RunState &state, const QStringList &log)
+{
+    QJsonObject o;
+    o[QStringLiteral("type")] = QStringLiteral("run");
+    o[QStringLiteral("outcome")] = result == store::RunResult::Finished  ? QStringLiteral("finished")
+                                   : result == store::RunResult::Stopped ? QStringLiteral("stopped")
+                                                                         : QStringLiteral("nothing to do");
+    o[QStringLiteral("files")] = state.counter;
+    o[QStringLiteral("failed")] = state.failed;
+    o[QStringLiteral("missing")] = state.missing;
+    o[QStringLiteral("empty")] = state.empty;
+    o[QStringLiteral("backup")] = state.backupId.isEmpty() ? QJsonValue() : QJsonValue(state.backupId);
+    QJsonArray written;
+    for (const store::BackupRunInfo &run : store::ListBackupRuns(root))
+        if (run.id == state.backupId)
+            for (const QString &f : run.changed)
+                written.append(f);
+    o[QStringLiteral("written")] = state.backupId.isEmpty() ? QJsonValue() : QJsonValue(written);
+    o[QStringLiteral("log")] = QJsonArray::fromStringList(log);
+    WriteRaw(stdout, QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n');
+    std::fflush(stdout);
 }
 
 }  // namespace lumenra::cli

@@ -84,4 +84,8 @@ private:
     ProgressRange overall_;
 };
 
+// --json: the run's object after the files' ones (type "run", outcome, counts, the
+// backup id and the store files it changed, the log lines since the last file).
+void WriteRunObject(const QString &root, store::RunResult result, const store::RunState &state, const QStringList &log);
+
 }  // namespace lumenra::cli

@@ -66,13 +66,13 @@ int RunCollectCommand(const Options &o)
         if (records.limited)
             return kExitFailed;  // the step has said why; its lines are not all there are
         if (records.lines.isEmpty()) {
-            Problem(QStringLiteral("no record lines: ") + records.reason);
+            Problem(CliText::tr("no record lines: %1").arg(records.reason));
             return kExitFailed;
         }
         const store::DataItem *item = engine.dataItems().selectedItem();
         const QString name = !to.name.isEmpty() ? to.name : item ? item->name : QString();
         if (name.isEmpty()) {
-            Problem(QStringLiteral("no data name to import under (--name NAME, or --data-name)"));
+            Problem(CliText::tr("no data name to import under (--name NAME, or --data-name)"));
             return kExitFailed;
         }
         return ImportRecordLines(records.lines, engine.state().isSeries(), name, engine.dataItems().dataNumber, to);

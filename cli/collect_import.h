@@ -1,6 +1,8 @@
 #pragma once
 // collect --import-dzh / --import-tdx: the record lines of a rule imported at once,
 // through the importers of import and tdx import.
+#include "store/recordlines.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -11,18 +13,13 @@ struct CollectImport {
     QString tdxRoot;     // --import-tdx DIR
     QString name;        // --name NAME; empty: the rule's data name
     int backups = -1;    // --backups N (see BackupsKept)
+    bool quiet = false;  // --quiet: only failure and warning lines and the summary
+    bool json = false;   // --json: JSON objects per file and for the run, as import gives
 };
 
-// The importers' input text of record lines: series lines ("600000|20190909,12.5|")
-// give "SH600000 TAB 2019-09-09 TAB 12.5", string lines
-// ("1|600000|99|20190909利好|12.500") give "SH600000 TAB 20190909利好". Lines of
-// neither form are left out and named in skipped (with their 1-based number).
-struct CollectedInput {
-    QString text;  // CR LF after each line
-    int lines = 0;
-    QStringList skipped;
-};
-CollectedInput InputOfRecordLines(const QStringList &records, bool series);
+// The record lines as the importers' input (store/recordlines.h).
+using store::CollectedInput;
+using store::InputOfRecordLines;
 
 // Imports the record lines under name (series: related series or TDX signal files of
 // dataNumber; string: string data) and returns the exit status of import / tdx import.

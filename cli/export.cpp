@@ -2,6 +2,7 @@
 
 #include "base/atomicfile.h"
 #include "base/fspath.h"
+#include "cli/clitext.h"
 #include "cli/console.h"
 #include "cli/options.h"
 #include "store/export.h"
@@ -62,29 +63,28 @@ int RunExport(const QStringList &args)
                           : named.name == u"--out"  ? &out
                                                     : nullptr;
         if (!target)
-            return Usage((a.startsWith(u'-') ? QStringLiteral("unknown option: ") : QStringLiteral("unexpected argument: ")) + a);
+            return Usage(a.startsWith(u'-') ? CliText::tr("unknown option: %1").arg(a) : CliText::tr("unexpected argument: %1").arg(a));
         if (const QString error = TakeValue(args, i, named); !error.isEmpty())
             return Usage(error);
         *target = named.value;
     }
     if (root.isEmpty())
-        return Usage(QStringLiteral("missing --root DIR (the DZH installation directory)"));
+        return Usage(CliText::tr("missing --root DIR (the DZH installation directory)"));
     if (name.isEmpty())
-        return Usage(QStringLiteral("missing --name NAME (the data name)"));
+        return Usage(CliText::tr("missing --name NAME (the data name)"));
 
     store::DataKind kind = store::DataKind::Series;
     if (kindText.isEmpty()) {
         const QList<store::DataKind> kinds = store::KindsInStore(root, name);
         if (kinds.isEmpty()) {
-            Error(QStringLiteral("no data item ") + name + QStringLiteral(" under ") + DisplayPath(root));
+            Error(CliText::tr("no data item %1 under %2").arg(name, DisplayPath(root)));
             return kExitFailed;
         }
         if (kinds.size() > 1) {
             QStringList words;
             for (store::DataKind k : kinds)
                 words << KindWord(k);
-            return Usage(name + QStringLiteral(" is of several kinds (") + words.join(QStringLiteral(", ")) +
-                         QStringLiteral("): choose one with --kind"));
+            return Usage(CliText::tr("%1 is of several kinds (%2): choose one with --kind").arg(name, words.join(QStringLiteral(", "))));
         }
         kind = kinds.first();
     } else if (kindText == u"series") {
@@ -94,7 +94,7 @@ int RunExport(const QStringList &args)
     } else if (kindText == u"unrelated") {
         kind = store::DataKind::Unrelated;
     } else {
-        return Usage(QStringLiteral("--kind must be series, string or unrelated: ") + kindText);
+        return Usage(CliText::tr("--kind must be series, string or unrelated: %1").arg(kindText));
     }
 
     const Result<store::ExportResult> r = store::ExportDataItem(root, name, kind, csv);
@@ -110,15 +110,15 @@ int RunExport(const QStringList &args)
         return kExitFailed;
     }
     for (const QString &s : r.value.skipped)
-        WriteDataLine(stderr, QStringLiteral("lumenra-cli export: skipped, no input line gives it back: ") + s);
-    WriteLine(stderr, QStringLiteral("lumenra-cli export: %1 line(s) of %2 (%3)").arg(r.value.lines).arg(name, KindWord(kind)) +
-                          (r.value.skipped.isEmpty() ? QString() : QStringLiteral(", %1 record(s) skipped").arg(r.value.skipped.size())));
+        WriteDataLine(stderr, QStringLiteral("lumenra-cli export: ") + CliText::tr("skipped, no input line gives it back: %1").arg(s));
+    WriteLine(stderr, QStringLiteral("lumenra-cli export: ") + CliText::tr("%1 line(s) of %2 (%3)").arg(r.value.lines).arg(name, KindWord(kind)) +
+                          (r.value.skipped.isEmpty() ? QString() : CliText::tr(", %1 record(s) skipped").arg(r.value.skipped.size())));
     return r.value.skipped.isEmpty() ? kExitOk : kExitFailed;
 }
 
 QString ExportUsageText()
 {
-    return QStringLiteral(
+    return CliText::tr(
         "usage: lumenra-cli export --root DIR --name NAME [--kind series|string|unrelated] [--out FILE] [--csv]\n"
         "\n"
         "Writes the data item NAME of the DZH store under DIR back as an input file of its kind, to FILE\n"

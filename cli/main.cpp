@@ -12,7 +12,7 @@
 #include "cli/dump.h"
 #include "cli/export.h"
 #include "cli/options.h"
-#include "cli/preview.h"
+#include "store/preview.h"
 #include "cli/tdx.h"
 #include "cli/undo.h"
 #include "store/backup.h"
@@ -54,30 +54,6 @@ QList<store::ListEntry> Entries(const QStringList &paths)
     return entries;
 }
 
-// --json: the run's object after the files' ones.
-void WriteRunObject(const QString &root, store::RunResult result, const store::RunState &state, const QStringList &log)
-{
-    QJsonObject o;
-    o[QStringLiteral("type")] = QStringLiteral("run");
-    o[QStringLiteral("outcome")] = result == store::RunResult::Finished  ? QStringLiteral("finished")
-                                   : result == store::RunResult::Stopped ? QStringLiteral("stopped")
-                                                                         : QStringLiteral("nothing to do");
-    o[QStringLiteral("files")] = state.counter;
-    o[QStringLiteral("failed")] = state.failed;
-    o[QStringLiteral("missing")] = state.missing;
-    o[QStringLiteral("empty")] = state.empty;
-    o[QStringLiteral("backup")] = state.backupId.isEmpty() ? QJsonValue() : QJsonValue(state.backupId);
-    QJsonArray written;
-    for (const store::BackupRunInfo &run : store::ListBackupRuns(root))
-        if (run.id == state.backupId)
-            for (const QString &f : run.changed)
-                written.append(f);
-    o[QStringLiteral("written")] = state.backupId.isEmpty() ? QJsonValue() : QJsonValue(written);
-    o[QStringLiteral("log")] = QJsonArray::fromStringList(log);
-    cli::WriteRaw(stdout, QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n');
-    std::fflush(stdout);
-}
-
 int RunImportCommand(const cli::Options &o)
 {
     // A root that is no DZH installation (mistyped, or USERDATA\SelfData pasted) is
@@ -107,24 +83,9 @@ int RunImportCommand(const cli::Options &o)
 
     store::RunState state;
     if (o.dryRun) {
-        std::vector<cli::PreviewItem> items;
-        auto add = [&items](const QString &name, cli::Kind kind) {
-            for (const cli::PreviewItem &i : items)
-                if (i.name == name && i.kind == kind)
-                    return;
-            cli::PreviewItem item;
-            item.name = name;
-            item.kind = kind;
-            items.push_back(item);
-        };
-        for (const store::ListEntry &e : lists.series)
-            add(lumenra::BaseName(e.path), cli::Kind::Series);  // as the run names them
-        for (const store::ListEntry &e : lists.strings)
-            add(e.name, cli::Kind::String);
-        for (const store::ListEntry &e : lists.unrelated)
-            add(e.name, cli::Kind::Unrelated);
+        const std::vector<store::PreviewItem> items = store::PreviewItemsOf(lists);
         store::RunResult result = store::RunResult::NothingToDo;
-        const std::vector<cli::PreviewItem> preview = cli::PreviewImport(
+        const std::vector<store::PreviewItem> preview = store::PreviewImport(
             check.root, items,
             [&](const QString &scratchRoot) {
                 cli::CliHost scratchHost(scratchRoot, traceLog, importOptions);
@@ -133,11 +94,11 @@ int RunImportCommand(const cli::Options &o)
             },
             result);
         if (preview.empty() && !items.empty()) {
-            cli::WriteLine(stderr, QStringLiteral("lumenra-cli: no scratch copy for the preview"));
+            cli::WriteLine(stderr, QStringLiteral("lumenra-cli: ") + CliText::tr("no scratch copy for the preview"));
             return kExitFailed;
         }
-        for (const cli::PreviewItem &i : preview)
-            cli::WriteDataLine(stdout, cli::PreviewLine(i));
+        for (const store::PreviewItem &i : preview)
+            cli::WriteDataLine(stdout, store::PreviewLine(i));
         if (result == store::RunResult::NothingToDo) {
             cli::WriteLine(stderr, cli::UsageText(QStringLiteral("import")));
             return kExitUsage;
@@ -148,7 +109,7 @@ int RunImportCommand(const cli::Options &o)
     }
     const store::RunResult result = store::RunImport(lists, host, state);
     if (o.json)
-        WriteRunObject(check.root, result, state, host.takePendingLog());
+        cli::WriteRunObject(check.root, result, state, host.takePendingLog());
     switch (result) {
     case store::RunResult::NothingToDo:
         // The run has shown "没有数据可以更新" on standard error already.

@@ -158,6 +158,10 @@ ParseResult ParseCollect(const QStringList &args)
             r.options.printSource = true;
             continue;
         }
+        if (a == u"--quiet" || a == u"--json") {
+            (a == u"--quiet" ? r.options.importTo.quiet : r.options.importTo.json) = true;
+            continue;
+        }
         NamedArgument named = SplitNamed(a);
         const auto &[name, value, haveValue] = named;
         QString *target = nullptr;
@@ -194,7 +198,7 @@ ParseResult ParseCollect(const QStringList &args)
             bool ok = false;
             r.options.importTo.backups = value.toInt(&ok);
             if (!ok || r.options.importTo.backups < 0)
-                return Fail(topic, QStringLiteral("option --backups needs a whole number of at least 0: %1").arg(value));
+                return Fail(topic, CliText::tr("option --backups needs a whole number of at least 0: %1").arg(value));
             continue;
         }
         *target = value;
@@ -209,6 +213,8 @@ ParseResult ParseCollect(const QStringList &args)
         return Fail(topic, CliText::tr("--import-dzh and --import-tdx take neither --source nor --out"));
     if (!importing && (!to.name.isEmpty() || to.backups >= 0))
         return Fail(topic, CliText::tr("--name and --backups go with --import-dzh or --import-tdx"));
+    if (!importing && (to.quiet || to.json))
+        return Fail(topic, CliText::tr("--quiet and --json go with --import-dzh or --import-tdx"));
     return r;
 }
 
@@ -314,6 +320,7 @@ QString UsageText(const QString &topic)
         "  --import-tdx DIR   import the series lines into DIR\\T0002\\signals\\signals_user_N (N the data\n"
         "                     number), as tdx import does\n"
         "  --backups N        run backups kept, as for import\n"
+        "  --json, --quiet    as for import (lumenra-cli help import)\n"
         "A rule that yields no record line is a failure (exit 1); so is a record line that cannot be\n"
         "imported (it is named).") +
         QStringLiteral("\n\n") + CliText::tr(

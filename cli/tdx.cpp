@@ -39,6 +39,7 @@ struct TdxArgs {
     std::map<QString, QString> values;  // "--root" -> value
     QStringList files;
     bool help = false;
+    QStringList flags;  // options without a value that the command takes ("--json")
 };
 
 int Usage(const QString &error)
@@ -62,6 +63,10 @@ bool Parse(const QStringList &args, const QStringList &names, TdxArgs &out, QStr
         }
         if (!a.startsWith(u"--")) {
             out.files.append(a);
+            continue;
+        }
+        if (names.contains(a) && (a == u"--json" || a == u"--quiet")) {
+            out.flags << a;
             continue;
         }
         NamedArgument named = SplitNamed(a);
@@ -188,6 +193,10 @@ int Import(const TdxArgs &a)
 
     const QString traceLog = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("run.log"));
     CliHost host(root, traceLog, {});
+    const bool json = a.flags.contains(QStringLiteral("--json"));
+    host.setQuiet(a.flags.contains(QStringLiteral("--quiet")));
+    host.setJson(json);
+    store::RunState state;
     // A run killed between writing a signal file's temporary copy and its rename left
     // that copy behind; it is removed before anything else is written.
     RemoveLeftoverTemporaries(SignalFolder(root, QString::number(*number)), QStringLiteral("*.dat"));
@@ -203,12 +212,18 @@ int Import(const TdxArgs &a)
             stopped = true;
             break;
         }
+        ++state.counter;
         if (!FileExists(file)) {
             host.log(LogLine(QStringLiteral(" 文件不存在 ") + file));
             ++failed;
+            ++state.missing;
+            host.fileFinished({store::FileReport::Pass::Series, BaseName(file), file, true, {}});
             continue;
         }
         const store::ImportOutcome outcome = ImportSignalSeries(root, *number, BaseName(file), file, host);
+        host.fileFinished({store::FileReport::Pass::Series, BaseName(file), file, false, outcome});
+        state.failed += outcome.failed() ? 1 : 0;
+        state.empty += outcome.kind == store::ImportOutcome::Kind::NothingToImport ? 1 : 0;
         // A file from which no record was stored counts as failed too.
         if (outcome.failed() || outcome.kind == store::ImportOutcome::Kind::NothingToImport)
             ++failed;
@@ -218,6 +233,11 @@ int Import(const TdxArgs &a)
     // TDX reads its signal files at start-up: the hint only when something was written.
     if (wrote)
         host.log(LogLine(QStringLiteral(" 通达信需重新启动才能读取新数据，请重新登录通达信。")));
+    if (json) {
+        state.backupId = backup.id();
+        WriteRunObject(root, stopped || host.stopRequested() ? store::RunResult::Stopped : store::RunResult::Finished, state,
+                       host.takePendingLog());
+    }
     if (stopped || host.stopRequested()) {
         WriteLine(stderr, QStringLiteral("lumenra-cli tdx import: ") + CliText::tr("stopped before all files were imported"));
         return kExitFailed;
@@ -260,7 +280,7 @@ QString TdxUsageText()
     return CliText::tr(
         "usage: lumenra-cli tdx list --root DIR\n"
         "       lumenra-cli tdx create --root DIR --name NAME --type series|string [--number N]\n"
-        "       lumenra-cli tdx import --root DIR --number N FILE...\n"
+        "       lumenra-cli tdx import --root DIR --number N [--json] [--quiet] FILE...\n"
         "       lumenra-cli tdx blocks --program-dir DIR\n"
         "\n"
         "TDX (通达信) tools. DIR is the TDX installation directory (the one holding T0002).\n"
@@ -268,7 +288,8 @@ QString TdxUsageText()
         "  create   registers a new data item (copy of datacfg.dat first, checked afterwards) and\n"
         "           prints its number; without --number the first free one of 1 to 9999\n"
         "  import   merges related-series files (code TAB date TAB value) into the signal files\n"
-        "           T0002\\signals\\signals_user_N\\<market>_<code>.dat, one record per date\n"
+        "           T0002\\signals\\signals_user_N\\<market>_<code>.dat, one record per date;\n"
+        "           --json and --quiet as for import (lumenra-cli help import)\n"
         "  blocks   the user blocks of T0002\\blocknew: name TAB file TAB codes\n"
         "TDX reads new data only after it is restarted.\n"
         "Exit status: 0 done, 1 failed (a file failed, was missing or stored no record, a name or number\n"
@@ -293,7 +314,7 @@ int RunTdx(const QStringList &args)
     else if (a.command == u"create")
         names = {rootOption, QStringLiteral("--name"), QStringLiteral("--type"), QStringLiteral("--number")};
     else if (a.command == u"import")
-        names = {rootOption, QStringLiteral("--number")};
+        names = {rootOption, QStringLiteral("--number"), QStringLiteral("--json"), QStringLiteral("--quiet")};
     else if (a.command == u"blocks")
         names = {QStringLiteral("--program-dir")};
     else

@@ -1,12 +1,16 @@
 #include "cli/undo.h"
 
 #include "base/fspath.h"
+#include "cli/clitext.h"
 #include "cli/console.h"
 #include "cli/options.h"
 #include "store/backup.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <cstdio>
 
@@ -37,7 +41,50 @@ QString StateText(const store::BackupRunInfo &r)
     return r.finished ? QStringLiteral("done") : QStringLiteral("interrupted");
 }
 
-int List(const QString &root, const QString &id)
+void WriteJson(const QJsonObject &o)
+{
+    WriteRaw(stdout, QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n');
+    std::fflush(stdout);
+}
+
+QJsonValue IdOrNull(const QString &id) { return id.isEmpty() ? QJsonValue() : QJsonValue(id); }
+
+// --list --json: one object per run.
+QJsonObject RunObject(const store::BackupRunInfo &r)
+{
+    QJsonObject o;
+    o[QStringLiteral("type")] = QStringLiteral("backup");
+    o[QStringLiteral("id")] = r.id;
+    o[QStringLiteral("time")] = r.time;
+    o[QStringLiteral("kind")] = r.kind;
+    o[QStringLiteral("undoes")] = IdOrNull(r.undoes);
+    o[QStringLiteral("state")] = StateText(r);
+    o[QStringLiteral("names")] = QJsonArray::fromStringList(r.names);
+    o[QStringLiteral("files")] = QJsonArray::fromStringList(r.files);
+    return o;
+}
+
+// The undo's object: outcome "undone", "changed" (refused: files changed after the run)
+// or "failed".
+QJsonObject UndoObject(const store::UndoOutcome &out)
+{
+    QJsonObject o;
+    o[QStringLiteral("type")] = QStringLiteral("undo");
+    o[QStringLiteral("outcome")] = out.status.ok()                 ? QStringLiteral("undone")
+                                   : !out.changedFiles.isEmpty() ? QStringLiteral("changed")
+                                                                 : QStringLiteral("failed");
+    o[QStringLiteral("run")] = IdOrNull(out.undoneId);
+    o[QStringLiteral("names")] = QJsonArray::fromStringList(out.names);
+    o[QStringLiteral("restored")] = out.restored;
+    o[QStringLiteral("removed")] = out.removed;
+    o[QStringLiteral("changed")] = QJsonArray::fromStringList(out.changedFiles);
+    o[QStringLiteral("backup")] = IdOrNull(out.backupId);
+    if (!out.status.ok())
+        o[QStringLiteral("error")] = out.status.message();
+    return o;
+}
+
+int List(const QString &root, const QString &id, bool json)
 {
     const QList<store::BackupRunInfo> runs = store::ListBackupRuns(root);
     bool found = false;
@@ -45,6 +92,10 @@ int List(const QString &root, const QString &id)
         if (!id.isEmpty() && r.id != id)
             continue;
         found = true;
+        if (json) {
+            WriteJson(RunObject(r));
+            continue;
+        }
         const QString kind = r.kind == u"undo" ? QStringLiteral("undo of ") + r.undoes : r.kind;
         WriteDataLine(stdout, r.id + QLatin1Char('\t') + r.time + QLatin1Char('\t') + kind + QLatin1Char('\t') +
                                   StateText(r) + QLatin1Char('\t') + Names(r.names) + QLatin1Char('\t') +
@@ -54,7 +105,7 @@ int List(const QString &root, const QString &id)
                 WriteDataLine(stdout, QStringLiteral("  ") + DisplayPath(f));
     }
     if (!id.isEmpty() && !found) {
-        WriteLine(stderr, QStringLiteral("lumenra-cli undo: no backup run ") + id);
+        WriteLine(stderr, QStringLiteral("lumenra-cli undo: ") + CliText::tr("no backup run %1").arg(id));
         return kExitFailed;
     }
     return kExitOk;
@@ -73,7 +124,7 @@ int BackupsKept(int option)
 int RunUndo(const QStringList &args)
 {
     QString root, id;
-    bool list = false, force = false;
+    bool list = false, force = false, json = false;
     int backups = -1;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
@@ -90,9 +141,16 @@ int RunUndo(const QStringList &args)
             force = true;
             continue;
         }
+        // Undo prints only its summary or its failure: --quiet leaves it as it is.
+        if (a == u"--quiet")
+            continue;
+        if (a == u"--json") {
+            json = true;
+            continue;
+        }
         NamedArgument named = SplitNamed(a);
         if (named.name != u"--root" && named.name != u"--run" && named.name != u"--backups")
-            return Usage((a.startsWith(u'-') ? QStringLiteral("unknown option: ") : QStringLiteral("unexpected argument: ")) + a);
+            return Usage(a.startsWith(u'-') ? CliText::tr("unknown option: %1").arg(a) : CliText::tr("unexpected argument: %1").arg(a));
         if (const QString error = TakeValue(args, i, named); !error.isEmpty())
             return Usage(error);
         if (named.name == u"--root") {
@@ -103,18 +161,20 @@ int RunUndo(const QStringList &args)
             bool ok = false;
             backups = named.value.toInt(&ok);
             if (!ok || backups < 0)
-                return Usage(QStringLiteral("option --backups needs a whole number of at least 0: ") + named.value);
+                return Usage(CliText::tr("option --backups needs a whole number of at least 0: %1").arg(named.value));
         }
     }
     if (root.isEmpty())
-        return Usage(QStringLiteral("missing --root DIR (the DZH or TDX installation directory)"));
+        return Usage(CliText::tr("missing --root DIR (the DZH or TDX installation directory)"));
     if (list)
-        return List(root, id);
+        return List(root, id, json);
 
     const store::UndoOutcome out = store::UndoBackupRun(root, id, force, BackupsKept(backups));
+    if (json)
+        WriteJson(UndoObject(out));
     if (!out.changedFiles.isEmpty() && !out.status.ok()) {
-        WriteLine(stderr, QStringLiteral("lumenra-cli undo: files changed after run ") + out.undoneId +
-                              QStringLiteral(" (--force undoes it anyway):"));
+        WriteLine(stderr, QStringLiteral("lumenra-cli undo: ") +
+                              CliText::tr("files changed after run %1 (--force undoes it anyway):").arg(out.undoneId));
         for (const QString &f : out.changedFiles)
             WriteDataLine(stderr, QStringLiteral("  ") + DisplayPath(f));
         return kExitFailed;
@@ -128,14 +188,14 @@ int RunUndo(const QStringList &args)
                    QString::number(out.removed) + QStringLiteral(" removed");
     if (!out.backupId.isEmpty())
         line += QStringLiteral("; this undo is run ") + out.backupId;
-    WriteDataLine(stdout, line);
+    WriteDataLine(json ? stderr : stdout, line);
     return kExitOk;
 }
 
 QString UndoUsageText()
 {
-    return QStringLiteral(
-        "usage: lumenra-cli undo --root DIR [--list] [--run ID] [--force] [--backups N]\n"
+    return CliText::tr(
+        "usage: lumenra-cli undo --root DIR [--list] [--run ID] [--force] [--backups N] [--json] [--quiet]\n"
         "\n"
         "Every import (and tdx import, tdx create, undo) keeps the old versions of the store files it\n"
         "changes in a backup of that run: DIR\\USERDATA\\LumenraBackup\\ID\\ for DZH and\n"
@@ -147,6 +207,12 @@ QString UndoUsageText()
         "  --run ID    undo that run (default: the newest import that is not undone)\n"
         "  --force     undo even when a file changed after that run\n"
         "  --backups N keep N runs after this undo (default as for import)\n"
+        "  --json      standard output gets one JSON object (UTF-8, one line): type \"undo\", outcome\n"
+        "              (undone, changed or failed), run, names, restored, removed, changed (files\n"
+        "              changed after the run), backup (this undo's own run) and error; with --list one\n"
+        "              object per run: type \"backup\", id, time, kind, undoes, state, names, files.\n"
+        "              The text lines go to standard error\n"
+        "  --quiet     accepted as for import (undo prints only its summary or its failure)\n"
         "\n"
         "Undo puts back every file the run replaced and removes every file it created; a run that\n"
         "was interrupted is undone as far as it got. The undo is a run with its own backup, so\n"

@@ -12,6 +12,7 @@
 #include "app/form6.h"
 #include "app/tdxpanel.h"
 #include "collect/run.h"
+#include "collect/state.h"
 #include "../common/storebytes.h"
 #include "apptest.h"
 #include "base/fspath.h"
@@ -26,6 +27,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDirIterator>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QIcon>
@@ -1386,6 +1388,142 @@ TEST_F(WindowTest, UndoLastImportAsksNamingTheRunAndPutsTheStoreBack)
     undo->trigger();  // nothing left to undo
     EXPECT_EQ(messages_.shown.back().text, QStringLiteral("没有可以撤销的导入。"));
     EXPECT_EQ(messages_.asked.size(), 2u);
+}
+
+// Every file under a folder with its bytes, by path relative to it.
+static std::map<QString, QByteArray> TreeBytes(const QString &folder)
+{
+    std::map<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files[QDir(folder).relativeFilePath(path)] = ReadBytes(path);
+    }
+    return files;
+}
+
+TEST_F(WindowTest, ShiftStartPreviewsTheRunAndOnlyImportWritesWhatItSaid)
+{
+    const QString folder = dzh_.path() + QStringLiteral("/USERDATA/SelfData/市盈率");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // 09-09 stays as it is, 09-10 is replaced, 09-11 and SZ000001 are added; the line
+    // whose value is no number is skipped.
+    WriteBytes(folder + QStringLiteral("/SH600000.Dat"), SeriesBytes({{1567987200, 5.5f}, {1568073600, 4.0f}}));
+    const QString series = input(QStringLiteral("市盈率.txt"),
+                                 QStringLiteral("SH600000\t2019-09-09\t5.5\r\nSH600000\t2019-09-10\t5.6\r\n"
+                                                "SZ000001\t2019-09-09\t7\r\nSH600000\t2019-09-12\tabc\r\nSH600000\t2019-09-11\t5.7\r\n"));
+    writeListFile(ListKind::Series, {series});
+    writeSettings(QStringLiteral("大智慧目录"), QStringLiteral("目录"), dzhRoot());
+    const QString summary = QStringLiteral(
+        "市盈率（序列）：新建 1 个文件，修改 1 个；新增 2 条记录，替换 1 条，未变 1 条；日期 2019-09-09 - 2019-09-11");
+
+    const std::map<QString, QByteArray> before = TreeBytes(dzh_.path());
+    struct Row {
+        const char *what;
+        bool answer;  // 导入 or 取消
+    };
+    for (const Row &row : {Row{"取消", false}, Row{"导入", true}}) {
+        SCOPED_TRACE(row.what);
+        messages_ = AnsweringMessages();
+        messages_.answers = {row.answer};
+        auto w = start();
+        QTest::mouseClick(child<QPushButton>(*w, QStringLiteral("一键写入")), Qt::LeftButton, Qt::ShiftModifier);
+
+        ASSERT_EQ(messages_.asked.size(), 1u);
+        const QString dialog = messages_.asked[0].text;
+        EXPECT_EQ(messages_.asked[0].title, QStringLiteral("导入预览"));
+        EXPECT_TRUE(dialog.contains(summary)) << dialog.toStdString();
+        if (!row.answer) {
+            // Nothing written: not the store, not a backup, not the window's log.
+            EXPECT_EQ(TreeBytes(dzh_.path()), before);
+            EXPECT_TRUE(logLines(*w).isEmpty()) << logLines(*w).join(QLatin1Char('\n')).toStdString();
+            continue;
+        }
+        // What the preview said is what the run did.
+        EXPECT_EQ(ReadBytes(folder + QStringLiteral("/SH600000.Dat")),
+                  SeriesBytes({{1567987200, 5.5f}, {1568073600, 5.6f}, {1568160000, 5.7f}}));
+        EXPECT_EQ(ReadBytes(folder + QStringLiteral("/SZ000001.Dat")), SeriesBytes({{1567987200, 7.0f}}));
+        const QStringList log = logTexts(*w);
+        // The import counts a record written again with its old value as replaced; the
+        // preview tells it apart (1 replaced, 1 unchanged).
+        EXPECT_TRUE(log.contains(QStringLiteral(" 写入：新增2条，替换2条，股票文件2个"))) << log.join(QLatin1Char('\n')).toStdString();
+        // The run's lines that name the skipped line are in the preview as well.
+        qsizetype skipLines = 0;
+        for (const QString &line : log)
+            if (line.contains(QStringLiteral("跳过"))) {
+                ++skipLines;
+                EXPECT_TRUE(dialog.contains(line.trimmed())) << line.toStdString() << "\n" << dialog.toStdString();
+            }
+        EXPECT_GT(skipLines, 0) << log.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+TEST_F(WindowTest, ImportIntoDzhPutsTheRecordLinesOfList2IntoTheRootUnderTheDataName)
+{
+    writeSettings(QStringLiteral("界面"), QStringLiteral("高级"), QStringLiteral("1"));
+    struct Row {
+        const char *what;
+        const char16_t *kind;  // the rule's data kind
+        QStringList records;
+        std::map<QString, QByteArray> store;  // expected files under SelfData
+    };
+    const Row rows[] = {
+        {"series", collect::kDataKindSeries,
+         {QStringLiteral("600000|20190909,12.5|"), QStringLiteral("no record line"), QStringLiteral("000001|20190910,7|")},
+         {{QStringLiteral("规则数据\\SH600000.Dat"), SeriesBytes({{1567987200, 12.5f}})},
+          {QStringLiteral("规则数据\\SZ000001.Dat"), SeriesBytes({{1568073600, 7.0f}})}}},
+        {"string", collect::kDataKindString,
+         {QStringLiteral("1|600000|99|20190909利好|12.500"), QStringLiteral("no record line")},
+         {{QStringLiteral("规则数据.str"), QByteArray()}}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        QTemporaryDir dzh, notInstalled;
+        ASSERT_TRUE(QDir(dzh.path()).mkpath(QStringLiteral("USERDATA/SelfData")));
+        messages_ = AnsweringMessages();
+        messages_.answers = {false};
+        auto w = start();
+        CollectUi *ui = w->collectUi();
+        ui->engine().dataItems().items = {{QStringLiteral("规则数据"), 9, QStringLiteral("1")}};
+        ui->engine().dataItems().selected = 0;
+        ui->engine().state().dataKind = QString::fromUtf16(row.kind);
+        ui->display().records = row.records;
+        QPushButton *button = ui->extractPanel()->ui.导入大智慧;
+        ASSERT_TRUE(button->isVisible());
+
+        // A root that is no DZH installation is asked about first: 否 writes nothing.
+        child<QLineEdit>(*w, QStringLiteral("大智慧目录"))->setText(Native(notInstalled.path()));
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_EQ(messages_.asked.size(), 1u);
+        EXPECT_TRUE(QDir(notInstalled.path()).isEmpty());
+
+        child<QLineEdit>(*w, QStringLiteral("大智慧目录"))->setText(Native(dzh.path()));
+        QTest::mouseClick(button, Qt::LeftButton);
+        // After it, as after the start button's run: whether to keep the new root.
+        ASSERT_EQ(messages_.asked.size(), 2u);
+        EXPECT_EQ(messages_.asked[1].text, QStringLiteral("以后都使用这个大智慧目录吗？"));
+        const QString selfData = store::SelfDataFolder(Native(dzh.path()));
+        for (const auto &[file, bytes] : row.store) {
+            const QByteArray stored = ReadBytes(ToFsPath(selfData + file));
+            if (file.endsWith(QStringLiteral(".str"))) {
+                ASSERT_EQ(stored.size(), store::kStringRecordSize) << file.toStdString();
+                const store::StringRecord record = store::DecodeString(stored.constData());
+                EXPECT_EQ(record.code, QByteArray("SH600000"));
+                EXPECT_EQ(record.text, Gbk(QStringLiteral("20190909利好")));
+            } else {
+                EXPECT_EQ(stored, bytes) << file.toStdString();
+            }
+        }
+        // The run of the start button: its log lines, a backup to undo, and the line it
+        // could not store named as a warning.
+        const QStringList log = logTexts(*w);
+        const QString joined = log.join(QLatin1Char('\n'));
+        EXPECT_TRUE(joined.contains(QStringLiteral("导入成功【"))) << joined.toStdString();
+        EXPECT_TRUE(joined.contains(QStringLiteral("数据名：规则数据"))) << joined.toStdString();
+        EXPECT_TRUE(log.last().startsWith(QStringLiteral(" 警告【采集】")) && log.last().endsWith(QStringLiteral("no record line")))
+            << joined.toStdString();
+        EXPECT_EQ(store::ListBackupRuns(Native(dzh.path())).size(), 1);
+    }
 }
 
 TEST(OperationLogTest, EachLineOfTheRunGetsItsLevelFromItsWords)

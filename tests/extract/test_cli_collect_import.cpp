@@ -10,11 +10,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -25,6 +29,30 @@ using lumenra::testing::FromConsole;
 using lumenra::testing::ReadBytes;
 using lumenra::testing::TestHttpServer;
 using lumenra::testing::WriteGbk;
+
+// Standard output of --json: one JSON object per line.
+std::vector<QJsonObject> JsonLines(const QByteArray &out)
+{
+    std::vector<QJsonObject> objects;
+    for (const QByteArray &line : out.split('\n')) {
+        if (line.trimmed().isEmpty())
+            continue;
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(line, &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
+        EXPECT_TRUE(doc.isObject()) << line.toStdString();
+        objects.push_back(doc.object());
+    }
+    return objects;
+}
+
+QStringList Types(const std::vector<QJsonObject> &objects)
+{
+    QStringList types;
+    for (const QJsonObject &o : objects)
+        types << o[QStringLiteral("type")].toString();
+    return types;
+}
 
 std::map<QString, QByteArray> Files(const QString &folder)
 {
@@ -153,6 +181,80 @@ TEST_F(CollectImportTest, ARuleWithoutRecordLinesIsAFailureThatWritesNothing)
         EXPECT_EQ(r.exitCode, row.exit) << row.args.join(u' ').toStdString() << FromConsole(r.err).toStdString();
     }
     EXPECT_FALSE(QDir(root).exists());
+}
+
+// --json of collect --import-dzh / --import-tdx, tdx import and undo: an object per file
+// and one for the run on standard output, the text lines on standard error; --quiet
+// leaves only failure and warning lines and the summary.
+TEST_F(CollectImportTest, JsonAndQuietOfCollectTdxImportAndUndo)
+{
+    WriteGbk(path(QStringLiteral("页.txt")), QStringLiteral("代码|日期|数值|消息\r\n600000|2019-09-09|12.5|利好\r\n"
+                                                        "sz000001|20190910|1,234|平\r\n"));
+    const QString file = rule(QStringLiteral("页.txt"), kFields);
+    const QString dzh = path(QStringLiteral("dzh"));
+    QDir().mkpath(dzh + QStringLiteral("/USERDATA"));
+    const QString tdx = path(QStringLiteral("tdx"));
+    QDir().mkpath(tdx + QStringLiteral("/T0002/signals"));
+
+    CliOutput r = collect({QStringLiteral("--rule"), file, QStringLiteral("--import-dzh"), dzh, QStringLiteral("--name"),
+                           QStringLiteral("采集"), QStringLiteral("--json")});
+    ASSERT_EQ(r.exitCode, 0) << FromConsole(r.err).toStdString();
+    std::vector<QJsonObject> objects = JsonLines(r.out);
+    ASSERT_EQ(Types(objects), (QStringList{QStringLiteral("file"), QStringLiteral("run")})) << r.out.toStdString();
+    EXPECT_EQ(objects[0][QStringLiteral("name")].toString(), QStringLiteral("采集"));
+    EXPECT_EQ(objects[0][QStringLiteral("outcome")].toString(), QStringLiteral("imported"));
+    EXPECT_EQ(objects[0][QStringLiteral("new")].toInt(), 2);
+    EXPECT_EQ(objects[0][QStringLiteral("filesWritten")].toInt(), 2);
+    const QString backup = objects[1][QStringLiteral("backup")].toString();
+    EXPECT_FALSE(backup.isEmpty());
+    EXPECT_EQ(objects[1][QStringLiteral("written")].toArray().size(), 2);
+    EXPECT_TRUE(FromConsole(r.err).contains(QStringLiteral("导入成功【序列】数据名：采集"))) << FromConsole(r.err).toStdString();
+
+    // tdx import of two files, one of them missing, and collect --import-tdx.
+    WriteGbk(path(QStringLiteral("网.txt")), QStringLiteral("SH600000\t2019-09-09\t10.5\r\n"));
+    r = lumenra::testing::RunCliServing({QStringLiteral("tdx"), QStringLiteral("import"), QStringLiteral("--root"), tdx,
+                                         QStringLiteral("--number"), QStringLiteral("7"), QStringLiteral("--json"),
+                                         path(QStringLiteral("网.txt")), path(QStringLiteral("无.txt"))});
+    EXPECT_EQ(r.exitCode, 1) << FromConsole(r.err).toStdString();
+    objects = JsonLines(r.out);
+    ASSERT_EQ(Types(objects), (QStringList{QStringLiteral("file"), QStringLiteral("file"), QStringLiteral("run")}))
+        << r.out.toStdString();
+    EXPECT_EQ(objects[0][QStringLiteral("outcome")].toString(), QStringLiteral("imported"));
+    EXPECT_EQ(objects[0][QStringLiteral("new")].toInt(), 1);
+    EXPECT_EQ(objects[1][QStringLiteral("outcome")].toString(), QStringLiteral("missing"));
+    EXPECT_EQ(objects[2][QStringLiteral("files")].toInt(), 2);
+    EXPECT_EQ(objects[2][QStringLiteral("missing")].toInt(), 1);
+    EXPECT_EQ(objects[2][QStringLiteral("written")].toArray().size(), 1);
+
+    r = collect({QStringLiteral("--rule"), file, QStringLiteral("--import-tdx"), tdx, QStringLiteral("--data-number"),
+                 QStringLiteral("8"), QStringLiteral("--name"), QStringLiteral("网"), QStringLiteral("--json")});
+    ASSERT_EQ(r.exitCode, 0) << FromConsole(r.err).toStdString();
+    objects = JsonLines(r.out);
+    ASSERT_EQ(Types(objects), (QStringList{QStringLiteral("file"), QStringLiteral("run")})) << r.out.toStdString();
+    EXPECT_EQ(objects[0][QStringLiteral("new")].toInt(), 2);
+    EXPECT_EQ(objects[1][QStringLiteral("written")].toArray().size(), 2);
+
+    // undo --json takes back the DZH run named in its run object.
+    r = lumenra::testing::RunCliServing({QStringLiteral("undo"), QStringLiteral("--root"), dzh, QStringLiteral("--json")});
+    ASSERT_EQ(r.exitCode, 0) << FromConsole(r.err).toStdString();
+    objects = JsonLines(r.out);
+    ASSERT_EQ(Types(objects), QStringList{QStringLiteral("undo")}) << r.out.toStdString();
+    EXPECT_EQ(objects[0][QStringLiteral("outcome")].toString(), QStringLiteral("undone"));
+    EXPECT_EQ(objects[0][QStringLiteral("run")].toString(), backup);
+    EXPECT_EQ(objects[0][QStringLiteral("removed")].toInt(), 2);
+    EXPECT_TRUE(Files(dzh + QStringLiteral("/USERDATA/SelfData")).empty());
+    r = lumenra::testing::RunCliServing({QStringLiteral("undo"), QStringLiteral("--root"), dzh, QStringLiteral("--list"),
+                                         QStringLiteral("--json")});
+    objects = JsonLines(r.out);
+    ASSERT_EQ(Types(objects), (QStringList{QStringLiteral("backup"), QStringLiteral("backup")})) << r.out.toStdString();
+    EXPECT_EQ(objects[0][QStringLiteral("undoes")].toString(), backup);
+
+    // --quiet: the summary without the lines of each file's start.
+    r = collect({QStringLiteral("--rule"), file, QStringLiteral("--import-dzh"), dzh, QStringLiteral("--name"),
+                 QStringLiteral("采集"), QStringLiteral("--quiet")});
+    ASSERT_EQ(r.exitCode, 0) << FromConsole(r.err).toStdString();
+    EXPECT_FALSE(FromConsole(r.out).contains(QStringLiteral("开始导入"))) << FromConsole(r.out).toStdString();
+    EXPECT_TRUE(FromConsole(r.out).contains(QStringLiteral("所有文件导入完成"))) << FromConsole(r.out).toStdString();
 }
 
 }  // namespace

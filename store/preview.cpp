@@ -1,9 +1,8 @@
-#include "cli/preview.h"
+#include "store/preview.h"
 
 #include "base/calendar.h"
 #include "base/fspath.h"
 #include "base/textfile.h"
-#include "cli/console.h"
 #include "store/listentry.h"
 #include "store/records.h"
 #include "store/storepaths.h"
@@ -18,7 +17,7 @@
 #include <bit>
 #include <map>
 
-namespace lumenra::cli {
+namespace lumenra::store {
 
 namespace {
 
@@ -40,12 +39,12 @@ std::map<QString, QByteArray> ItemFiles(const QString &root, const QString &name
         }
     };
     if (kind == Kind::Series) {
-        const QString folder = store::SeriesFolder(root, name);
+        const QString folder = SeriesFolder(root, name);
         const QStringList names = QDir(ToFsPath(folder)).entryList({QStringLiteral("*.Dat")}, QDir::Files);
         for (const QString &n : names)
             add(folder + n);
     } else {
-        add(kind == Kind::String ? store::StringFilePath(root, name) : store::UnrelatedFilePath(root, name));
+        add(kind == Kind::String ? StringFilePath(root, name) : UnrelatedFilePath(root, name));
     }
     return files;
 }
@@ -54,8 +53,8 @@ std::map<QString, QByteArray> ItemFiles(const QString &root, const QString &name
 bool CopyItem(const QString &root, const QString &scratch, const QString &name, Kind kind)
 {
     const std::map<QString, QByteArray> files = ItemFiles(root, name, kind);
-    const QString folder = kind == Kind::Series ? store::SeriesFolder(scratch, name) : store::SelfDataFolder(scratch);
-    if (!store::MakeFolderPath(folder).ok())
+    const QString folder = kind == Kind::Series ? SeriesFolder(scratch, name) : SelfDataFolder(scratch);
+    if (!MakeFolderPath(folder).ok())
         return false;
     for (const auto &[file, bytes] : files) {
         QFile out(ToFsPath(folder + file));
@@ -74,9 +73,9 @@ struct RecordCounts {
 void CountSeries(const QByteArray &oldBytes, const QByteArray &newBytes, RecordCounts &c)
 {
     std::map<int32_t, float> before, after;
-    for (const store::SeriesRecord &r : store::DecodeSeriesFile(oldBytes))
+    for (const SeriesRecord &r : DecodeSeriesFile(oldBytes))
         before.try_emplace(r.time, r.value);
-    for (const store::SeriesRecord &r : store::DecodeSeriesFile(newBytes))
+    for (const SeriesRecord &r : DecodeSeriesFile(newBytes))
         after.try_emplace(r.time, r.value);
     for (const auto &[t, v] : after) {
         const auto it = before.find(t);
@@ -98,11 +97,11 @@ void CountStrings(const QByteArray &oldBytes, const QByteArray &newBytes, Record
 {
     std::map<QByteArray, QByteArray> before;
     QByteArrayView in(oldBytes);
-    for (store::StringRecord r; store::DecodeStringFrom(in, r);)
+    for (StringRecord r; DecodeStringFrom(in, r);)
         before.try_emplace(r.code, r.text);
     QByteArrayView out(newBytes);
     std::map<QByteArray, bool> seen;
-    for (store::StringRecord r; store::DecodeStringFrom(out, r);) {
+    for (StringRecord r; DecodeStringFrom(out, r);) {
         seen[r.code] = true;
         const auto it = before.find(r.code);
         ++(it == before.end() ? c.added : it->second == r.text ? c.unchanged : c.replaced);
@@ -115,12 +114,12 @@ void CountStrings(const QByteArray &oldBytes, const QByteArray &newBytes, Record
 }  // namespace
 
 std::vector<PreviewItem> PreviewImport(const QString &root, const std::vector<PreviewItem> &items,
-                                       const std::function<store::RunResult(const QString &scratchRoot)> &runImport,
-                                       store::RunResult &result)
+                                       const std::function<RunResult(const QString &scratchRoot)> &runImport,
+                                       RunResult &result)
 {
     std::vector<PreviewItem> out = items;
     QTemporaryDir scratch;
-    result = store::RunResult::Stopped;
+    result = RunResult::Stopped;
     if (!scratch.isValid())
         return {};
     const QString scratchRoot = scratch.path() + QStringLiteral("/root");
@@ -174,4 +173,43 @@ QString PreviewLine(const PreviewItem &i)
     return line;
 }
 
-}  // namespace lumenra::cli
+std::vector<PreviewItem> PreviewItemsOf(const RunLists &lists)
+{
+    std::vector<PreviewItem> items;
+    auto add = [&items](const QString &name, Kind kind) {
+        for (const PreviewItem &i : items)
+            if (i.name == name && i.kind == kind)
+                return;
+        PreviewItem item;
+        item.name = name;
+        item.kind = kind;
+        items.push_back(item);
+    };
+    for (const ListEntry &e : lists.series)
+        add(BaseName(e.path), Kind::Series);  // the related-series pass names a file's item after the file
+    for (const ListEntry &e : lists.strings)
+        add(e.name, Kind::String);
+    for (const ListEntry &e : lists.unrelated)
+        add(e.name, Kind::Unrelated);
+    return items;
+}
+
+QString PreviewLineZh(const PreviewItem &i)
+{
+    const QString kind = i.kind == Kind::Series ? QStringLiteral("序列") : i.kind == Kind::String ? QStringLiteral("字符串")
+                                                                                                  : QStringLiteral("无关序列");
+    QString line = QStringLiteral("%1（%2）：新建 %3 个文件，修改 %4 个；新增 %5 条记录，替换 %6 条，未变 %7 条")
+                       .arg(i.name, kind)
+                       .arg(i.created.size())
+                       .arg(i.changed.size())
+                       .arg(i.added)
+                       .arg(i.replaced)
+                       .arg(i.unchanged);
+    if (i.dropped > 0)
+        line += QStringLiteral("，去掉 %1 条").arg(i.dropped);
+    if (!i.dateRange.isEmpty())
+        line += QStringLiteral("；日期 ") + i.dateRange;
+    return line;
+}
+
+}  // namespace lumenra::store

@@ -1,6 +1,7 @@
 #pragma once
-// import --dry-run: the whole import run on a scratch copy of the data items it touches,
-// compared with the store, which stays as it is.
+// The preview of an import (import --dry-run, Shift+开始导入): the whole import run on a
+// scratch copy of the data items it touches, compared with the store, which stays as it is.
+#include "store/export.h"
 #include "store/importrun.h"
 
 #include <QString>
@@ -9,9 +10,9 @@
 #include <functional>
 #include <vector>
 
-namespace lumenra::cli {
+namespace lumenra::store {
 
-enum class Kind { Series, String, Unrelated };
+using Kind = DataKind;
 
 struct PreviewItem {
     QString name;
@@ -27,10 +28,15 @@ struct PreviewItem {
 // import's own log lines tell what it would report and skip), and fills in the items.
 // Empty when the scratch copy could not be made.
 std::vector<PreviewItem> PreviewImport(const QString &root, const std::vector<PreviewItem> &items,
-                                       const std::function<store::RunResult(const QString &scratchRoot)> &runImport,
-                                       store::RunResult &result);
+                                       const std::function<RunResult(const QString &scratchRoot)> &runImport,
+                                       RunResult &result);
+
+// The data items the run over lists touches, each once, named as the run names them.
+std::vector<PreviewItem> PreviewItemsOf(const RunLists &lists);
 
 // One line of the summary: "preview 市盈率 (series): 4 file(s) created, 0 changed; ...".
 QString PreviewLine(const PreviewItem &item);
+// The same in the window's words: "市盈率（序列）：新建 4 个文件，修改 0 个；...".
+QString PreviewLineZh(const PreviewItem &item);
 
-}  // namespace lumenra::cli
+}  // namespace lumenra::store
