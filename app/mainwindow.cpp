@@ -14,7 +14,7 @@
 #include "app/screenplace.h"
 #include "app/tdxpanel.h"
 #include "base/ini.h"
-#include "base/platform.h"
+#include "base/platform/files.h"
 #include "base/textrules.h"
 #include "store/logtexts.h"
 #include "store/backup.h"

@@ -1,7 +1,7 @@
 #include "app/runhost.h"
 
 #include "app/progressbar.h"
-#include "base/platform.h"
+#include "base/platform/datamanager.h"
 #include "base/wait.h"
 #include "store/backup.h"
 

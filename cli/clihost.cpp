@@ -1,6 +1,6 @@
 #include "cli/clihost.h"
 
-#include "base/platform.h"
+#include "base/platform/datamanager.h"
 #include "base/textfile.h"
 #include "cli/console.h"
 

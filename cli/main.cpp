@@ -3,7 +3,8 @@
 // Never reads standard input, so scheduled tasks cannot hang on it; only a start from
 // Explorer, whose console closes with the program, waits for Enter before it ends.
 #include "base/fspath.h"
-#include "base/platform.h"
+#include "base/platform/console.h"
+#include "base/platform/process.h"
 #include "base/uilanguage.h"
 #include "cli/clihost.h"
 #include "cli/clitext.h"

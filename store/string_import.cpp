@@ -3,7 +3,6 @@
 #include "base/crlflines.h"
 #include "base/fspath.h"
 #include "base/logtime.h"
-#include "base/platform.h"
 #include "base/textfile.h"
 #include "base/textrules.h"
 #include "base/workpool.h"

@@ -2,7 +2,8 @@
 
 #include "base/atomicfile.h"
 #include "base/fspath.h"
-#include "base/platform.h"
+#include "base/platform/files.h"
+#include "base/platform/renames.h"
 #include "base/textfile.h"
 #include "base/textrules.h"
 

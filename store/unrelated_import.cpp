@@ -1,7 +1,6 @@
 // Unrelated series: one value per date, bound to no stock, one .oth file per data name.
 #include "base/atomicfile.h"
 #include "base/crlflines.h"
-#include "base/platform.h"
 #include "base/textfile.h"
 #include "base/textrules.h"
 #include "store/importers.h"
