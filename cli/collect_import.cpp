@@ -5,10 +5,12 @@
 #include "base/fspath.h"
 #include "base/logtime.h"
 #include "base/numtext.h"
+#include "base/programfiles.h"
 #include "base/textfile.h"
 #include "base/textrules.h"
 #include "cli/clihost.h"
 #include "cli/console.h"
+#include "cli/exitstatus.h"
 #include "cli/undo.h"
 #include "store/backup.h"
 #include "store/importrun.h"
@@ -25,10 +27,6 @@
 namespace lumenra::cli {
 
 namespace {
-
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
 
 void Problem(const QString &text) { WriteLine(stderr, QStringLiteral("lumenra-cli collect: ") + text); }
 
@@ -105,7 +103,7 @@ int ImportRecordLines(const QStringList &records, bool series, const QString &na
         return kExitFailed;
     }
 
-    const QString traceLog = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("run.log"));
+    const QString traceLog = QDir(QCoreApplication::applicationDirPath()).filePath(TraceLogFileName());
     int status = kExitOk;
     if (tdx) {
         const double number = LeadingNumber(QStringView(dataNumber));

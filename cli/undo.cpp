@@ -1,6 +1,8 @@
+#include "cli/exitstatus.h"
 #include "cli/undo.h"
 
 #include "base/fspath.h"
+#include "base/programfiles.h"
 #include "cli/console.h"
 #include "cli/options.h"
 #include "store/backup.h"
@@ -13,10 +15,6 @@
 namespace lumenra::cli {
 
 namespace {
-
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
 
 int Usage(const QString &error)
 {
@@ -67,7 +65,7 @@ int BackupsKept(int option)
     if (option >= 0)
         return option;
     return store::BackupRunsFromSettings(
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Lumenra_setup.ini")));
+        QDir(QCoreApplication::applicationDirPath()).filePath(SettingsFileName()));
 }
 
 int RunUndo(const QStringList &args)

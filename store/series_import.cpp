@@ -97,13 +97,13 @@ void ParseChunk(const InputChunk &chunk, const SeriesImport &run, int bucketCoun
         }
         const qsizetype tab2 = FindTab(piece, tab1 + 1);
         if (tab2 < 0)
-            return fail(LineDetail(index + 1, QStringLiteral("少于三个字段（代码、日期、数值）")));
+            return fail(LineDetail(index + 1, TooFewFieldsCause()));
         const QByteArrayView codeField = piece.first(tab1);
         const QByteArrayView dateField = piece.sliced(tab1 + 1, tab2 - tab1 - 1);
 
         const CodeRead code = ReadCode(codeField, utf8);
         if (code.verdict == CodeRead::Verdict::OutOfRange)
-            return fail(LineDetail(index + 1, QStringLiteral("代码超出范围：") + QuotedField(codeField, utf8)));
+            return fail(LineDetail(index + 1, CodeOutOfRangeCause(QuotedField(codeField, utf8))));
         if (!code.ok() || code.number == 0) {
             // A first line whose code holds no digit is a header (代码<TAB>日期<TAB>数值).
             if (index == 0 && !HasDigit(codeField))
@@ -403,7 +403,7 @@ ImportOutcome 序列导入(const QString &root, const QString &name, const QStri
             const QString path = folder + SeriesFileName(stock.code);
             auto stored = ReadStored(path, holdOld ? &r.old : nullptr);
             if (!stored.ok()) {
-                r.failure = QStringLiteral("无法读取文件：") + stored.status.detail();
+                r.failure = UnreadableFileDetail(stored.status.detail());
             } else {
                 std::vector<SeriesRecord> out;
                 const std::span<NewEntry> news(grouped.get() + stock.from, stock.size);
@@ -412,7 +412,7 @@ ImportOutcome 序列导入(const QString &root, const QString &name, const QStri
                 if (prepared.ok())
                     r.prepared = std::move(prepared.value);
                 else
-                    r.failure = QStringLiteral("无法写入文件：") + prepared.status.detail();
+                    r.failure = UnwritableFileDetail(prepared.status.detail());
             }
             r.done.store(true, std::memory_order_release);
         },
@@ -430,7 +430,7 @@ ImportOutcome 序列导入(const QString &root, const QString &name, const QStri
                 if (r.old)
                     closing.push(std::move(r.old));
                 if (!st.ok()) {
-                    failure = QStringLiteral("无法写入文件：") + st.detail();
+                    failure = UnwritableFileDetail(st.detail());
                     break;
                 }
                 ++committed;

@@ -7,7 +7,7 @@
 #include "base/platform/files.h"
 #include "base/textfile.h"
 #include "store/tdx_files.h"
-#include "store/tdx_recordarray.h"
+#include "store/recordcoding.h"
 
 #include <QDir>
 
