@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QHBoxLayout>
+#include <QPaintEvent>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -119,28 +120,55 @@ TEST(LoopGapRecorder, StartForgetsTheEarlierRecording)
     EXPECT_LT(recorder.longest().ms(), 150);
 }
 
+// Paints are counted per widget, only while recording. The paint events are sent
+// directly, so that no paint the window system makes of its own accord takes part.
 TEST(PaintCounter, CountsThePaintsOfEachWatchedWidgetWhileRecording)
+{
+    QWidget a, b;
+    const auto paint = [](QWidget &w) {
+        QPaintEvent event(QRect(0, 0, 10, 10));
+        QCoreApplication::sendEvent(&w, &event);
+    };
+    PaintCounter counter({&a, &b});
+    paint(a);  // before start: not counted
+    counter.start();
+    paint(a);
+    std::this_thread::sleep_for(60ms);
+    paint(a);
+    paint(b);
+    std::this_thread::sleep_for(20ms);
+    counter.stop();
+    paint(a);  // after stop: not counted
+    paint(b);
+    EXPECT_EQ(counter.paints(0), 2);
+    EXPECT_EQ(counter.paints(1), 1) << "a paint of one widget counted as a paint of the other";
+    EXPECT_GE(counter.longestWithout(0).ms(), 60);
+    // b was painted only near the end: its longest stretch without a paint is longer.
+    EXPECT_GT(counter.longestWithout(1).seconds(), counter.longestWithout(0).seconds());
+    EXPECT_LE(counter.longestWithoutAny().seconds(), counter.longestWithout(0).seconds());
+}
+
+// In a real window an update that waits behind a stall is painted after it, and the
+// stretch without a paint covers the stall.
+TEST(PaintCounter, AnUpdateBehindAStallIsPaintedAfterIt)
 {
     QWidget window;
     auto *layout = new QHBoxLayout(&window);
     auto *a = new QWidget;
-    auto *b = new QWidget;
-    for (QWidget *w : {a, b}) {
-        w->setMinimumSize(60, 40);
-        w->setAutoFillBackground(true);
-        layout->addWidget(w);
-    }
+    a->setMinimumSize(60, 40);
+    a->setAutoFillBackground(true);
+    layout->addWidget(a);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
-    PaintCounter counter({a, b});
+    PaintCounter counter({a});
     // A window system may paint a new window more than once as it appears: first wait
-    // until neither widget has been painted for 200 ms.
+    // until the widget has not been painted for 200 ms.
     counter.start();
     qsizetype seen = -1;
     for (auto quietSince = ProbeClock::now(), until = quietSince + 5s; ProbeClock::now() < until;) {
         Spin(20ms);
-        const qsizetype now = counter.paints(0) + counter.paints(1);
+        const qsizetype now = counter.paints(0);
         if (now != seen) {
             seen = now;
             quietSince = ProbeClock::now();
@@ -150,28 +178,13 @@ TEST(PaintCounter, CountsThePaintsOfEachWatchedWidgetWhileRecording)
     }
     counter.start();
     a->update();
-    Spin(30ms);
-    EXPECT_GE(counter.paints(0), 1);
-    EXPECT_EQ(counter.paints(1), 0) << "an update of one widget counted as a paint of the other";
-
-    // An update that waits behind a stall is painted after it.
-    const qsizetype before = counter.paints(0);
-    a->update();
     const std::vector<Stretch> stall = Stall({150});
     Spin(30ms);
     counter.stop();
-    EXPECT_GT(counter.paints(0), before);
+    EXPECT_GE(counter.paints(0), 1);
     EXPECT_GE(counter.longestWithout(0).ms(), 150);
     EXPECT_TRUE(Covers(counter.longestWithout(0), stall[0]));
     EXPECT_TRUE(Covers(counter.longestWithoutAny(), stall[0]));
-    // b was never painted: its longest stretch without a paint is the whole recording.
-    EXPECT_GE(counter.longestWithout(1).seconds(), counter.longestWithout(0).seconds());
-
-    // Paints after stop do not count.
-    const qsizetype atStop = counter.paints(0);
-    a->update();
-    Spin(30ms);
-    EXPECT_EQ(counter.paints(0), atStop);
 }
 
 }  // namespace
