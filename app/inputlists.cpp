@@ -1,7 +1,7 @@
 #include "app/inputlists.h"
 
 #include "base/fspath.h"
-#include "base/platform.h"
+#include "base/platform/files.h"
 #include "base/textfile.h"
 #include "store/inputcheck.h"
 #include "store/listentry.h"

@@ -1,7 +1,7 @@
 // lumenra: the import window.
 #include "app/inputlists.h"
 #include "app/mainwindow.h"
-#include "base/platform.h"
+#include "base/platform/process.h"
 #include "base/uilanguage.h"
 
 #include <QApplication>

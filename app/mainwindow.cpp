@@ -15,7 +15,8 @@
 #include "app/tdxpanel.h"
 #include "base/ini.h"
 #include "base/logtime.h"
-#include "base/platform.h"
+#include "base/platform/files.h"
+#include "base/programfiles.h"
 #include "base/textrules.h"
 #include "store/logtexts.h"
 #include "store/backup.h"
@@ -64,7 +65,7 @@ namespace {
 constexpr int kClientWidth = 705;
 constexpr int kClientHeight = 561;
 
-const QString kSettingsFile = QStringLiteral("Lumenra_setup.ini");
+const QString kSettingsFile = SettingsFileName();
 
 QString WindowFontFamily()
 {
@@ -182,7 +183,7 @@ struct Form1::Impl {
 
     Impl(Form1 *w, const QString &dir, MessageBoxes *messages, WindowMessages *asked)
         : window(w), programDir(dir), ownMessages(w), messageBoxes(messages ? messages : &ownMessages),
-          questions(asked ? asked : &ownMessages), trace(dir + QStringLiteral("run.log")), logLines(&trace)
+          questions(asked ? asked : &ownMessages), trace(dir + TraceLogFileName()), logLines(&trace)
     {
         if (messages != nullptr && asked == nullptr)
             questions = &unanswered.emplace(*messages);

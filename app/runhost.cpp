@@ -1,7 +1,8 @@
 #include "app/runhost.h"
 
 #include "app/progressbar.h"
-#include "base/platform.h"
+#include "base/platform/datamanager.h"
+#include "base/programfiles.h"
 #include "base/wait.h"
 #include "store/backup.h"
 
@@ -88,10 +89,10 @@ void WindowRunHost::closeDataManagerDialog() { platform::CloseDataManagerDialog(
 
 int WindowRunHost::backupRunsKept() const
 {
-    const QString runLog = QStringLiteral("run.log");
+    const QString runLog = TraceLogFileName();
     const QString &path = trace_.path();
     const QString programDir = path.endsWith(runLog) ? path.chopped(runLog.size()) : QString();
-    return store::BackupRunsFromSettings(programDir + QStringLiteral("Lumenra_setup.ini"));
+    return store::BackupRunsFromSettings(programDir + SettingsFileName());
 }
 
 }  // namespace lumenra::app

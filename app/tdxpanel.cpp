@@ -13,6 +13,7 @@
 #include "app/form6.h"
 #include "app/formulatext.h"
 #include "base/logtime.h"
+#include "base/programfiles.h"
 #include "base/textfile.h"
 #include "base/wait.h"
 #include "store/tdx_datacfg.h"
@@ -153,7 +154,7 @@ TdxPanel::TdxPanel(QWidget *window, const QString &programDir, MessageBoxes &mes
     connect(ui_->打开公式调用, &QPushButton::clicked, this, &TdxPanel::showFormulaText);
 
     refresh();
-    if (AdvancedModeOn(programDir_ + QStringLiteral("Lumenra_setup.ini")))
+    if (AdvancedModeOn(programDir_ + SettingsFileName()))
         wireAdvancedMode();
     // Once the window has set its root: the data names of a TDX root that has them, so
     // that string rules find a data name without a visit to the TDX tools first.
@@ -268,7 +269,7 @@ void TdxPanel::chooseDataItem(int index)
 void TdxPanel::readDataItems()
 {
     // A trace line that cannot be written changes nothing for the user.
-    (void)AppendLine(programDir_ + QStringLiteral("run.log"), DateTimeStamp() + QStringLiteral(" 加载自定义文件"));
+    (void)AppendLine(programDir_ + TraceLogFileName(), DateTimeStamp() + QStringLiteral(" 加载自定义文件"));
     items_->items.clear();
     items_->selected = -1;
     const auto records = ReadDataConfig(root());

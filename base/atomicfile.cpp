@@ -1,7 +1,9 @@
 #include "base/atomicfile.h"
 
 #include "base/fspath.h"
-#include "base/platform.h"
+#include "base/platform/errors.h"
+#include "base/platform/files.h"
+#include "base/platform/renames.h"
 #include "base/textfile.h"
 
 #include <QDir>

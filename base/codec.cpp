@@ -1,6 +1,6 @@
 #include "base/codec.h"
 
-#include "base/platform.h"
+#include "base/platform/codepage936.h"
 
 namespace lumenra::codec {
 

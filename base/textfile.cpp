@@ -2,7 +2,9 @@
 
 #include "base/codec.h"
 #include "base/fspath.h"
-#include "base/platform.h"
+#include "base/platform/errors.h"
+#include "base/platform/files.h"
+#include "base/platform/process.h"
 #include "base/workpool.h"
 
 #include <QDir>

@@ -14,11 +14,12 @@
 //               import wrote, coreutils in a child process (started like the import)
 // Every figure is the median over the repetitions. --workers N passes the worker limit
 // on to lumenra-cli (e.g. 2, to see the figures of a two-core machine).
-#include "base/platform.h"
+
 #include "workloads.h"
 
-#include <QCoreApplication>
+#include "bench/measuredrun.h"
 
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
 #include "cli/clihost.h"
 #include "store/backup.h"
 
-#include "base/platform.h"
+#include "base/platform/datamanager.h"
 #include "base/textfile.h"
 #include "cli/console.h"
 

@@ -1,11 +1,13 @@
 #include "cli/collect.h"
 
 #include "base/fspath.h"
+#include "base/programfiles.h"
 #include "cli/clihost.h"
 #include "cli/collect_import.h"
 #include "cli/collect_records.h"
 #include "cli/clitext.h"
 #include "cli/console.h"
+#include "cli/exitstatus.h"
 #include "collect/rule.h"
 #include "collect/run.h"
 
@@ -17,9 +19,6 @@
 namespace lumenra::cli {
 
 namespace {
-
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;
 
 void Problem(const QString &text) { WriteLine(stderr, QStringLiteral("lumenra-cli collect: ") + text); }
 
@@ -45,7 +44,7 @@ int RunCollectCommand(const Options &o)
 
     collect::CollectEnvironment env;
     env.programDir = programDir;
-    env.settingsFile = programDir + QStringLiteral("Lumenra_setup.ini");
+    env.settingsFile = programDir + SettingsFileName();
     StderrMessages messages;
     env.messages = &messages;
     env.pages = o.records.pages;

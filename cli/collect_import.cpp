@@ -5,11 +5,13 @@
 #include "base/fspath.h"
 #include "base/logtime.h"
 #include "base/numtext.h"
+#include "base/programfiles.h"
 #include "base/textfile.h"
 #include "base/textrules.h"
 #include "cli/clihost.h"
 #include "cli/clitext.h"
 #include "cli/console.h"
+#include "cli/exitstatus.h"
 #include "cli/undo.h"
 #include "store/backup.h"
 #include "store/importrun.h"
@@ -26,10 +28,6 @@
 namespace lumenra::cli {
 
 namespace {
-
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
 
 void Problem(const QString &text) { WriteLine(stderr, QStringLiteral("lumenra-cli collect: ") + text); }
 
@@ -56,7 +54,7 @@ int ImportRecordLines(const QStringList &records, bool series, const QString &na
         Problem(CliText::tr("no record line to import"));
         return kExitFailed;
     }
-    const QString traceLog = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("run.log"));
+    const QString traceLog = QDir(QCoreApplication::applicationDirPath()).filePath(TraceLogFileName());
     int status = kExitOk;
     if (tdx) {
         const double number = LeadingNumber(QStringView(dataNumber));

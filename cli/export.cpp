@@ -1,3 +1,4 @@
+#include "cli/exitstatus.h"
 #include "cli/export.h"
 
 #include "base/atomicfile.h"
@@ -12,10 +13,6 @@
 namespace lumenra::cli {
 
 namespace {
-
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
 
 int Usage(const QString &error)
 {

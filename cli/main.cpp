@@ -3,13 +3,16 @@
 // Never reads standard input, so scheduled tasks cannot hang on it; only a start from
 // Explorer, whose console closes with the program, waits for Enter before it ends.
 #include "base/fspath.h"
-#include "base/platform.h"
+#include "base/platform/console.h"
+#include "base/platform/process.h"
+#include "base/programfiles.h"
 #include "base/uilanguage.h"
 #include "cli/clihost.h"
 #include "cli/clitext.h"
 #include "cli/collect.h"
 #include "cli/console.h"
 #include "cli/dump.h"
+#include "cli/exitstatus.h"
 #include "cli/export.h"
 #include "cli/options.h"
 #include "store/preview.h"
@@ -33,9 +36,9 @@ namespace {
 using namespace lumenra;
 using cli::CliText;
 
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
+using cli::kExitFailed;
+using cli::kExitOk;
+using cli::kExitUsage;
 
 int UsageError(const QString &error, const QString &topic)
 {
@@ -73,7 +76,7 @@ int RunImportCommand(const cli::Options &o)
     store::ImportOptions importOptions;
     importOptions.sync = o.sync ? SyncMode::Flush : SyncMode::None;
     importOptions.workers = o.workers;
-    const QString traceLog = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("run.log"));
+    const QString traceLog = QDir(QCoreApplication::applicationDirPath()).filePath(TraceLogFileName());
     cli::CliHost host(check.root, traceLog, importOptions);
     host.setBackupRunsKept(cli::BackupsKept(o.backups));
     host.setQuiet(o.quiet);

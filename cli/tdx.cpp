@@ -1,9 +1,11 @@
+#include "cli/exitstatus.h"
 #include "cli/tdx.h"
 
 #include "base/atomicfile.h"
 
 #include "base/fspath.h"
 #include "base/logtime.h"
+#include "base/programfiles.h"
 #include "base/textfile.h"
 #include "cli/clihost.h"
 #include "cli/clitext.h"
@@ -29,10 +31,6 @@ namespace lumenra::cli {
 namespace {
 
 using namespace lumenra::store::tdx;
-
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
 
 struct TdxArgs {
     QString command;
@@ -191,7 +189,7 @@ int Import(const TdxArgs &a)
                       .arg(*number));
     }
 
-    const QString traceLog = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("run.log"));
+    const QString traceLog = QDir(QCoreApplication::applicationDirPath()).filePath(TraceLogFileName());
     CliHost host(root, traceLog, {});
     const bool json = a.flags.contains(QStringLiteral("--json"));
     host.setQuiet(a.flags.contains(QStringLiteral("--quiet")));

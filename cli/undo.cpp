@@ -1,6 +1,8 @@
+#include "cli/exitstatus.h"
 #include "cli/undo.h"
 
 #include "base/fspath.h"
+#include "base/programfiles.h"
 #include "cli/clitext.h"
 #include "cli/console.h"
 #include "cli/options.h"
@@ -17,10 +19,6 @@
 namespace lumenra::cli {
 
 namespace {
-
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
 
 int Usage(const QString &error)
 {
@@ -118,7 +116,7 @@ int BackupsKept(int option)
     if (option >= 0)
         return option;
     return store::BackupRunsFromSettings(
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Lumenra_setup.ini")));
+        QDir(QCoreApplication::applicationDirPath()).filePath(SettingsFileName()));
 }
 
 int RunUndo(const QStringList &args)

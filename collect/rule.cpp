@@ -5,7 +5,7 @@
 #include "base/fspath.h"
 #include "base/ini.h"
 #include "base/numtext.h"
-#include "base/platform.h"
+#include "base/platform/process.h"
 #include "base/textfile.h"
 #include "store/dataitems.h"
 #include "base/textrules.h"

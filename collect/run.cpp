@@ -5,6 +5,7 @@
 #include "base/ini.h"
 #include "base/logtime.h"
 #include "base/numtext.h"
+#include "base/programfiles.h"
 #include "base/textfile.h"
 #include "base/wait.h"
 #include "collect/http.h"
@@ -129,7 +130,7 @@ void CollectEngine::traceLine(const QString &text)
         env_.trace(text);
         return;
     }
-    const QString log = QDir(ToFsPath(env_.programDir)).filePath(QStringLiteral("run.log"));
+    const QString log = QDir(ToFsPath(env_.programDir)).filePath(TraceLogFileName());
     (void)AppendLine(log, DateTimeStamp() + u' ' + text);
 }
 

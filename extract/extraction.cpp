@@ -9,6 +9,7 @@
 #include "text/calc.h"
 #include "text/clean.h"
 #include "base/textrules.h"
+#include "store/market.h"
 
 #include <QDir>
 #include <QHash>
@@ -35,8 +36,6 @@ const QString kUnicodeMarker = QStringLiteral("\\u");
 constexpr double kUnixTimeThreshold = 946659661;
 // A series line needs a time whose number is above this.
 constexpr double kEarliestSeriesDate = 19600101;
-// A code above this is on the Shanghai market.
-constexpr double kShanghaiFrom = 500000;
 
 double Number(QStringView text) { return LeadingNumber(text); }
 
@@ -756,8 +755,7 @@ TestImportResult TestImport(RuleRecord &rule, CollectionState &state, const stor
                             display.records.append(display.codeResult + u'|' + display.timeResult + u',' +
                                                    display.valueResult + u'|');
                     } else if (haveItems && !(display.timeResult.isEmpty() && display.stringResult.isEmpty())) {
-                        const QString market = Number(display.codeResult) > kShanghaiFrom ? QStringLiteral("1")
-                                                                                          : QStringLiteral("0");
+                        const QString market = QString::number(store::MarketOfCodeNumber(Number(display.codeResult)));
                         display.records.append(market + u'|' + display.codeResult + u'|' + dataNumber + u'|' +
                                                display.timeResult + display.stringResult + u'|' +
                                                FormatFixed(Number(display.valueResult), 3));

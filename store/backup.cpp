@@ -2,6 +2,9 @@
 
 #include "base/fspath.h"
 #include "base/ini.h"
+#include "base/platform/errors.h"
+#include "base/platform/files.h"
+#include "base/platform/renames.h"
 #include "base/textfile.h"
 #include "store/storepaths.h"
 

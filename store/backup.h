@@ -24,7 +24,6 @@
 // n lies in the run folder's subfolder n % 8 ("0" to "7"): the threads that prepare
 // replacements link at the same time, each seldom waiting on another's folder.
 #include "base/atomicfile.h"
-#include "base/platform.h"
 #include "base/result.h"
 
 #include <QHash>

@@ -18,7 +18,7 @@ bool ReportMissing(const QString &path, RunHost &host, RunState &state)
 {
     if (FileExists(path))
         return false;
-    host.log(LogLine(QStringLiteral(" 文件不存在 ") + DisplayPath(path)));
+    host.log(LogLine(MissingFileText(path)));
     ++state.missing;
     return true;
 }
@@ -103,19 +103,7 @@ RunResult RunPasses(const RunLists &lists, qsizetype total, RunHost &host, RunSt
         !RunAfterPass(lists.unrelated, total, &无关序列导入, FileReport::Pass::Unrelated, host, state))
         return RunResult::Stopped;
 
-    QString summary = QStringLiteral(" 所有文件导入完成，导入") + QString::number(state.counter) +
-                      QStringLiteral("个文件,共计耗时") + SecondsText(clock.elapsed()) + QStringLiteral("秒");
-    if (state.failed > 0 || state.missing > 0 || state.empty > 0) {
-        QStringList parts;
-        if (state.failed > 0)
-            parts << QStringLiteral("导入失败") + QString::number(state.failed) + QStringLiteral("个");
-        if (state.empty > 0)
-            parts << QStringLiteral("未导入任何记录") + QString::number(state.empty) + QStringLiteral("个");
-        if (state.missing > 0)
-            parts << QStringLiteral("文件不存在") + QString::number(state.missing) + QStringLiteral("个");
-        summary += QStringLiteral("，其中") + parts.join(QStringLiteral("，"));
-    }
-    host.log(LogLine(summary));
+    host.log(LogLine(RunSummaryText(state.counter, clock.elapsed(), state.failed, state.empty, state.missing)));
     return RunResult::Finished;
 }
 

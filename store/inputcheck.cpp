@@ -3,6 +3,7 @@
 #include "base/crlflines.h"
 #include "base/textrules.h"
 #include "store/inputtext.h"
+#include "store/logtexts.h"
 
 namespace lumenra::store {
 
@@ -42,7 +43,7 @@ Status CheckInputFile(InputKind kind, const QString &path)
         if (input.status.IsBadFormat())
             return input.status;
         return Status::Error(input.status.code(), input.status.context(),
-                             QStringLiteral("无法读取文件：") + input.status.detail());
+                             UnreadableFileDetail(input.status.detail()));
     }
     CrLfPieces pieces(input.value.text());
     for (QByteArrayView piece; pieces.next(piece);)

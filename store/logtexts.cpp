@@ -112,4 +112,55 @@ QString HeaderSkippedDetail()
     return QStringLiteral("第1行是标题行，已跳过（未导入）");
 }
 
+QString MissingFileText(const QString &path) { return QStringLiteral(" 文件不存在 ") + DisplayPath(path); }
+
+QString RunSummaryText(qsizetype imported, qint64 milliseconds, qsizetype failed, qsizetype empty, qsizetype missing)
+{
+    QString summary = QStringLiteral(" 所有文件导入完成，导入") + QString::number(imported) +
+                      QStringLiteral("个文件,共计耗时") + SecondsText(milliseconds) + QStringLiteral("秒");
+    if (failed > 0 || missing > 0 || empty > 0) {
+        QStringList parts;
+        if (failed > 0)
+            parts << QStringLiteral("导入失败") + QString::number(failed) + QStringLiteral("个");
+        if (empty > 0)
+            parts << QStringLiteral("未导入任何记录") + QString::number(empty) + QStringLiteral("个");
+        if (missing > 0)
+            parts << QStringLiteral("文件不存在") + QString::number(missing) + QStringLiteral("个");
+        summary += QStringLiteral("，其中") + parts.join(QStringLiteral("，"));
+    }
+    return summary;
+}
+
+QString StringReadErrorMessage(int number, const QString &description)
+{
+    return QStringLiteral("错 误 行: \t0\r\n错 误 号: \t") + QString::number(number) + QStringLiteral("\r\n详    细: \t") +
+           description;
+}
+
+QString StringReadErrorTrace(const QString &name, int number, const QString &description)
+{
+    return QStringLiteral(" 写入字符串(") + name + QStringLiteral(")数据错误") + QString::number(number) +
+           QStringLiteral("\t详细:") + description;
+}
+
+QString StringReadErrorText(const QString &name, int number, const QString &description)
+{
+    return QStringLiteral(" 导入【字符串】数据名：") + name + QStringLiteral("\t 数据错误") + QString::number(number) +
+           QStringLiteral("\t详细:") + description;
+}
+
+QString StringWriteErrorText(const QString &name, int number, const QString &description)
+{
+    return QStringLiteral(" 写入大智慧字符串错误 数据名：") + name + QString::number(number) + QStringLiteral("\t详细:") +
+           description;
+}
+
+QString UnreadableFileDetail(const QString &detail) { return QStringLiteral("无法读取文件：") + detail; }
+
+QString UnwritableFileDetail(const QString &detail) { return QStringLiteral("无法写入文件：") + detail; }
+
+QString TooFewFieldsCause() { return QStringLiteral("少于三个字段（代码、日期、数值）"); }
+
+QString CodeOutOfRangeCause(const QString &quotedCode) { return QStringLiteral("代码超出范围：") + quotedCode; }
+
 }  // namespace lumenra::store

@@ -39,6 +39,28 @@ QString HeaderSkippedDetail();
 // Seconds from a millisecond count, shortest decimal form: 2328 -> "2.328", 12000 -> "12".
 QString SecondsText(qint64 milliseconds);
 
+// A listed file that has gone: " 文件不存在 <path>".
+QString MissingFileText(const QString &path);
+// The run's last line: files imported, time taken, and the files that failed, stored
+// nothing or were missing (each part only when there are such files).
+QString RunSummaryText(qsizetype imported, qint64 milliseconds, qsizetype failed, qsizetype empty, qsizetype missing);
+
+// A string store file that could not be read: the message box text, the trace line
+// (without its time stamp) and the log line, with the error's number and description.
+QString StringReadErrorMessage(int number, const QString &description);
+QString StringReadErrorTrace(const QString &name, int number, const QString &description);
+QString StringReadErrorText(const QString &name, int number, const QString &description);
+// The input or the string store file that could not be written: the log line.
+QString StringWriteErrorText(const QString &name, int number, const QString &description);
+
+// Details of a failure: a file not read or not written, with the system's detail.
+QString UnreadableFileDetail(const QString &detail);
+QString UnwritableFileDetail(const QString &detail);
+// Causes of a skipped series line: fewer than three fields, a code out of range
+// (quoted as the line has it).
+QString TooFewFieldsCause();
+QString CodeOutOfRangeCause(const QString &quotedCode);
+
 // The overall bar's caption: "共计需要更新文件 N 个", and during a run "共计需要更新文件 d/N 个".
 QString CountText(qsizetype total);
 QString CountText(qsizetype done, qsizetype total);

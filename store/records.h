@@ -9,6 +9,8 @@
 // StringRecord (.str files), 256 bytes, no header, record k at 256*(k-1):
 //   offset 0   12 bytes  code  code-page-936 bytes, zero-filled (longer codes cut to 12)
 //   offset 12 244 bytes  text  code-page-936 bytes cut to 242 (+1) bytes, zero-filled
+#include "store/recordcoding.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 
@@ -39,20 +41,6 @@ struct SeriesRecord {
     friend bool operator==(const SeriesRecord &, const SeriesRecord &) = default;
 };
 
-inline void PutLE32(char *out, uint32_t v)
-{
-    out[0] = char(v & 0xFF);
-    out[1] = char((v >> 8) & 0xFF);
-    out[2] = char((v >> 16) & 0xFF);
-    out[3] = char((v >> 24) & 0xFF);
-}
-
-inline uint32_t GetLE32(const char *in)
-{
-    const auto *b = reinterpret_cast<const unsigned char *>(in);
-    return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
-}
-
 inline void EncodeSeries(const SeriesRecord &r, char *out)
 {
     PutLE32(out, static_cast<uint32_t>(r.time));
@@ -75,13 +63,7 @@ inline void AppendSeries(QByteArray &out, const SeriesRecord &r)
 // The bytes of a whole series file.
 inline QByteArray EncodeSeriesFile(std::span<const SeriesRecord> records)
 {
-    QByteArray bytes(qsizetype(records.size()) * kSeriesRecordSize, Qt::Uninitialized);
-    char *p = bytes.data();
-    for (const SeriesRecord &r : records) {
-        EncodeSeries(r, p);
-        p += kSeriesRecordSize;
-    }
-    return bytes;
+    return EncodeRecordArray<kSeriesRecordSize>(records, EncodeSeries);
 }
 
 // Decodes the size-byte record at the front of in and moves in past it; false (in
@@ -102,14 +84,10 @@ inline bool DecodeSeriesFrom(QByteArrayView &in, SeriesRecord &out)
 }
 
 // Every whole record of a series file, in stored order; trailing bytes short of a
-// record are left over in the view's remainder (see DecodeSeriesFrom).
+// record are left out.
 inline std::vector<SeriesRecord> DecodeSeriesFile(QByteArrayView bytes)
 {
-    std::vector<SeriesRecord> records;
-    records.reserve(size_t(bytes.size() / kSeriesRecordSize));
-    for (SeriesRecord r; DecodeSeriesFrom(bytes, r);)
-        records.push_back(r);
-    return records;
+    return DecodeRecordArray<kSeriesRecordSize>(bytes, DecodeSeries);
 }
 
 // A string record as raw code-page-936 bytes.

@@ -48,7 +48,7 @@ std::optional<ImportOutcome> SeriesImport::begin(const QString &inputPath, int w
     auto input = LoadInput(inputPath, kind_, workers);
     if (!input.ok())
         return fail(input.status.IsBadFormat() ? input.status.detail()
-                                               : QStringLiteral("无法读取文件：") + input.status.detail());
+                                               : UnreadableFileDetail(input.status.detail()));
     input_ = std::move(input.value);
     chunks_ = CutIntoChunks(input_.text(), workers);
     lineCount_ = chunks_.back().firstIndex + chunks_.back().pieces - 1;

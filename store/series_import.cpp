@@ -8,7 +8,10 @@
 #include "base/atomicfile.h"
 #include "base/crlflines.h"
 #include "base/fspath.h"
-#include "base/platform.h"
+#include "base/platform/errors.h"
+#include "base/platform/files.h"
+#include "base/platform/process.h"
+#include "base/platform/renames.h"
 #include "base/textfile.h"
 #include "base/workpool.h"
 #include "store/fastparse.h"
@@ -27,6 +30,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <variant>
 #include <vector>
 
 namespace lumenra::store {
@@ -94,13 +98,13 @@ void ParseChunk(const InputChunk &chunk, const SeriesImport &run, int bucketCoun
         }
         const qsizetype tab2 = FindTab(piece, tab1 + 1);
         if (tab2 < 0)
-            return fail(LineDetail(index + 1, QStringLiteral("少于三个字段（代码、日期、数值）")));
+            return fail(LineDetail(index + 1, TooFewFieldsCause()));
         const QByteArrayView codeField = piece.first(tab1);
         const QByteArrayView dateField = piece.sliced(tab1 + 1, tab2 - tab1 - 1);
 
         const CodeRead code = ReadCode(codeField, utf8);
         if (code.verdict == CodeRead::Verdict::OutOfRange)
-            return fail(LineDetail(index + 1, QStringLiteral("代码超出范围：") + QuotedField(codeField, utf8)));
+            return fail(LineDetail(index + 1, CodeOutOfRangeCause(QuotedField(codeField, utf8))));
         if (!code.ok() || code.number == 0) {
             // A first line whose code holds no digit is a header (代码<TAB>日期<TAB>数值).
             if (index == 0 && !HasDigit(codeField))
@@ -247,26 +251,14 @@ private:
     std::vector<std::unique_ptr<platform::NativeFile>> files_;
 };
 
-}  // namespace
-
-ImportOutcome 序列导入(const QString &root, const QString &name, const QString &inputPath, ImportSink &sink,
-                      const ImportOptions &options)
+// Parse: the chunks parsed on the workers, each code's entries into its bucket; the
+// failure of the first line that fails (in input order), if any.
+std::variant<std::vector<ParsedChunk>, QString> ParseAll(const SeriesImport &run, ImportSink &sink, int workers,
+                                                         int bucketCount)
 {
-    const QString folder = SeriesFolder(root, name);
-    // Temporary files that a kill left beside this data name's files.
-    if (!name.isEmpty())
-        RemoveLeftoverTemporaries(folder, QStringLiteral("*.Dat"));
-
-    const int workers = WorkerCount(options.workers);
-    SeriesImport run(QStringLiteral("【序列】"), name, sink);
-    if (auto done = run.begin(inputPath, workers))
-        return *done;
-
-    // Collecting: the chunks are parsed on the workers. The bar shows every 100th piece
-    // of the chunks parsed so far in input order (up to a failing line), as a parse from
-    // the first line to the last would show it.
+    // The bar shows every 100th piece of the chunks parsed so far in input order (up to
+    // a failing line), as a parse from the first line to the last would show it.
     const std::vector<InputChunk> &chunks = run.chunks();
-    const int bucketCount = chunks.size() > 1 ? 64 : 1;
     std::vector<ParsedChunk> parsed(chunks.size());
     std::vector<std::atomic<bool>> parsedDone(chunks.size());
     size_t chunksShown = 0;
@@ -301,14 +293,24 @@ ImportOutcome 序列导入(const QString &root, const QString &name, const QStri
             return !failedChunk;
         });
     if (failedChunk)
-        return run.fail(parsed[*failedChunk].failure);
-    run.releaseInput();
+        return parsed[*failedChunk].failure;
+    return parsed;
+}
 
-    sink.setBarMax(Bar::File, kMaxCodeNumber);
-    sink.setBarText(Bar::File, QStringLiteral("更新数据。。。"));
+// The entries of every code together, and the stocks in ascending code order, each with
+// its stretch of the entries.
+struct Grouped {
+    std::unique_ptr<NewEntry[]> entries;
+    std::vector<CodeGroups::Stock> stocks;
+};
 
-    // Grouped by code number, each code's entries in input order; the buckets at the
-    // same time on the workers, each into its own stretch of the grouped entries.
+// Group: the parsed entries grouped by code number, each code's entries in input order;
+// the chunks' counts of invalid dates, skipped lines and a skipped header go to run.
+// The parsed chunks are given back on the way.
+Grouped GroupByCode(std::vector<ParsedChunk> &parsed, SeriesImport &run, int bucketCount, int workers)
+{
+    // The buckets at the same time on the workers, each into its own stretch of the
+    // grouped entries.
     std::vector<uint32_t> bucketBase(static_cast<size_t>(bucketCount) + 1, 0);
     for (const ParsedChunk &c : parsed) {
         for (size_t b = 0; b < c.buckets.size(); ++b)
@@ -321,7 +323,9 @@ ImportOutcome 序列导入(const QString &root, const QString &name, const QStri
     for (size_t b = 1; b < bucketBase.size(); ++b)
         bucketBase[b] += bucketBase[b - 1];
     // Every slot is written below: no zeroing first.
-    const auto grouped = std::make_unique_for_overwrite<NewEntry[]>(bucketBase.back());
+    Grouped out;
+    out.entries = std::make_unique_for_overwrite<NewEntry[]>(bucketBase.back());
+    const auto &grouped = out.entries;
     platform::PreferLargePages(grouped.get(), qsizetype(bucketBase.back() * sizeof(NewEntry)));
     std::vector<std::vector<CodeGroups::Stock>> bucketStocks(static_cast<size_t>(bucketCount));
     RunJobs(
@@ -341,11 +345,27 @@ ImportOutcome 序列导入(const QString &root, const QString &name, const QStri
         },
         [] { return true; });
     parsed = {};
-    std::vector<CodeGroups::Stock> stocks;
+    std::vector<CodeGroups::Stock> &stocks = out.stocks;
     for (auto &b : bucketStocks)
         stocks.insert(stocks.end(), b.begin(), b.end());
     bucketStocks = {};
     std::sort(stocks.begin(), stocks.end(), [](const auto &a, const auto &b) { return a.code < b.code; });
+    return out;
+}
+
+// What the rewrite did: files and records written, or the failure it stopped at.
+struct Rewritten {
+    qsizetype filesWritten = 0;
+    qsizetype newRecords = 0;
+    qsizetype replacedRecords = 0;
+    std::optional<QString> failure;
+};
+
+// Rewrite: each stock's file merged with its new entries and replaced, in ascending code
+// order, up to the first failure.
+Rewritten RewriteStocks(const QString &folder, const std::vector<CodeGroups::Stock> &stocks, NewEntry *grouped,
+                        ImportSink &sink, const ImportOptions &options, int workers)
+{
     // The data folder is made only when there is something to write into it; one that
     // cannot be made shows as the failure to write its first file.
     if (!stocks.empty())
@@ -356,9 +376,11 @@ ImportOutcome 序列导入(const QString &root, const QString &name, const QStri
     // numbers are rewritten and the rest stay untouched.
     std::vector<StockResult> results(stocks.size());
     size_t committed = 0;
-    qsizetype filesWritten = 0;
-    qsizetype newRecords = 0, replacedRecords = 0;
-    std::optional<QString> failure;
+    Rewritten out;
+    qsizetype &filesWritten = out.filesWritten;
+    qsizetype &newRecords = out.newRecords;
+    qsizetype &replacedRecords = out.replacedRecords;
+    std::optional<QString> &failure = out.failure;
     constexpr size_t kStocksPerWorker = 8;  // fewer stocks are not worth the threads
     // Files created on more threads than this at once mostly wait for one another in the
     // file system (1,000 stocks: 0.07-0.10 s with 6 writers, 0.11-0.12 s with 15); with
@@ -400,16 +422,16 @@ ImportOutcome 序列导入(const QString &root, const QString &name, const QStri
             const QString path = folder + SeriesFileName(stock.code);
             auto stored = ReadStored(path, holdOld ? &r.old : nullptr);
             if (!stored.ok()) {
-                r.failure = QStringLiteral("无法读取文件：") + stored.status.detail();
+                r.failure = UnreadableFileDetail(stored.status.detail());
             } else {
                 std::vector<SeriesRecord> out;
-                const std::span<NewEntry> news(grouped.get() + stock.from, stock.size);
+                const std::span<NewEntry> news(grouped + stock.from, stock.size);
                 MergeSorted(news, stored.value, out, &r.replaced, &r.written);
                 auto prepared = PrepareReplacement(path, EncodeSeriesFile(out), options.sync, tempFolder());
                 if (prepared.ok())
                     r.prepared = std::move(prepared.value);
                 else
-                    r.failure = QStringLiteral("无法写入文件：") + prepared.status.detail();
+                    r.failure = UnwritableFileDetail(prepared.status.detail());
             }
             r.done.store(true, std::memory_order_release);
         },
@@ -427,7 +449,7 @@ ImportOutcome 序列导入(const QString &root, const QString &name, const QStri
                 if (r.old)
                     closing.push(std::move(r.old));
                 if (!st.ok()) {
-                    failure = QStringLiteral("无法写入文件：") + st.detail();
+                    failure = UnwritableFileDetail(st.detail());
                     break;
                 }
                 ++committed;
@@ -458,9 +480,38 @@ ImportOutcome 序列导入(const QString &root, const QString &name, const QStri
             DiscardReplacement(*r.prepared);
     for (int slot = 0; slot < nextSlot; ++slot)
         QDir().rmdir(ToFsPath(ownFolders[size_t(slot)]));
-    if (failure)
+    return out;
+}
+
+}  // namespace
+
+ImportOutcome 序列导入(const QString &root, const QString &name, const QString &inputPath, ImportSink &sink,
+                      const ImportOptions &options)
+{
+    const QString folder = SeriesFolder(root, name);
+    // Temporary files that a kill left beside this data name's files.
+    if (!name.isEmpty())
+        RemoveLeftoverTemporaries(folder, QStringLiteral("*.Dat"));
+
+    const int workers = WorkerCount(options.workers);
+    SeriesImport run(QStringLiteral("【序列】"), name, sink);
+    if (auto done = run.begin(inputPath, workers))
+        return *done;
+
+    const int bucketCount = run.chunks().size() > 1 ? 64 : 1;
+    auto parsed = ParseAll(run, sink, workers, bucketCount);
+    if (const QString *failure = std::get_if<QString>(&parsed))
         return run.fail(*failure);
-    return run.finish(newRecords, replacedRecords, filesWritten, QStringLiteral("股票文件"));
+    run.releaseInput();
+
+    sink.setBarMax(Bar::File, kMaxCodeNumber);
+    sink.setBarText(Bar::File, QStringLiteral("更新数据。。。"));
+    const Grouped grouped = GroupByCode(std::get<std::vector<ParsedChunk>>(parsed), run, bucketCount, workers);
+
+    const Rewritten done = RewriteStocks(folder, grouped.stocks, grouped.entries.get(), sink, options, workers);
+    if (done.failure)
+        return run.fail(*done.failure);
+    return run.finish(done.newRecords, done.replacedRecords, done.filesWritten, QStringLiteral("股票文件"));
 }
 
 }  // namespace lumenra::store

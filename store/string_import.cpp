@@ -3,7 +3,6 @@
 #include "base/crlflines.h"
 #include "base/fspath.h"
 #include "base/logtime.h"
-#include "base/platform.h"
 #include "base/textfile.h"
 #include "base/textrules.h"
 #include "base/workpool.h"
@@ -225,20 +224,15 @@ ImportOutcome 字符串导入(const QString &root, const QString &name, const QS
     auto failReading = [&](const Status &st) {
         const ErrorNumber num = NumberOf(st);
         const QString desc = Description(st);
-        sink.messages().show(MessageIcon::Warning, QStringLiteral("Lumenra"),
-                             QStringLiteral("错 误 行: \t0\r\n错 误 号: \t") + QString::number(num.number) +
-                                 QStringLiteral("\r\n详    细: \t") + desc);
-        sink.trace(DateTimeStamp() + QStringLiteral(" 写入字符串(") + name + QStringLiteral(")数据错误") +
-                   QString::number(num.number) + QStringLiteral("\t详细:") + desc);
-        sink.log(LogLine(QStringLiteral(" 导入【字符串】数据名：") + name + QStringLiteral("\t 数据错误") +
-                         QString::number(num.number) + QStringLiteral("\t详细:") + desc));
+        sink.messages().show(MessageIcon::Warning, QStringLiteral("Lumenra"), StringReadErrorMessage(num.number, desc));
+        sink.trace(DateTimeStamp() + StringReadErrorTrace(name, num.number, desc));
+        sink.log(LogLine(StringReadErrorText(name, num.number, desc)));
         return ImportOutcome{ImportOutcome::Kind::Failed};
     };
     // A failure while the input is read or the store file written: one log line.
     auto failWriting = [&](const Status &st) {
         const ErrorNumber num = NumberOf(st);
-        sink.log(LogLine(QStringLiteral(" 写入大智慧字符串错误 数据名：") + name + QString::number(num.number) +
-                         QStringLiteral("\t详细:") + Description(st)));
+        sink.log(LogLine(StringWriteErrorText(name, num.number, Description(st))));
         return ImportOutcome{ImportOutcome::Kind::Failed};
     };
     // An input that is no input at all (no data name, empty, not text): the reason alone.

@@ -4,7 +4,7 @@
 #include "base/codec.h"
 #include "base/textfile.h"
 #include "store/tdx_files.h"
-#include "store/tdx_recordarray.h"
+#include "store/recordcoding.h"
 
 #include <QDir>
 

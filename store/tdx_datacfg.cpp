@@ -4,10 +4,10 @@
 #include "base/atomicfile.h"
 #include "base/codec.h"
 #include "base/fspath.h"
-#include "base/platform.h"
+#include "base/platform/files.h"
 #include "base/textfile.h"
 #include "store/tdx_files.h"
-#include "store/tdx_recordarray.h"
+#include "store/recordcoding.h"
 
 #include <QDir>
 

@@ -57,18 +57,6 @@ struct DataConfigRecord {
     friend bool operator==(const DataConfigRecord &, const DataConfigRecord &) = default;
 };
 
-inline void PutLE16(char *out, uint16_t v)
-{
-    out[0] = char(v & 0xFF);
-    out[1] = char(v >> 8);
-}
-
-inline uint16_t GetLE16(const char *in)
-{
-    const auto *b = reinterpret_cast<const unsigned char *>(in);
-    return uint16_t(b[0] | (b[1] << 8));
-}
-
 // The name's code-page-936 bytes cut at a character boundary to at most 48 bytes.
 QByteArray ConfigNameBytes(const QString &name);
 // "mmss" of the time, e.g. "0712" for 10:07:12.

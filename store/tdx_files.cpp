@@ -1,8 +1,11 @@
 #include "store/tdx_files.h"
 
+#include "store/market.h"
+
 #include "base/atomicfile.h"
 #include "base/fspath.h"
-#include "base/platform.h"
+#include "base/platform/files.h"
+#include "base/platform/renames.h"
 #include "base/textfile.h"
 #include "base/textrules.h"
 
@@ -77,7 +80,7 @@ QString SignalFolder(const QString &root, const QString &numberText)
                            QStringLiteral("signals_user_") + NumberInDecimal(numberText)});
 }
 
-int SignalMarket(const QString &code) { return LeadingNumber(code) > 500000 ? 1 : 0; }
+int SignalMarket(const QString &code) { return MarketOfCodeNumber(LeadingNumber(code)); }
 
 QString SignalFilePath(const QString &root, const QString &numberText, const QString &code, bool forWriting)
 {

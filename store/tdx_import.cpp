@@ -8,6 +8,7 @@
 #include "store/fastparse.h"
 #include "store/inputtext.h"
 #include "store/logtexts.h"
+#include "store/market.h"
 #include "store/seriesfile.h"
 #include "store/storepaths.h"
 #include "store/series_common.h"
@@ -41,7 +42,7 @@ int32_t YmdOf(int32_t seconds)
 
 QString SignalFileName(int32_t code)
 {
-    return QString::number(code > 500000 ? 1 : 0) + QLatin1Char('_') +
+    return QString::number(MarketOfCodeNumber(code)) + QLatin1Char('_') +
            QStringLiteral("%1").arg(code, 6, 10, QLatin1Char('0')) + QStringLiteral(".dat");
 }
 
@@ -77,12 +78,12 @@ ImportOutcome ImportSignalSeries(const QString &root, int number, const QString 
         } else if (const qsizetype tab1 = FindTab(piece); tab1 >= 0) {
             const qsizetype tab2 = FindTab(piece, tab1 + 1);
             if (tab2 < 0)
-                return run.fail(LineDetail(index + 1, QStringLiteral("少于三个字段（代码、日期、数值）")));
+                return run.fail(LineDetail(index + 1, TooFewFieldsCause()));
             const QByteArrayView codeField = piece.first(tab1);
             const QByteArrayView dateField = piece.sliced(tab1 + 1, tab2 - tab1 - 1);
             const CodeRead read = ReadCode(codeField, utf8);
             if (read.verdict == CodeRead::Verdict::OutOfRange)
-                return run.fail(LineDetail(index + 1, QStringLiteral("代码超出范围：") + QuotedField(codeField, utf8)));
+                return run.fail(LineDetail(index + 1, CodeOutOfRangeCause(QuotedField(codeField, utf8))));
             if (!read.ok() || read.number == 0) {
                 // A first line whose code holds no digit is a heading: nothing to store.
                 if (index == 0 && !HasDigit(codeField))
@@ -126,7 +127,7 @@ ImportOutcome ImportSignalSeries(const QString &root, int number, const QString 
         const QString path = folder + QDir::separator() + SignalFileName(lines[from].code);
         auto stored = ReadFileBytes(path);
         if (!stored.ok())
-            return run.fail(QStringLiteral("无法读取文件：") + stored.status.detail());
+            return run.fail(UnreadableFileDetail(stored.status.detail()));
         qsizetype tail = 0;
         const std::vector<SignalRecord> old = DecodeSignalFile(stored.value, &tail);
         if (tail != 0)
@@ -153,7 +154,7 @@ ImportOutcome ImportSignalSeries(const QString &root, int number, const QString 
         for (const auto &[date, value] : merged)
             out.push_back({date, value});
         if (const Status st = ReplaceFileAtomically(path, EncodeSignalFile(out), options.sync); !st.ok())
-            return run.fail(QStringLiteral("无法写入文件：") + st.detail());
+            return run.fail(UnwritableFileDetail(st.detail()));
         if (++filesWritten % 500 == 0) {
             sink.setBarValue(Bar::File, int(std::min<size_t>(to, INT32_MAX)));
             sink.letEventsThrough();

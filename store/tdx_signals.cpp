@@ -6,7 +6,7 @@
 #include "base/textfile.h"
 #include "base/textrules.h"
 #include "store/tdx_text.h"
-#include "store/tdx_recordarray.h"
+#include "store/recordcoding.h"
 
 #include <QHash>
 

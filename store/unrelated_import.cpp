@@ -1,10 +1,10 @@
 // Unrelated series: one value per date, bound to no stock, one .oth file per data name.
 #include "base/atomicfile.h"
 #include "base/crlflines.h"
-#include "base/platform.h"
 #include "base/textfile.h"
 #include "base/textrules.h"
 #include "store/importers.h"
+#include "store/logtexts.h"
 #include "store/series_common.h"
 #include "store/seriesfile.h"
 #include "store/storepaths.h"
@@ -72,7 +72,7 @@ ImportOutcome 无关序列导入(const QString &root, const QString &name, const
         (void)MakeFolderPath(SelfDataFolder(root));
         auto stored = ReadSeriesFile(path);
         if (!stored.ok())
-            return run.fail(QStringLiteral("无法读取文件：") + stored.status.detail());
+            return run.fail(UnreadableFileDetail(stored.status.detail()));
         // Stored records follow the new entries in their stored order, unless their
         // time is already in the list; the list is not sorted.
         std::unordered_set<int32_t> storedTimes;
@@ -97,7 +97,7 @@ ImportOutcome 无关序列导入(const QString &root, const QString &name, const
             if (e.keep)
                 out.push_back({e.time, e.value});
         if (const Status st = WriteSeriesFile(path, out, options.sync); !st.ok())
-            return run.fail(QStringLiteral("无法写入文件：") + st.detail());
+            return run.fail(UnwritableFileDetail(st.detail()));
         sink.setBarValue(Bar::File, 1);
         sink.setBarText(Bar::File, QStringLiteral("正在更新。。。"));
         sink.letEventsThrough();

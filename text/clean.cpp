@@ -1,7 +1,7 @@
 #include "text/clean.h"
 
 #include "base/numtext.h"
-#include "base/platform.h"
+#include "base/platform/process.h"
 #include "base/textops.h"
 
 #include <QHash>

@@ -9,6 +9,7 @@
 #include "base/fspath.h"
 #include "base/ini.h"
 #include "base/numtext.h"
+#include "base/programfiles.h"
 #include "base/textfile.h"
 #include "base/textops.h"
 #include "collect/http.h"
@@ -295,7 +296,7 @@ void CollectUi::setClock(collect::Clock clock)
 
 QString CollectUi::settingsFile() const
 {
-    return QDir(ToFsPath(programDir_)).filePath(QStringLiteral("Lumenra_setup.ini"));
+    return QDir(ToFsPath(programDir_)).filePath(SettingsFileName());
 }
 
 void CollectUi::build()

@@ -2,7 +2,10 @@
 // stands in for DZH, holding a store file open or showing its custom-data manager.
 // scripts/test-windows runs these under code page 936 and under code page 1252.
 #include "base/atomicfile.h"
-#include "base/platform.h"
+#include "base/platform/datamanager.h"
+#include "base/platform/errors.h"
+#include "base/platform/files.h"
+#include "base/platform/renames.h"
 #include "base/fspath.h"
 #include "base/ini.h"
 #include "base/textfile.h"

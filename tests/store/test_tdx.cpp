@@ -3,7 +3,7 @@
 #include "store_fixture.h"
 
 #include "base/codec.h"
-#include "base/platform.h"
+#include "base/platform/errors.h"
 #include "store/tdx_blocks.h"
 #include "store/tdx_datacfg.h"
 #include "store/tdx_files.h"

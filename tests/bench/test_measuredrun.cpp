@@ -1,6 +1,6 @@
 // RunMeasured, which the import benchmark uses to time lumenra-cli and read its peak
 // memory: the figures must be the child's own.
-#include "base/platform.h"
+#include "bench/measuredrun.h"
 
 #include <QFile>
 #include <QTemporaryDir>
