@@ -155,23 +155,46 @@ std::vector<PreviewItem> PreviewImport(const QString &root, const std::vector<Pr
     return out;
 }
 
-QString PreviewLine(const PreviewItem &i)
+namespace {
+
+// The words of a preview line in one language.
+struct PreviewWords {
+    const char16_t *series, *string, *unrelated;
+    const char16_t *line;  // %1 name, %2 kind, %3 created, %4 changed, %5 added, %6 replaced, %7 unchanged
+    const char16_t *dropped;  // %1
+    const char16_t *dates;    // put before the date range
+};
+
+constexpr PreviewWords kEnglish{u"series", u"string", u"unrelated",
+                                u"preview %1 (%2): %3 file(s) created, %4 changed; %5 record(s) added, %6 replaced, "
+                                u"%7 unchanged",
+                                u", %1 dropped", u"; "};
+constexpr PreviewWords kChinese{u"序列", u"字符串", u"无关序列",
+                                u"%1（%2）：新建 %3 个文件，修改 %4 个；新增 %5 条记录，替换 %6 条，未变 %7 条",
+                                u"，去掉 %1 条", u"；日期 "};
+
+QString LineIn(const PreviewWords &w, const PreviewItem &i)
 {
-    const QString kind = i.kind == Kind::Series ? QStringLiteral("series") : i.kind == Kind::String ? QStringLiteral("string")
-                                                                                                  : QStringLiteral("unrelated");
-    QString line = QStringLiteral("preview %1 (%2): %3 file(s) created, %4 changed; %5 record(s) added, %6 replaced, %7 unchanged")
-                       .arg(i.name, kind)
+    const char16_t *kind = i.kind == Kind::Series ? w.series : i.kind == Kind::String ? w.string : w.unrelated;
+    QString line = QString::fromUtf16(w.line)
+                       .arg(i.name, QString::fromUtf16(kind))
                        .arg(i.created.size())
                        .arg(i.changed.size())
                        .arg(i.added)
                        .arg(i.replaced)
                        .arg(i.unchanged);
     if (i.dropped > 0)
-        line += QStringLiteral(", %1 dropped").arg(i.dropped);
+        line += QString::fromUtf16(w.dropped).arg(i.dropped);
     if (!i.dateRange.isEmpty())
-        line += QStringLiteral("; ") + i.dateRange;
+        line += QString::fromUtf16(w.dates) + i.dateRange;
     return line;
 }
+
+}  // namespace
+
+QString PreviewLine(const PreviewItem &i) { return LineIn(kEnglish, i); }
+
+QString PreviewLineZh(const PreviewItem &i) { return LineIn(kChinese, i); }
 
 std::vector<PreviewItem> PreviewItemsOf(const RunLists &lists)
 {
@@ -192,24 +215,6 @@ std::vector<PreviewItem> PreviewItemsOf(const RunLists &lists)
     for (const ListEntry &e : lists.unrelated)
         add(e.name, Kind::Unrelated);
     return items;
-}
-
-QString PreviewLineZh(const PreviewItem &i)
-{
-    const QString kind = i.kind == Kind::Series ? QStringLiteral("序列") : i.kind == Kind::String ? QStringLiteral("字符串")
-                                                                                                  : QStringLiteral("无关序列");
-    QString line = QStringLiteral("%1（%2）：新建 %3 个文件，修改 %4 个；新增 %5 条记录，替换 %6 条，未变 %7 条")
-                       .arg(i.name, kind)
-                       .arg(i.created.size())
-                       .arg(i.changed.size())
-                       .arg(i.added)
-                       .arg(i.replaced)
-                       .arg(i.unchanged);
-    if (i.dropped > 0)
-        line += QStringLiteral("，去掉 %1 条").arg(i.dropped);
-    if (!i.dateRange.isEmpty())
-        line += QStringLiteral("；日期 ") + i.dateRange;
-    return line;
 }
 
 }  // namespace lumenra::store
