@@ -2,13 +2,69 @@
 
 #include "base/platform/codepage936.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace lumenra::codec {
 
 bool IsAscii(QByteArrayView bytes)
 {
-    for (char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80)
+    return FirstNonAscii(bytes, 0, bytes.size()) == bytes.size();
+}
+
+qsizetype FirstNonAscii(QByteArrayView text, qsizetype from, qsizetype to)
+{
+    const char *p = text.data();
+    qsizetype i = from;
+    for (; i + 8 <= to; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        if (w & 0x8080808080808080ull)
+            break;
+    }
+    for (; i < to; ++i)
+        if (static_cast<unsigned char>(p[i]) >= 0x80)
+            return i;
+    return to;
+}
+
+bool IsValidUtf8(QByteArrayView text, qsizetype from)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+    const qsizetype n = text.size();
+    qsizetype i = from;
+    while (i < n) {
+        if (p[i] < 0x80) {
+            i = FirstNonAscii(text, i, n);
+            continue;
+        }
+        const unsigned c = p[i];
+        int len;
+        unsigned lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            if (c == 0xE0)
+                lo = 0xA0;
+            else if (c == 0xED)
+                hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            if (c == 0xF0)
+                lo = 0x90;
+            else if (c == 0xF4)
+                hi = 0x8F;
+        } else {
             return false;
+        }
+        if (i + len > n || p[i + 1] < lo || p[i + 1] > hi)
+            return false;
+        for (int k = 2; k < len; ++k)
+            if (p[i + k] < 0x80 || p[i + k] > 0xBF)
+                return false;
+        i += len;
+    }
     return true;
 }
 

@@ -58,5 +58,10 @@ QString DecodeFile(QByteArrayView bytes);
 
 // True when every byte is below 0x80 (so bytes and characters coincide).
 bool IsAscii(QByteArrayView bytes);
+// The first byte in from ... to-1 that is 0x80 or more, or to.
+qsizetype FirstNonAscii(QByteArrayView bytes, qsizetype from, qsizetype to);
+// True when the bytes from `from` on are strict UTF-8: no overlong forms, no surrogates,
+// nothing above U+10FFFF; four-byte sequences allowed.
+bool IsValidUtf8(QByteArrayView bytes, qsizetype from = 0);
 
 }  // namespace lumenra::codec

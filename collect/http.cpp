@@ -56,45 +56,9 @@ bool IsUtf8Body(QByteArrayView body)
         return false;
     if (codec::HasUtf8Bom(body))
         return true;
-    const auto at = [&](qsizetype i) { return static_cast<unsigned char>(body[i]); };
-    bool wide = false;
-    qsizetype i = 0;
-    while (i < n) {
-        const unsigned char b = at(i);
-        if (b < 0x80) {
-            ++i;
-            continue;
-        }
-        wide = true;
-        int trail = 0;
-        unsigned char low = 0x80, high = 0xBF;  // range of the first trail byte
-        if (b >= 0xC2 && b <= 0xDF) {
-            trail = 1;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            trail = 2;
-            if (b == 0xE0)
-                low = 0xA0;  // overlong below
-            else if (b == 0xED)
-                high = 0x9F;  // surrogates above
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            trail = 3;
-            if (b == 0xF0)
-                low = 0x90;
-            else if (b == 0xF4)
-                high = 0x8F;  // above U+10FFFF
-        } else {
-            return false;  // a trail byte, an overlong C0/C1 lead or F5..FF
-        }
-        if (n - i - 1 < trail)
-            return false;
-        if (at(i + 1) < low || at(i + 1) > high)
-            return false;
-        for (int k = 2; k <= trail; ++k)
-            if ((at(i + k) & 0xC0) != 0x80)
-                return false;
-        i += trail + 1;
-    }
-    return wide;
+    // Strict UTF-8 with at least one multi-byte sequence (a pure ASCII body says nothing).
+    const qsizetype first = codec::FirstNonAscii(body, 0, n);
+    return first < n && codec::IsValidUtf8(body, first);
 }
 
 QString DecodeAs(QByteArrayView body, QStringView charset)

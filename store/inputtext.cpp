@@ -19,64 +19,6 @@ namespace lumenra::store::detail {
 
 namespace {
 
-// The first byte at or after from that is 0x80 or more, or the end.
-qsizetype FirstNonAscii(QByteArrayView text, qsizetype from, qsizetype to)
-{
-    const char *p = text.data();
-    qsizetype i = from;
-    for (; i + 8 <= to; i += 8) {
-        uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        if (w & 0x8080808080808080ull)
-            break;
-    }
-    for (; i < to; ++i)
-        if (static_cast<unsigned char>(p[i]) >= 0x80)
-            return i;
-    return to;
-}
-
-// True when the bytes from `from` on are valid UTF-8 (no overlong forms, no surrogates).
-bool ValidUtf8From(QByteArrayView text, qsizetype from)
-{
-    const auto *p = reinterpret_cast<const unsigned char *>(text.data());
-    const qsizetype n = text.size();
-    qsizetype i = from;
-    while (i < n) {
-        if (p[i] < 0x80) {
-            i = FirstNonAscii(text, i, n);
-            continue;
-        }
-        const unsigned c = p[i];
-        int len;
-        unsigned lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            if (c == 0xE0)
-                lo = 0xA0;
-            else if (c == 0xED)
-                hi = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            if (c == 0xF0)
-                lo = 0x90;
-            else if (c == 0xF4)
-                hi = 0x8F;
-        } else {
-            return false;
-        }
-        if (i + len > n || p[i + 1] < lo || p[i + 1] > hi)
-            return false;
-        for (int k = 2; k < len; ++k)
-            if (p[i + k] < 0x80 || p[i + k] > 0xBF)
-                return false;
-        i += len;
-    }
-    return true;
-}
-
 // Line ends and the first non-ASCII byte of a text, counted in blocks on the workers.
 struct TextShape {
     qsizetype cr = 0, lf = 0, crlf = 0;
@@ -100,7 +42,7 @@ TextShape ShapeOf(QByteArrayView text, int workers)
             s.lf = qsizetype(c.lf);
             s.crlf = qsizetype(c.crlf);
             const bool high = c.high;
-            s.firstNonAscii = high ? FirstNonAscii(text, from, to) : to;
+            s.firstNonAscii = high ? codec::FirstNonAscii(text, from, to) : to;
         },
         [] { return true; });
     TextShape all;
@@ -265,12 +207,12 @@ Result<InputText> LoadInput(const QString &path, InputKind kind, int workers)
         shape.cr = qsizetype(counted->cr);
         shape.lf = qsizetype(counted->lf);
         shape.crlf = qsizetype(counted->crlf);
-        shape.firstNonAscii = counted->high ? FirstNonAscii(in.view_, 0, in.view_.size()) : in.view_.size();
+        shape.firstNonAscii = counted->high ? codec::FirstNonAscii(in.view_, 0, in.view_.size()) : in.view_.size();
     } else {
         shape = ShapeOf(in.view_, workers);
     }
     if (!in.utf8_ && shape.firstNonAscii < in.view_.size())
-        in.utf8_ = ValidUtf8From(in.view_, shape.firstNonAscii);
+        in.utf8_ = codec::IsValidUtf8(in.view_, shape.firstNonAscii);
     if (!shape.canonicalLineEnds()) {
         QByteArray fixed = WithCrLf(in.view_);
         in.bytes_ = std::move(fixed);
