@@ -8,6 +8,7 @@
 #include "base/textfile.h"
 #include "cli/clitext.h"
 #include "cli/console.h"
+#include "cli/exitstatus.h"
 #include "collect/rule.h"
 #include "collect/run.h"
 #include "extract/extraction.h"
@@ -196,7 +197,7 @@ int PrintRecordLines(collect::CollectEngine &engine, const RecordOptions &option
 {
     const RecordLines records = BuildRecordLines(engine, options);
     if (records.limited)
-        return 1;
+        return kExitFailed;
     // Without a line nothing is written (an --out file keeps what an earlier run wrote)
     // and the reason follows.
     if (!records.lines.isEmpty()) {
@@ -207,7 +208,7 @@ int PrintRecordLines(collect::CollectEngine &engine, const RecordOptions &option
             const Status written = WriteOutFile(options.outFile, codec::Encode(text));
             if (!written.ok()) {
                 WriteLine(stderr, QStringLiteral("lumenra-cli collect: ") + written.message());
-                return 1;
+                return kExitFailed;
             }
         } else {
             // UTF-8 on every system, as the source text of --source; --out gives code page 936.
@@ -219,10 +220,10 @@ int PrintRecordLines(collect::CollectEngine &engine, const RecordOptions &option
             WriteRaw(stdout, out);
             std::fflush(stdout);
         }
-        return 0;
+        return kExitOk;
     }
     WriteLine(stderr, QStringLiteral("lumenra-cli collect: ") + CliText::tr("no record lines: %1").arg(records.reason));
-    return 1;
+    return kExitFailed;
 }
 
 }  // namespace lumenra::cli
