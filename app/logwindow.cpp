@@ -1,6 +1,6 @@
 #include "app/logwindow.h"
 
-#include "app/messageboxes.h"
+#include "app/widgets/messageboxes.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "app/runhost.h"
 
-#include "app/progressbar.h"
+#include "app/widgets/progressbar.h"
 #include "base/platform/datamanager.h"
 #include "base/programfiles.h"
 #include "base/wait.h"

@@ -12,6 +12,9 @@ function(lumenra_export_headers target visibility folder)
   set(root "${CMAKE_BINARY_DIR}/include/${target}")
   file(MAKE_DIRECTORY "${root}")
   if(NOT EXISTS "${root}/${folder}")
+    # A nested folder (app/widgets) is linked inside a folder of its parent's name.
+    get_filename_component(parent "${root}/${folder}" DIRECTORY)
+    file(MAKE_DIRECTORY "${parent}")
     file(CREATE_LINK "${CMAKE_SOURCE_DIR}/${folder}" "${root}/${folder}" SYMBOLIC RESULT linked)
     if(NOT linked EQUAL 0)
       # A host without symbolic links (Windows without the right to make them) still

@@ -1,10 +1,10 @@
 // Saves PNG pictures of the collection windows: the main window in advanced mode after a
 // test import, each rule panel, the rule wizard Form3 and the source viewer Form5.
 // Usage: collectui_screenshots <output folder>
-#include "app/collectui/collectui.h"
-#include "app/collectui/panels.h"
+#include "app/collect/collectui.h"
+#include "app/collect/panels.h"
 #include "app/mainwindow.h"
-#include "app/tdxpanel.h"
+#include "app/tdx/tdxpanel.h"
 #include "base/codec.h"
 #include "collect/run.h"
 #include "../common/screenshots.h"
@@ -54,7 +54,7 @@ int main(int argc, char **argv)
     page += QStringLiteral("</table>\r\n");
     Write(p + QStringLiteral("行情.txt"), page);
 
-    Form1 w(p, &messages);
+    MainWindow w(p, &messages);
     CollectUi *ui = w.collectUi();
     collect::CollectEngine &engine = ui->engine();
     engine.dataItems().items = {{QStringLiteral("收盘价"), 5, QStringLiteral("1")},
@@ -92,10 +92,10 @@ int main(int argc, char **argv)
 
     ui->openWizard();
     QTest::qWait(50);
-    ok &= Save(*ui->form3(), out + QStringLiteral("/collect-form3.png"));
+    ok &= Save(*ui->ruleWizard(), out + QStringLiteral("/collect-form3.png"));
 
     ui->openViewer();
-    Form5Window *viewer = ui->form5();
+    SourceViewer *viewer = ui->sourceViewer();
     viewer->resize(800, 640);
     // The five steps: start marker, end marker, list separator, one list item, data separator.
     const auto select = [&](int box, const QString &what, bool last) {

@@ -4,14 +4,14 @@
 // question, input and opener services answer at once.
 #include "apptest.h"
 
-#include "app/collectui/collectui.h"
-#include "app/collectui/panels.h"
-#include "app/collectui/recordmodel.h"
-#include "app/form4.h"
-#include "app/form6.h"
+#include "app/collect/collectui.h"
+#include "app/collect/panels.h"
+#include "app/collect/recordmodel.h"
+#include "app/tdx/userblockswindow.h"
+#include "app/tdx/formulatextwindow.h"
 #include "app/mainwindow.h"
-#include "app/screenplace.h"
-#include "app/tdxpanel.h"
+#include "app/widgets/screenplace.h"
+#include "app/tdx/tdxpanel.h"
 #include "base/ini.h"
 #include "collect/run.h"
 #include "../common/clirun.h"
@@ -97,7 +97,7 @@ protected:
     {
         if (advanced)
             WriteGbk(file(QStringLiteral("Lumenra_setup.ini")), QStringLiteral("[界面]\r\n高级=1\r\n"));
-        w = std::make_unique<Form1>(prog(), &messages);
+        w = std::make_unique<MainWindow>(prog(), &messages);
         ui = w->collectUi();
         ASSERT_NE(ui, nullptr);
         ui->setServices(&questions, &inputs, &opener);
@@ -141,7 +141,7 @@ protected:
     FakeQuestions questions;
     FakeInputs inputs;
     RecordingOpener opener;
-    std::unique_ptr<Form1> w;
+    std::unique_ptr<MainWindow> w;
     CollectUi *ui = nullptr;
 };
 
@@ -244,8 +244,8 @@ TEST_F(CollectUiTest, EveryWindowOpensInsideTheMainWindowsScreen)
     w->tdxPanel()->showFormulaText();
     const QRect area = w->screen()->availableGeometry();
     const std::pair<const char *, QWidget *> windows[] = {
-        {"collection tools", ui->toolWindow()}, {"TDX tools", w->tdxPanel()}, {"Form3", ui->form3()},
-        {"Form5", ui->form5()},                 {"Form4", w->tdxPanel()->form4()}, {"Form6", w->tdxPanel()->form6()},
+        {"collection tools", ui->toolWindow()}, {"TDX tools", w->tdxPanel()}, {"Form3", ui->ruleWizard()},
+        {"Form5", ui->sourceViewer()},                 {"Form4", w->tdxPanel()->userBlocksWindow()}, {"Form6", w->tdxPanel()->formulaTextWindow()},
     };
     for (const auto &[what, window] : windows) {
         SCOPED_TRACE(what);
@@ -264,8 +264,8 @@ TEST_F(CollectUiTest, AdvancedModeButtonsReachTheEngine)
     QTest::mouseClick(ui->rulePanels()->ui.Command15, Qt::LeftButton);
     EXPECT_TRUE(ui->rulePanels()->ui.Frame2_3->isVisible());
     QTest::mouseClick(ex().Command7, Qt::LeftButton);
-    ASSERT_NE(ui->form3(), nullptr);
-    EXPECT_TRUE(ui->form3()->isVisible());
+    ASSERT_NE(ui->ruleWizard(), nullptr);
+    EXPECT_TRUE(ui->ruleWizard()->isVisible());
 }
 
 // ---- extraction panel ----
@@ -456,7 +456,7 @@ TEST_F(CollectUiTest, ViewerTakesTheSameSelectionOverANewText)
     start();
     loadSource(QStringLiteral("x<s>one"));
     ui->openViewer();
-    Form5Window *v = ui->form5();
+    SourceViewer *v = ui->sourceViewer();
     const auto selectFirst = [&](int box, const QString &what) {
         SourceBox *b = v->boxes[static_cast<size_t>(box)];
         const qsizetype at = b->toPlainText().indexOf(what);
@@ -832,7 +832,7 @@ TEST_F(CollectUiTest, WizardChoosersAndDateVariableInsertion)
     ui->openWizard();
     EXPECT_TRUE(ui->engine().rule().startMarker.isEmpty());
     EXPECT_TRUE(ui->engine().rule().filter.isEmpty());
-    Form3Window *f = ui->form3();
+    RuleWizard *f = ui->ruleWizard();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->windowTitle(), QStringLiteral("添加网址采集导入"));
     QComboBox *dates = f->ui.Combo2;
@@ -881,7 +881,7 @@ TEST_F(CollectUiTest, RuleChooserKeepsRelativePathsAndSkipsLinks)
 #endif
     start();
     ui->openWizard();
-    Form3Window *f = ui->form3();
+    RuleWizard *f = ui->ruleWizard();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->ui.Combo1->count(), 1);
     auto *timer = f->findChild<QTimer *>(QStringLiteral("Timer1"));
@@ -941,16 +941,16 @@ TEST_F(CollectUiTest, WizardFetchesTheSourceOnceAtATime)
     server.route("/page", slow);
     start();
     ui->openWizard();
-    ui->form3()->ui.网址->setText(server.url(QStringLiteral("/page")));
+    ui->ruleWizard()->ui.网址->setText(server.url(QStringLiteral("/page")));
     bool secondRefused = false;
     QTimer::singleShot(100, ui, [&] {
         ui->wizardFetchSource();  // the first fetch is still trickling in
-        secondRefused = ui->form3()->ui.Text1->toPlainText().isEmpty();
+        secondRefused = ui->ruleWizard()->ui.Text1->toPlainText().isEmpty();
     });
     ui->wizardFetchSource();
     EXPECT_TRUE(secondRefused);
     EXPECT_EQ(server.requests().size(), 1);
-    EXPECT_EQ(ui->form3()->ui.Text1->toPlainText(), QStringLiteral("<p>行情</p>\n"));
+    EXPECT_EQ(ui->ruleWizard()->ui.Text1->toPlainText(), QStringLiteral("<p>行情</p>\n"));
 }
 
 TEST_F(CollectUiTest, WizardAddRefusesAsksAndInsertsAtTheTop)
@@ -961,7 +961,7 @@ TEST_F(CollectUiTest, WizardAddRefusesAsksAndInsertsAtTheTop)
     const QString task = QStringLiteral("【行情】http://h.example/q");
     tasks->addItems({task, QStringLiteral("其他|x.txt"), task});
     ui->openWizard();
-    Form3Window *f = ui->form3();
+    RuleWizard *f = ui->ruleWizard();
     auto &u = f->ui;
 
     u.网址->setText(QStringLiteral("http://h.ex"));  // 11 characters
@@ -996,7 +996,7 @@ TEST_F(CollectUiTest, WizardAddRefusesAsksAndInsertsAtTheTop)
     EXPECT_EQ(ui->engine().rule().codeIndex, QStringLiteral("0"));
     // The save ran after the task was added (and stopped at its first check).
     EXPECT_EQ(messageTexts().last(), QStringLiteral("请设置列表分隔符"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ui->form3() == nullptr; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ui->ruleWizard() == nullptr; }, 2000));
 }
 
 TEST_F(CollectUiTest, WizardAddWithAnEmptyRemarkWarnsAndGoesOn)
@@ -1004,7 +1004,7 @@ TEST_F(CollectUiTest, WizardAddWithAnEmptyRemarkWarnsAndGoesOn)
     start();
     ui->openWizard();
     ui->engine().rule().codeIndex.clear();
-    ui->form3()->ui.网址->setText(QStringLiteral("http://h.example/page"));
+    ui->ruleWizard()->ui.网址->setText(QStringLiteral("http://h.example/page"));
     ui->wizardAdd();
     ASSERT_FALSE(messages.shown.empty());
     EXPECT_EQ(messageTexts().first(), QStringLiteral("请输入一个备注,以便管理"));
@@ -1046,7 +1046,7 @@ TEST_F(CollectUiTest, ViewerWizardSteps)
     start();
     loadSource(QStringLiteral("<t>a|b\r\nc|d\r\ne|f</t>tail</t>"));
     ui->openViewer();
-    Form5Window *v = ui->form5();
+    SourceViewer *v = ui->sourceViewer();
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->windowTitle(), QStringLiteral("源码查看"));
     EXPECT_EQ(ui->viewerBoxText(0), ui->engine().state().sourceView);
@@ -1126,11 +1126,11 @@ TEST_F(CollectUiTest, ViewerTakesAnUntypedSourceAsItIs)
         ui->engine().state().sourceView = row.source;
         ui->refresh();
         ui->openViewer();
-        ASSERT_NE(ui->form5(), nullptr);
+        ASSERT_NE(ui->sourceViewer(), nullptr);
         EXPECT_EQ(ui->viewerBoxText(0), row.source);
         ui->viewerReload();
         EXPECT_EQ(ui->viewerBoxText(0), row.source);
-        SourceBox *b = ui->form5()->boxes[0];
+        SourceBox *b = ui->sourceViewer()->boxes[0];
         b->setFocus();
         b->moveCursor(QTextCursor::End);
         QTest::keyClicks(b, QStringLiteral("x"));
@@ -1152,7 +1152,7 @@ TEST_F(CollectUiTest, ViewerWorksOnWhatTheBoxesHold)
     text1->moveCursor(QTextCursor::End);
     QTest::keyClicks(text1, QStringLiteral("XY"));
     ui->openViewer();
-    Form5Window *v = ui->form5();
+    SourceViewer *v = ui->sourceViewer();
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(ui->viewerBoxText(0), QStringLiteral("<t>a|b\r\nc|d</t>XY"));
     EXPECT_EQ(v->boxes[0]->toPlainText(), QStringLiteral("<t>a|b\nc|d</t>XY"));
@@ -1363,7 +1363,7 @@ TEST_F(CollectUiTest, FindInTheSourceBoxAndTheViewer)
     EXPECT_EQ(messageTexts().size(), 2);
 
     ui->openViewer();
-    Form5Window *v = ui->form5();
+    SourceViewer *v = ui->sourceViewer();
     v->ui.Text2->setText(QStringLiteral("xyz"));
     ui->viewerFindNext();
     EXPECT_EQ(v->boxes[0]->textCursor().selectedText(), QStringLiteral("xyz"));
@@ -1432,7 +1432,7 @@ TEST_F(CollectUiTest, ViewerFindPopupOpensCentredAndDrags)
 {
     start();
     ui->openViewer();
-    Form5Window *v = ui->form5();
+    SourceViewer *v = ui->sourceViewer();
     v->resize(800, 640);
     ui->viewerShowFind();
     QWidget *popup = v->ui.Picture1;
@@ -1460,7 +1460,7 @@ TEST_F(CollectUiTest, ViewerFindButtonFollowsAdvancedMode)
         start(row.advanced);
         w->show();
         ui->openViewer();
-        Form5Window *v = ui->form5();
+        SourceViewer *v = ui->sourceViewer();
         ASSERT_NE(v, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(v));
         EXPECT_EQ(v->ui.Command12->isVisible(), row.advanced);
@@ -1570,7 +1570,7 @@ TEST_F(CollectUiTest, CaptionsShowWhole)
     };
     const Row rows[] = {
         {"extraction panel", ui->extractPanel()}, {"record panel", ui->recordPanel()}, {"rule panels", ui->rulePanels()},
-        {"rule wizard", ui->form3()},             {"source viewer", ui->form5()},
+        {"rule wizard", ui->ruleWizard()},             {"source viewer", ui->sourceViewer()},
     };
     for (int n = 1; n <= 6; ++n) {
         ui->switchPanel(n);
@@ -1593,7 +1593,7 @@ TEST_F(CollectUiTest, ViewerRowsNeverOverlap)
     start();
     loadSource(kSource);
     ui->openViewer();
-    Form5Window *v = ui->form5();
+    SourceViewer *v = ui->sourceViewer();
     ASSERT_NE(v, nullptr);
     struct Row {
         const char *what;
@@ -1715,7 +1715,7 @@ TEST_F(CollectUiTest, EveryRuleOfTheRuleSetGivesTheSameLinesInTheWindowAndTheCli
         ui->chooseDataName(0);
         ui->openWizard();
         ui->wizardFillRuleChooser();
-        const int index = ui->form3()->ui.Combo1->findData(name);
+        const int index = ui->ruleWizard()->ui.Combo1->findData(name);
         ASSERT_GT(index, 0);
         ui->wizardChooseRule(index);
         EXPECT_EQ(ui->engine().state().dataKind, row.kind) << "the rule keeps the type chosen";
@@ -1725,7 +1725,7 @@ TEST_F(CollectUiTest, EveryRuleOfTheRuleSetGivesTheSameLinesInTheWindowAndTheCli
         } else {
             rec().Text3->setText(line0);
             ui->saveRule();
-            ui->form3()->close();
+            ui->ruleWizard()->close();
         }
         EXPECT_EQ(recordRows(), row.expected) << messageTexts().join(u'/').toStdString();
         EXPECT_EQ(cliLines, row.expected) << cli.err.toStdString();

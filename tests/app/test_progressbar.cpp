@@ -1,6 +1,6 @@
 // Tests of the progress bar control: properties and their clamping, change
 // notification, the shown text, and the drawing checked on rendered images.
-#include "app/progressbar.h"
+#include "app/widgets/progressbar.h"
 
 #include <gtest/gtest.h>
 

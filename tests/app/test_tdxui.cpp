@@ -2,13 +2,13 @@
 // (formula text), the signal editor, the 菜单 entries and the advanced mode.
 #include "apptest.h"
 
-#include "app/collectui/collectui.h"
-#include "app/form4.h"
-#include "app/form6.h"
-#include "app/formulatext.h"
+#include "app/collect/collectui.h"
+#include "app/tdx/userblockswindow.h"
+#include "app/tdx/formulatextwindow.h"
+#include "app/tdx/formulatext.h"
 #include "app/mainwindow.h"
-#include "app/tdxdialogs.h"
-#include "app/tdxpanel.h"
+#include "app/tdx/tdxdialogs.h"
+#include "app/tdx/tdxpanel.h"
 #include "base/ini.h"
 #include "collect/run.h"
 #include "store/tdx_blocks.h"
@@ -88,9 +88,9 @@ protected:
     QString tdxRoot() const { return Native(tdx_.path()); }
     QString tdxFile(const QString &rel) const { return tdx_.path() + QLatin1Char('/') + rel; }
 
-    std::unique_ptr<Form1> start()
+    std::unique_ptr<MainWindow> start()
     {
-        auto w = std::make_unique<Form1>(prog(), &messages_);
+        auto w = std::make_unique<MainWindow>(prog(), &messages_);
         w->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
         auto *timer = w->findChild<QTimer *>(QStringLiteral("延迟读取默认"));
@@ -185,7 +185,7 @@ TEST_F(TdxWindowTest, Command19ShowsTheTextOfTheChosenItemAndReplacesItOnTheNext
     EXPECT_EQ(w->collectUi()->engine().state().dataKind, QStringLiteral("序列"));
 
     click(*w, QStringLiteral("Command19"));
-    Form6 *form6 = panel->form6();
+    FormulaTextWindow *form6 = panel->formulaTextWindow();
     ASSERT_NE(form6, nullptr);
     EXPECT_TRUE(form6->isVisible());
     EXPECT_EQ(form6->windowTitle(), QStringLiteral("公式调用"));
@@ -202,7 +202,7 @@ TEST_F(TdxWindowTest, Command19ShowsTheTextOfTheChosenItemAndReplacesItOnTheNext
     names->setCurrentIndex(1);
     QMetaObject::invokeMethod(names, "activated", Q_ARG(int, 1));
     click(*w, QStringLiteral("Command19"));
-    EXPECT_EQ(panel->form6(), form6);  // one window, its whole text replaced
+    EXPECT_EQ(panel->formulaTextWindow(), form6);  // one window, its whole text replaced
     EXPECT_EQ(form6->formulaText(), FormulaCallText(QStringLiteral("12"), QStringLiteral("简称"), true));
 }
 
@@ -215,7 +215,7 @@ protected:
 
 TEST_F(Form4Test, LayoutAndCaptions)
 {
-    Form4 form(prog(), messages_);
+    UserBlocksWindow form(prog(), messages_);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Form4"));
     struct Row {
         const char *name;
@@ -250,14 +250,14 @@ TEST_F(Form4Test, LayoutAndCaptions)
 
 TEST_F(Form4Test, WithoutTheBlockFolderOnlyTheOwnBlockIsListed)
 {
-    Form4 form(prog(), messages_);
+    UserBlocksWindow form(prog(), messages_);
     EXPECT_EQ(items(child<QListWidget>(form, QStringLiteral("List1"))), QStringList{QStringLiteral("自选股")});
     ASSERT_EQ(messages_.shown.size(), 1u);
     EXPECT_EQ(messages_.shown[0].title, QStringLiteral("Lumenra"));
     EXPECT_EQ(messages_.shown[0].text, QStringLiteral("程序未放在通达信根目录，将无法写入板块中"));
 
     QDir().mkpath(blockFolder());
-    Form4 again(prog(), messages_);
+    UserBlocksWindow again(prog(), messages_);
     ASSERT_EQ(messages_.shown.size(), 2u);
     EXPECT_EQ(messages_.shown[1].text, QStringLiteral("通达信未创建用户板块，当前仅能添加进自选股"));
 }
@@ -275,7 +275,7 @@ TEST_F(Form4Test, BlocksAndTheirCodesAndTheCacheSetting)
     ASSERT_TRUE(IniWrite(prog() + QStringLiteral("lhb_setup.ini"), QStringLiteral("设置"), QStringLiteral("板块刷新"),
                          QStringLiteral("1")));
 
-    Form4 form(prog(), messages_);
+    UserBlocksWindow form(prog(), messages_);
     EXPECT_TRUE(messages_.shown.empty());
     auto *list1 = child<QListWidget>(form, QStringLiteral("List1"));
     auto *list3 = child<QListWidget>(form, QStringLiteral("List3"));
@@ -307,7 +307,7 @@ TEST_F(Form4Test, AClickOnTheBlockShownReadsItsFileAgain)
                EncodeBlockConfig({{QStringLiteral("我的板块"), QStringLiteral("WDBK")}}));
     WriteBytes(blockFolder() + QStringLiteral("ZXG.blk"), "1600000\r\n");
     WriteBytes(blockFolder() + QStringLiteral("WDBK.blk"), "1600036\r\n");
-    Form4 form(prog(), messages_);
+    UserBlocksWindow form(prog(), messages_);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     auto *list1 = child<QListWidget>(form, QStringLiteral("List1"));
@@ -332,12 +332,12 @@ TEST_F(Form4Test, Command11OpensOneBlocksWindowAndReadsTheBlocksAgainOnceItWasCl
                EncodeBlockConfig({{QStringLiteral("板块一"), QStringLiteral("B1")}}));
     auto w = start();
     click(*w, QStringLiteral("Command11"));
-    Form4 *form = w->tdxPanel()->form4();
+    UserBlocksWindow *form = w->tdxPanel()->userBlocksWindow();
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(form->isModal());
     click(*w, QStringLiteral("Command11"));
-    EXPECT_EQ(w->tdxPanel()->form4(), form);
+    EXPECT_EQ(w->tdxPanel()->userBlocksWindow(), form);
 
     // A block made in TDX after the window was closed is listed when it opens again.
     form->close();
@@ -345,7 +345,7 @@ TEST_F(Form4Test, Command11OpensOneBlocksWindowAndReadsTheBlocksAgainOnceItWasCl
                EncodeBlockConfig({{QStringLiteral("板块一"), QStringLiteral("B1")},
                                   {QStringLiteral("板块二"), QStringLiteral("B2")}}));
     click(*w, QStringLiteral("Command11"));
-    form = w->tdxPanel()->form4();
+    form = w->tdxPanel()->userBlocksWindow();
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(items(child<QListWidget>(*form, QStringLiteral("List1"))),
@@ -654,10 +654,10 @@ TEST_F(TdxWindowTest, AdvancedModeShowsThePanelAndTheMenu)
 
     // The panel's buttons reach the two windows.
     click(*panel, QStringLiteral("打开板块"));
-    EXPECT_NE(panel->form4(), nullptr);
+    EXPECT_NE(panel->userBlocksWindow(), nullptr);
     click(*panel, QStringLiteral("打开公式调用"));
-    ASSERT_NE(panel->form6(), nullptr);
-    EXPECT_TRUE(panel->form6()->formulaText().contains(QStringLiteral("数据号:=99;")));
+    ASSERT_NE(panel->formulaTextWindow(), nullptr);
+    EXPECT_TRUE(panel->formulaTextWindow()->formulaText().contains(QStringLiteral("数据号:=99;")));
 }
 
 TEST_F(TdxWindowTest, WithoutTheSwitchEverythingStaysHidden)

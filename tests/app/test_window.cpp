@@ -1,16 +1,16 @@
 // The main window under the offscreen platform: layout, start-up, the three lists and
 // their drops, drops onto the window, and the import run behind "开始导入".
 #include "app/inputlists.h"
-#include "app/logmodel.h"
+#include "app/widgets/logmodel.h"
 #include "app/logwindow.h"
 #include "app/mainwindow.h"
-#include "app/messageboxes.h"
-#include "app/progressbar.h"
-#include "app/collectui/collectui.h"
-#include "app/collectui/panels.h"
-#include "app/form4.h"
-#include "app/form6.h"
-#include "app/tdxpanel.h"
+#include "app/widgets/messageboxes.h"
+#include "app/widgets/progressbar.h"
+#include "app/collect/collectui.h"
+#include "app/collect/panels.h"
+#include "app/tdx/userblockswindow.h"
+#include "app/tdx/formulatextwindow.h"
+#include "app/tdx/tdxpanel.h"
 #include "collect/run.h"
 #include "collect/state.h"
 #include "../common/storebytes.h"
@@ -149,15 +149,15 @@ protected:
     }
 
     // Starts the window and waits until the start-up timer has loaded the lists.
-    std::unique_ptr<Form1> start()
+    std::unique_ptr<MainWindow> start()
     {
-        auto w = std::make_unique<Form1>(prog(), &messages_);
+        auto w = std::make_unique<MainWindow>(prog(), &messages_);
         w->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
         waitLoaded(*w);
         return w;
     }
-    static void waitLoaded(Form1 &w)
+    static void waitLoaded(MainWindow &w)
     {
         auto *timer = w.findChild<QTimer *>(QStringLiteral("延迟读取默认"));
         ASSERT_NE(timer, nullptr);
@@ -165,14 +165,14 @@ protected:
     }
 
     template <class T>
-    static T *child(const Form1 &w, const QString &name)
+    static T *child(const MainWindow &w, const QString &name)
     {
         T *c = w.findChild<T *>(name);
         EXPECT_NE(c, nullptr) << name.toStdString();
         return c;
     }
-    static QListWidget *list(const Form1 &w, const QString &name) { return child<QListWidget>(w, name); }
-    static ProgressBar *bar2(const Form1 &w) { return child<ProgressBar>(w, QStringLiteral("ProgressBar2")); }
+    static QListWidget *list(const MainWindow &w, const QString &name) { return child<QListWidget>(w, name); }
+    static ProgressBar *bar2(const MainWindow &w) { return child<ProgressBar>(w, QStringLiteral("ProgressBar2")); }
     static QStringList items(const QListWidget *l)
     {
         QStringList out;
@@ -180,9 +180,9 @@ protected:
             out << l->item(i)->text();
         return out;
     }
-    static QStringList logLines(const Form1 &w) { return items(list(w, QStringLiteral("任务完成度"))); }
+    static QStringList logLines(const MainWindow &w) { return items(list(w, QStringLiteral("任务完成度"))); }
     // The operation-log lines without their time of day; each must start with one.
-    static QStringList logTexts(const Form1 &w)
+    static QStringList logTexts(const MainWindow &w)
     {
         QStringList out;
         for (QString line : logLines(w)) {
@@ -205,7 +205,7 @@ protected:
         }
         return tags;
     }
-    static void clickStart(Form1 &w)
+    static void clickStart(MainWindow &w)
     {
         auto *button = child<QPushButton>(w, QStringLiteral("一键写入"));
         QTest::mouseClick(button, Qt::LeftButton);
@@ -357,7 +357,7 @@ TEST_F(WindowTest, SettingsFillTheBoxes)
         writeSettings(QStringLiteral("设置"), QStringLiteral("数据号"), QString::fromUtf8(c.number));
         writeSettings(QStringLiteral("设置"), QStringLiteral("文件名"), QStringLiteral("C:\\采集\\源码.txt"));
         writeSettings(QStringLiteral("大智慧目录"), QStringLiteral("目录"), QStringLiteral("E:\\dzh"));
-        Form1 w(prog(), &messages_);
+        MainWindow w(prog(), &messages_);
         EXPECT_EQ(child<QLineEdit>(w, QStringLiteral("数据号"))->text(), QString::fromUtf8(c.expectedNumber));
         EXPECT_EQ(child<QLineEdit>(w, QStringLiteral("Text3"))->text(), QStringLiteral("C:\\采集\\源码.txt"));
         EXPECT_EQ(child<QLineEdit>(w, QStringLiteral("大智慧目录"))->text(), QStringLiteral("E:\\dzh"));
@@ -973,8 +973,8 @@ TEST_F(WindowTest, EveryControlNameOccursOnceInEachForm)
         w->collectUi()->openWizard();
         w->tdxPanel()->showBlocks();
         w->tdxPanel()->showFormulaText();
-        std::vector<QWidget *> forms{w.get(), w->collectUi()->form3(), w->collectUi()->form5(),
-                                     w->tdxPanel()->form4(), w->tdxPanel()->form6()};
+        std::vector<QWidget *> forms{w.get(), w->collectUi()->ruleWizard(), w->collectUi()->sourceViewer(),
+                                     w->tdxPanel()->userBlocksWindow(), w->tdxPanel()->formulaTextWindow()};
         for (QWidget *form : forms) {
             ASSERT_NE(form, nullptr);
             EXPECT_EQ(RepeatedNames(form), QStringList()) << form->objectName().toStdString();
@@ -1119,7 +1119,7 @@ TEST_F(WindowTest, AfterARunIntoAnotherInstallationTheUserIsAskedOnceWhetherToKe
         clickStart(*w);
         EXPECT_EQ(messages_.asked.size(), row.askedAfterSecondRun);
         // The next start shows the kept root.
-        EXPECT_EQ(Form1(prog(), &messages_).findChild<QLineEdit *>(QStringLiteral("大智慧目录"))->text(),
+        EXPECT_EQ(MainWindow(prog(), &messages_).findChild<QLineEdit *>(QStringLiteral("大智慧目录"))->text(),
                   row.keyAfter.isEmpty() ? prog() : row.keyAfter);
         QFile::remove(SeriesStoreFile(dzhRoot(), QStringLiteral("市盈率")));
     }

@@ -1,6 +1,6 @@
 // The waiting panel of the main window during a collection run: shown while the run
 // fetches, hidden after it, and Label10 hides it at once while the fetch goes on.
-#include "app/collecthost.h"
+#include "app/collect/waitingpanel.h"
 #include "collect/run.h"
 #include "../common/testhttpserver.h"
 
@@ -18,7 +18,7 @@ namespace {
 
 using namespace lumenra;
 
-TEST(CollectHost, WaitingPanelFollowsTheRunAndLabel10HidesIt)
+TEST(WaitingPanel, WaitingPanelFollowsTheRunAndLabel10HidesIt)
 {
     QTemporaryDir dir;
     lumenra::testing::TestHttpServer server;
@@ -37,7 +37,13 @@ TEST(CollectHost, WaitingPanelFollowsTheRunAndLabel10HidesIt)
     env.settingsFile = dir.filePath(QStringLiteral("Lumenra_setup.ini"));
     env.trace = [](const QString &) {};
     collect::CollectEngine engine(env);
-    app::CollectHost host(&form1, engine);
+    // The window's hidden panel, as the main window's form has it.
+    auto *waiting = new QLabel(&form1);
+    waiting->setObjectName(QStringLiteral("等待窗口"));
+    waiting->setGeometry(0, 0, 385, 40);
+    waiting->setFrameShape(QFrame::Box);
+    waiting->setAutoFillBackground(true);
+    app::WaitingPanel host(*waiting, engine);
     form1.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form1));
 
@@ -67,7 +73,7 @@ TEST(CollectHost, WaitingPanelFollowsTheRunAndLabel10HidesIt)
 
     // How the panel looks during a fetch, for the developers' eyes.
     ASSERT_FALSE(shot.isNull());
-    EXPECT_TRUE(shot.save(QStringLiteral(LUMENRA_COLLECTHOST_SHOT)));
+    EXPECT_TRUE(shot.save(QStringLiteral(LUMENRA_WAITING_PANEL_SHOT)));
 }
 
 }  // namespace

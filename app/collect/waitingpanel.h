@@ -15,14 +15,14 @@ class CollectEngine;
 
 namespace lumenra::app {
 
-class CollectHost : public QObject {
+class WaitingPanel : public QObject {
     Q_OBJECT
 
 public:
-    // form1: the main window holding the hidden panel 等待窗口 (created here when the
-    // window has none); engine: the collection engine whose runs the panel follows.
-    CollectHost(QWidget *form1, collect::CollectEngine &engine);
-    ~CollectHost() override;
+    // panel: the main window's hidden panel 等待窗口, which gets the caption and the close
+    // label; engine: the collection engine whose runs the panel follows.
+    WaitingPanel(QWidget &panel, collect::CollectEngine &engine);
+    ~WaitingPanel() override;
 
     QWidget *waitingPanel() const { return panel_; }   // 等待窗口
     QLabel *statusLabel() const { return status_; }    // 采集状态

@@ -1,4 +1,4 @@
-#include "app/tdxpanel.h"
+#include "app/tdx/tdxpanel.h"
 
 #include "store/roots.h"
 
@@ -7,11 +7,11 @@
 
 #include "ui_tdxpanel.h"
 
-#include "app/advancedmode.h"
-#include "app/screenplace.h"
-#include "app/form4.h"
-#include "app/form6.h"
-#include "app/formulatext.h"
+#include "app/widgets/advancedmode.h"
+#include "app/widgets/screenplace.h"
+#include "app/tdx/userblockswindow.h"
+#include "app/tdx/formulatextwindow.h"
+#include "app/tdx/formulatext.h"
 #include "base/logtime.h"
 #include "base/programfiles.h"
 #include "base/textfile.h"
@@ -63,39 +63,16 @@ void SetLine(QLineEdit *box, const QString &text)
 
 }  // namespace
 
-TdxPanel::TdxPanel(QWidget *window, const QString &programDir, MessageBoxes &messages, store::DataItemList *items)
+TdxPanel::TdxPanel(QWidget *window, const TdxControls &controls, const QString &programDir, MessageBoxes &messages,
+                   store::DataItemList *items)
     : QWidget(window), ui_(std::make_unique<Ui::TdxPanel>()), window_(window), programDir_(programDir),
-      messages_(messages), ownDialogs_(window), dialogs_(&ownDialogs_), items_(items ? items : &ownItems_)
+      messages_(messages), ownDialogs_(window), dialogs_(&ownDialogs_), items_(items ? items : &ownItems_),
+      rootBox_(controls.rootBox), numberBox_(controls.numberBox), names_(controls.names), kinds_(controls.kinds),
+      kindLabel_(controls.kindLabel), seriesList_(controls.seriesList), menu_(controls.menu)
 {
     ui_->setupUi(this);
     setObjectName(QStringLiteral("TdxPanel"));
     hide();
-
-    // The data-item controls are the window's (the collection panels show them); a window
-    // without them gets hidden ones of the panel's own.
-    names_ = window->findChild<QComboBox *>(QStringLiteral("数据名"));
-    kinds_ = window->findChild<QComboBox *>(QStringLiteral("字符序列"));
-    kindLabel_ = window->findChild<QLabel *>(QStringLiteral("Label5"));
-    if (names_ == nullptr || kinds_ == nullptr || kindLabel_ == nullptr) {
-        names_ = new QComboBox(this);
-        names_->setObjectName(QStringLiteral("数据名"));
-        kinds_ = new QComboBox(this);
-        kinds_->setObjectName(QStringLiteral("字符序列"));
-        kindLabel_ = new QLabel(this);
-        kindLabel_->setObjectName(QStringLiteral("Label5"));
-        for (QWidget *w : std::initializer_list<QWidget *>{names_, kinds_, kindLabel_})
-            w->hide();
-        ownNames_ = true;
-    }
-
-    rootBox_ = window->findChild<QLineEdit *>(QStringLiteral("大智慧目录"));
-    numberBox_ = window->findChild<QLineEdit *>(QStringLiteral("数据号"));
-    seriesList_ = window->findChild<QListWidget *>(QStringLiteral("文件列表"));
-    menu_ = window->findChild<QMenu *>(QStringLiteral("菜单"));
-    if (menu_ == nullptr) {
-        menu_ = new QMenu(window);
-        menu_->setObjectName(QStringLiteral("菜单"));
-    }
 
     // The identifiers are crossed: 创建数据号 creates string data, 创建字符数据号 series data.
     createString_ = menu_->addAction(QStringLiteral("创建字符数据号"));
@@ -141,15 +118,10 @@ TdxPanel::TdxPanel(QWidget *window, const QString &programDir, MessageBoxes &mes
     connect(ui_->写入16, &QPushButton::clicked, this, &TdxPanel::writeHex);
     connect(ui_->读取数据名, &QPushButton::clicked, this, &TdxPanel::readDataItems);
     // The window's 数据名 has its handler on the collection side (number, kind, test import).
-    if (ownNames_)
-        connect(names_, &QComboBox::activated, this, &TdxPanel::chooseDataItem);
-    else
-        connect(names_, &QComboBox::activated, this, [this] { refresh(); });
+    connect(names_, &QComboBox::activated, this, [this] { refresh(); });
 
-    if (auto *b = window->findChild<QPushButton *>(QStringLiteral("Command11")))
-        connect(b, &QPushButton::clicked, this, &TdxPanel::showBlocks);
-    if (auto *b = window->findChild<QPushButton *>(QStringLiteral("Command19")))
-        connect(b, &QPushButton::clicked, this, &TdxPanel::showFormulaText);
+    connect(controls.blocksButton, &QPushButton::clicked, this, &TdxPanel::showBlocks);
+    connect(controls.formulaButton, &QPushButton::clicked, this, &TdxPanel::showFormulaText);
     connect(ui_->打开板块, &QPushButton::clicked, this, &TdxPanel::showBlocks);
     connect(ui_->打开公式调用, &QPushButton::clicked, this, &TdxPanel::showFormulaText);
 
@@ -169,8 +141,8 @@ void TdxPanel::readDataItemsIfPresent()
 
 TdxPanel::~TdxPanel() = default;
 
-Form4 *TdxPanel::form4() const { return form4_.data(); }
-Form6 *TdxPanel::form6() const { return form6_.data(); }
+UserBlocksWindow *TdxPanel::userBlocksWindow() const { return blocksWindow_.data(); }
+FormulaTextWindow *TdxPanel::formulaTextWindow() const { return formulaWindow_.data(); }
 
 void TdxPanel::setDialogs(TdxDialogs *dialogs) { dialogs_ = dialogs ? dialogs : &ownDialogs_; }
 
@@ -251,19 +223,6 @@ void TdxPanel::fillDataItemBoxes()
         kinds_->addItem(item.kindFlag);
     }
     names_->setCurrentIndex(items_->selected);
-}
-
-void TdxPanel::chooseDataItem(int index)
-{
-    items_->selected = index;
-    const store::DataItem *item = items_->selectedItem();
-    if (item == nullptr)
-        return;
-    if (numberBox_ != nullptr)
-        numberBox_->setText(QString::number(item->number));
-    items_->dataNumber = QString::number(item->number);
-    kindLabel_->setText(item->kindFlag == u"0" ? QStringLiteral("字符串") : QStringLiteral("序列"));
-    refresh();
 }
 
 void TdxPanel::readDataItems()
@@ -437,14 +396,14 @@ void TdxPanel::showBlocks()
 {
     // A window the user closed is made again, so that opening it reads the setting and
     // the blocks as they are now; one still open is only brought to the front.
-    if (form4_ != nullptr && !form4_->isVisible())
-        delete form4_.data();
-    if (form4_ == nullptr) {
-        form4_ = new Form4(programDir_, messages_, window_);
-        CentreOnScreen(*form4_);  // on the main window's screen
+    if (blocksWindow_ != nullptr && !blocksWindow_->isVisible())
+        delete blocksWindow_.data();
+    if (blocksWindow_ == nullptr) {
+        blocksWindow_ = new UserBlocksWindow(programDir_, messages_, window_);
+        CentreOnScreen(*blocksWindow_);  // on the main window's screen
     }
-    form4_->show();
-    form4_->raise();
+    blocksWindow_->show();
+    blocksWindow_->raise();
 }
 
 void TdxPanel::showFormulaText()
@@ -452,14 +411,14 @@ void TdxPanel::showFormulaText()
     const QString number = numberBox_ ? numberBox_->text() : items_->dataNumber;
     const QString name = names_->currentText();
     const bool stringData = kindLabel_->text() == u"字符串";
-    if (form6_ == nullptr) {
-        form6_ = new Form6(window_);
-        form6_->show();
-        form6_->centreOnScreen();
+    if (formulaWindow_ == nullptr) {
+        formulaWindow_ = new FormulaTextWindow(window_);
+        formulaWindow_->show();
+        formulaWindow_->centreOnScreen();
     }
-    form6_->show();
-    form6_->raise();
-    form6_->setFormulaText(FormulaCallText(number, name, stringData));
+    formulaWindow_->show();
+    formulaWindow_->raise();
+    formulaWindow_->setFormulaText(FormulaCallText(number, name, stringData));
 }
 
 }  // namespace lumenra::app

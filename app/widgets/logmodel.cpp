@@ -1,4 +1,4 @@
-#include "app/logmodel.h"
+#include "app/widgets/logmodel.h"
 
 #include "base/logtime.h"
 #include "base/textfile.h"

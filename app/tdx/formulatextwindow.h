@@ -6,17 +6,17 @@
 #include <memory>
 
 namespace Ui {
-class Form6;
+class FormulaTextWindow;
 }
 
 namespace lumenra::app {
 
-class Form6 : public QWidget {
+class FormulaTextWindow : public QWidget {
     Q_OBJECT
 
 public:
-    explicit Form6(QWidget *parent = nullptr);
-    ~Form6() override;
+    explicit FormulaTextWindow(QWidget *parent = nullptr);
+    ~FormulaTextWindow() override;
 
     // Replaces the whole text. The text keeps its CR LF line ends here; the box shows it.
     void setFormulaText(const QString &text);
@@ -26,7 +26,7 @@ public:
     void centreOnScreen();
 
 private:
-    std::unique_ptr<Ui::Form6> ui_;
+    std::unique_ptr<Ui::FormulaTextWindow> ui_;
     QString text_;
 };
 

@@ -4,7 +4,7 @@
 // and the buttons that open Form4 (Command11) and Form6 (Command19). In advanced mode
 // ([界面] 高级=1) the panel is its own tool window beside the main window and 菜单 opens
 // on a right-click into the related-series list.
-#include "app/tdxdialogs.h"
+#include "app/tdx/tdxdialogs.h"
 #include "base/messages.h"
 #include "store/dataitems.h"
 
@@ -20,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMenu;
+class QPushButton;
 
 namespace Ui {
 class TdxPanel;
@@ -27,8 +28,8 @@ class TdxPanel;
 
 namespace lumenra::app {
 
-class Form4;
-class Form6;
+class UserBlocksWindow;
+class FormulaTextWindow;
 
 // The signal editor's texts; the hidden boxes show and edit them.
 struct SignalEditorState {
@@ -40,15 +41,30 @@ struct SignalEditorState {
     QString note;                                           // what the last command has to say
 };
 
+// The main window's controls the TDX tools work with, handed over by the window: its own
+// and the data-item boxes of the collection side's extraction panel.
+struct TdxControls {
+    QLineEdit *rootBox = nullptr;          // 大智慧目录
+    QListWidget *seriesList = nullptr;     // 文件列表
+    QMenu *menu = nullptr;                 // 菜单, which gets the two creating entries
+    QPushButton *blocksButton = nullptr;   // Command11: opens the user blocks window
+    QPushButton *formulaButton = nullptr;  // Command19: opens the formula text window
+    QLineEdit *numberBox = nullptr;        // 数据号
+    QComboBox *names = nullptr;            // 数据名
+    QComboBox *kinds = nullptr;            // 字符序列
+    QLabel *kindLabel = nullptr;           // Label5
+};
+
 class TdxPanel : public QWidget {
     Q_OBJECT
 
 public:
-    // window: the main window whose controls (大智慧目录, 文件列表, 数据号, 数据名, 字符序列,
-    // Label5, 菜单, Command11, Command19) the tools use; programDir ends in one separator.
-    // items: the window's list of known data items (the collection engine's), which
-    // 数据名, 字符序列 and 数据号 show; null: a list of the panel's own.
-    TdxPanel(QWidget *window, const QString &programDir, MessageBoxes &messages, store::DataItemList *items = nullptr);
+    // window: the main window the tools belong to; controls: its controls they use, none
+    // of them null; programDir ends in one separator. items: the window's list of known
+    // data items (the collection engine's), which 数据名, 字符序列 and 数据号 show; null: a
+    // list of the panel's own.
+    TdxPanel(QWidget *window, const TdxControls &controls, const QString &programDir, MessageBoxes &messages,
+             store::DataItemList *items = nullptr);
     ~TdxPanel() override;
 
     // Where questions and input boxes go (the window's own by default).
@@ -58,8 +74,8 @@ public:
     SignalEditorState &editor() { return state_; }
     const store::DataItemList &dataItems() const { return *items_; }
     bool advancedMode() const { return advanced_; }
-    Form4 *form4() const;
-    Form6 *form6() const;
+    UserBlocksWindow *userBlocksWindow() const;
+    FormulaTextWindow *formulaTextWindow() const;
     QAction *createStringAction() const { return createString_; }
     QAction *createSeriesAction() const { return createSeries_; }
 
@@ -83,7 +99,6 @@ protected:
 private:
     void wireAdvancedMode();
     void fillDataItemBoxes();
-    void chooseDataItem(int index);
     void letEventsThrough();
     QString root() const;
     // Reads the data names at start-up when the root holds datacfg.dat; nothing is said
@@ -107,18 +122,17 @@ private:
     bool advanced_ = false;
     bool placed_ = false;
 
-    QLineEdit *rootBox_ = nullptr;         // 大智慧目录
-    QLineEdit *numberBox_ = nullptr;       // 数据号
-    QComboBox *names_ = nullptr;           // 数据名
-    QComboBox *kinds_ = nullptr;           // 字符序列
-    QLabel *kindLabel_ = nullptr;          // Label5
-    bool ownNames_ = false;                // 数据名 is the panel's own: it handles choices
-    QListWidget *seriesList_ = nullptr;    // 文件列表
-    QMenu *menu_ = nullptr;                // 菜单
+    QLineEdit *rootBox_;         // 大智慧目录
+    QLineEdit *numberBox_;       // 数据号
+    QComboBox *names_;           // 数据名
+    QComboBox *kinds_;           // 字符序列
+    QLabel *kindLabel_;          // Label5
+    QListWidget *seriesList_;    // 文件列表
+    QMenu *menu_;                // 菜单
     QAction *createString_ = nullptr;      // 创建数据号, caption "创建字符数据号"
     QAction *createSeries_ = nullptr;      // 创建字符数据号, caption "创建序列数据号"
-    QPointer<Form4> form4_;
-    QPointer<Form6> form6_;
+    QPointer<UserBlocksWindow> blocksWindow_;
+    QPointer<FormulaTextWindow> formulaWindow_;
 };
 
 }  // namespace lumenra::app

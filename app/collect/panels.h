@@ -2,11 +2,11 @@
 // The collection forms as Designer forms: the extraction panel, the record panel, the
 // rule-editor frame Frame1, the rule wizard Form3 and the source viewer Form5. Members
 // of control arrays carry their array names, such as "Label1(11)", as objectName.
-#include "app/collectui/sourcebox.h"
+#include "app/widgets/sourcebox.h"
 
 #include "ui_extractpanel.h"
-#include "ui_form3.h"
-#include "ui_form5.h"
+#include "ui_rulewizard.h"
+#include "ui_sourceviewer.h"
 #include "ui_recordpanel.h"
 #include "ui_rulepanels.h"
 
@@ -42,20 +42,20 @@ public:
     std::array<QPushButton *, 6> switches{};    // the buttons of panels 1 .. 6
 };
 
-class Form3Window : public QWidget {
+class RuleWizard : public QWidget {
     Q_OBJECT
 
 public:
-    explicit Form3Window(QWidget *parent = nullptr);
-    Ui::Form3 ui;
+    explicit RuleWizard(QWidget *parent = nullptr);
+    Ui::RuleWizard ui;
 };
 
-class Form5Window : public QWidget {
+class SourceViewer : public QWidget {
     Q_OBJECT
 
 public:
-    explicit Form5Window(QWidget *parent = nullptr);
-    Ui::Form5 ui;
+    explicit SourceViewer(QWidget *parent = nullptr);
+    Ui::SourceViewer ui;
     std::array<SourceBox *, 4> boxes{};         // Text1(0) .. Text1(3)
     std::array<QPlainTextEdit *, 4> markers{};  // 分隔符(0) .. 分隔符(3)
 

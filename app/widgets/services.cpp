@@ -1,4 +1,4 @@
-#include "app/collectui/services.h"
+#include "app/widgets/services.h"
 
 #include "base/fspath.h"
 

@@ -1,4 +1,4 @@
-#include "app/progressbar.h"
+#include "app/widgets/progressbar.h"
 
 #include <QEvent>
 #include <QFontMetrics>

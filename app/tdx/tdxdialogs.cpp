@@ -1,4 +1,4 @@
-#include "app/tdxdialogs.h"
+#include "app/tdx/tdxdialogs.h"
 
 #include <QInputDialog>
 #include <QMessageBox>

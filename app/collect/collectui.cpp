@@ -1,11 +1,10 @@
-#include "app/collectui/collectui.h"
+#include "app/collect/collectui.h"
 
-#include "app/collecthost.h"
-#include "app/collectui/panels.h"
-#include "app/collectui/recordmodel.h"
-#include "app/inputlists.h"
-#include "app/messageboxes.h"
-#include "app/screenplace.h"
+#include "app/collect/waitingpanel.h"
+#include "app/collect/panels.h"
+#include "app/collect/recordmodel.h"
+#include "app/widgets/messageboxes.h"
+#include "app/widgets/screenplace.h"
 #include "base/fspath.h"
 #include "base/ini.h"
 #include "base/numtext.h"
@@ -236,8 +235,8 @@ public:
 
 }  // namespace
 
-CollectUi::CollectUi(QWidget *form1, const QString &programDir, MessageBoxes *messages)
-    : QObject(form1), form1_(form1), programDir_(programDir)
+CollectUi::CollectUi(QWidget *form1, CollectControls controls, const QString &programDir, MessageBoxes *messages)
+    : QObject(form1), form1_(form1), controls_(std::move(controls)), programDir_(programDir)
 {
     if (messages == nullptr) {
         ownMessages_ = std::make_unique<QtMessageBoxes>(form1);
@@ -257,7 +256,8 @@ CollectUi::CollectUi(QWidget *form1, const QString &programDir, MessageBoxes *me
     env.messages = messages_;
     engine_ = std::make_unique<collect::CollectEngine>(env);
     // The waiting panel follows this engine's runs.
-    new CollectHost(form1, *engine_);
+    if (controls_.waitingPanel != nullptr)
+        new WaitingPanel(*controls_.waitingPanel, *engine_);
     context_.programDir = programDir;
     context_.clock = env.clock;
     engine_->state().testResult = extract::kTestResultHeading + CRLF;
@@ -355,6 +355,21 @@ bool CollectUi::readDataSourceFile()
     engine_->state().sourceView = text.value;
     refresh();
     return true;
+}
+
+DataItemBoxes CollectUi::dataItemBoxes() const
+{
+    const auto &e = extract_->ui;
+    return {e.数据号, e.数据名, e.字符序列, e.Label5};
+}
+
+void CollectUi::clearWebPane() { rules_->ui.WebBrowser1->clear(); }
+
+void CollectUi::placeHint()
+{
+    auto &e = extract_->ui;
+    e.Picture1->move(e.代码序号->geometry().right() + 1 + 8, e.代码序号->y());
+    e.Picture1->raise();
 }
 
 // ---- model to widgets ----
@@ -532,9 +547,10 @@ void CollectUi::connectExtraction()
     connect(e.Command7, &QPushButton::clicked, this, &CollectUi::openWizard);
     connect(e.Command12, &QPushButton::clicked, this, &CollectUi::findInSource);
     connect(e.Command20, &QPushButton::clicked, this, &CollectUi::openHelp);
+    connect(e.导入大智慧, &QPushButton::clicked, this, &CollectUi::importRecordLinesClicked);
     connect(e.Command8, &QPushButton::clicked, this, [this] {
         // 重新采集: the task of the selected entry of 文件列表.
-        auto *list = form1_ ? form1_->findChild<QListWidget *>(QStringLiteral("文件列表")) : nullptr;
+        QListWidget *list = controls_.seriesList;
         if (list == nullptr || list->currentItem() == nullptr)
             return;
         engine_->clickTask(list->currentItem()->text());
@@ -731,9 +747,8 @@ void CollectUi::chooseDataName(int index)
 
 void CollectUi::logFailureLine(const QString &line)
 {
-    auto *log = form1_ ? form1_->findChild<QListWidget *>(QStringLiteral("任务完成度")) : nullptr;
-    if (log != nullptr)
-        log->insertItem(0, line);
+    if (controls_.log != nullptr)
+        controls_.log->insertItem(0, line);
 }
 
 void CollectUi::showMessage(const QString &text, MessageIcon icon) { messages_->show(icon, kTitle, text); }
@@ -810,8 +825,7 @@ void CollectUi::saveRule()
             return showMessage(QStringLiteral("请设置代码序号"));
         setSequenceNumber(SequenceField::Code, collect::RuleNumberText(rule.codeIndex));
     }
-    auto *rootBox = form1_ ? form1_->findChild<QLineEdit *>(QStringLiteral("大智慧目录")) : nullptr;
-    const QString root = rootBox ? rootBox->text() : QString();
+    const QString root = controls_.rootBox ? controls_.rootBox->text() : QString();
     if (root.isEmpty())
         return showMessage(QStringLiteral("请设置大智慧目录"));
     const QString datacfg = QDir(ToFsPath(root)).filePath(QStringLiteral("T0002/signals/datacfg.dat"));
@@ -1029,7 +1043,7 @@ void CollectUi::openWizard()
         form3_->raise();
         return;
     }
-    form3_ = new Form3Window(form1_);
+    form3_ = new RuleWizard(form1_);
     auto &f = form3_->ui;
     f.Combo1->addItem(kAddExisting);
     f.Combo1->setCurrentIndex(0);
@@ -1148,7 +1162,7 @@ void CollectUi::wizardAdd()
     if (remark.isEmpty())
         showMessage(QStringLiteral("请输入一个备注,以便管理"));
     const QString entry = QStringLiteral("【") + remark + QStringLiteral("】") + address;
-    auto *list = form1_ ? form1_->findChild<QListWidget *>(QStringLiteral("文件列表")) : nullptr;
+    QListWidget *list = controls_.seriesList;
     if (list == nullptr)
         return;
     // Backwards, so that removing an entry does not skip the one after it.
@@ -1165,13 +1179,13 @@ void CollectUi::wizardAdd()
     QStringList entries;
     for (int i = 0; i < list->count(); ++i)
         entries.append(list->item(i)->text());
-    if (!SaveList(programDir_, ListKind::Series, entries))
+    if (!controls_.saveSeriesList || !controls_.saveSeriesList(entries))
         showMessage(QStringLiteral("文件列表未能保存：文件列表.txt"), MessageIcon::Warning);
     engine_->state().dataSource = entry;
     if (engine_->rule().codeIndex.isEmpty())
         engine_->rule().codeIndex = QStringLiteral("0");
     refresh();
-    QPointer<Form3Window> wizard = form3_;
+    QPointer<RuleWizard> wizard = form3_;
     saveRule();
     if (wizard)
         wizard->close();
@@ -1183,7 +1197,7 @@ void CollectUi::wizardFetchSource()
     if (!form3_ || fetching_)
         return;
     fetching_ = true;
-    QPointer<Form3Window> wizard = form3_;
+    QPointer<RuleWizard> wizard = form3_;
     QPointer<CollectUi> self = this;
     const QString page = collect::FetchPage(form3_->ui.网址->text(), true, collect::kFetchTimeoutMs, QString(),
                                             engine_->environment().network);
@@ -1240,7 +1254,7 @@ QStringList ListRuleFiles(const QString &folder, int depth)
 void CollectUi::openViewer()
 {
     if (!form5_) {
-        form5_ = new Form5Window(form1_);
+        form5_ = new SourceViewer(form1_);
         auto &v = form5_->ui;
         viewerBox_ = 0;
         viewerStepBox_ = -1;
@@ -1265,7 +1279,7 @@ void CollectUi::openViewer()
                     viewerRepeatFind();
             });
         }
-        connect(form5_.data(), &Form5Window::resized, this, &CollectUi::viewerLayout);
+        connect(form5_.data(), &SourceViewer::resized, this, &CollectUi::viewerLayout);
         v.Label1->installEventFilter(this);
         v.Picture1->installEventFilter(this);
         // Centred on the screen that holds the main window.

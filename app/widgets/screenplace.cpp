@@ -1,4 +1,4 @@
-#include "app/screenplace.h"
+#include "app/widgets/screenplace.h"
 
 #include <QGuiApplication>
 #include <QPointer>

@@ -1,4 +1,6 @@
-#include "app/collecthost.h"
+// The waiting panel of a collection run: shown and hidden as the engine asks, closed by
+// its label "X" while the fetch goes on.
+#include "app/collect/waitingpanel.h"
 
 #include "collect/run.h"
 
@@ -9,18 +11,9 @@
 
 namespace lumenra::app {
 
-CollectHost::CollectHost(QWidget *form1, collect::CollectEngine &engine) : QObject(form1), engine_(engine)
+WaitingPanel::WaitingPanel(QWidget &panel, collect::CollectEngine &engine)
+    : QObject(&panel), engine_(engine), panel_(&panel)
 {
-    panel_ = form1->findChild<QWidget *>(QStringLiteral("等待窗口"));
-    if (!panel_) {
-        auto *panel = new QLabel(form1);
-        panel->setObjectName(QStringLiteral("等待窗口"));
-        panel->setGeometry(0, 0, 385, 40);
-        panel->setFrameShape(QFrame::Box);
-        panel->setAutoFillBackground(true);
-        panel->hide();
-        panel_ = panel;
-    }
     status_ = new QLabel(collect::kWaitingCaption.toString(), panel_);
     status_->setObjectName(QStringLiteral("采集状态"));
     status_->setAlignment(Qt::AlignCenter);
@@ -34,13 +27,13 @@ CollectHost::CollectHost(QWidget *form1, collect::CollectEngine &engine) : QObje
     status_->setGeometry(1, 1, w - 22, h - 2);
     close_->setGeometry(w - 20, 2, 18, 16);
 
-    connect(&engine_, &collect::CollectEngine::waitingPanelChanged, this, &CollectHost::onWaitingPanelChanged);
+    connect(&engine_, &collect::CollectEngine::waitingPanelChanged, this, &WaitingPanel::onWaitingPanelChanged);
     onWaitingPanelChanged(engine_.state().waitingPanelVisible);
 }
 
-CollectHost::~CollectHost() = default;
+WaitingPanel::~WaitingPanel() = default;
 
-void CollectHost::onWaitingPanelChanged(bool visible)
+void WaitingPanel::onWaitingPanelChanged(bool visible)
 {
     if (!panel_)
         return;
@@ -54,7 +47,7 @@ void CollectHost::onWaitingPanelChanged(bool visible)
     }
 }
 
-bool CollectHost::eventFilter(QObject *watched, QEvent *event)
+bool WaitingPanel::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == close_ && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {

@@ -1,4 +1,4 @@
-#include "app/advancedmode.h"
+#include "app/widgets/advancedmode.h"
 
 #include "base/ini.h"
 

@@ -1,4 +1,4 @@
-#include "app/formulatext.h"
+#include "app/tdx/formulatext.h"
 
 namespace lumenra::app {
 

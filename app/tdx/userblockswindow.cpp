@@ -1,6 +1,6 @@
-#include "app/form4.h"
+#include "app/tdx/userblockswindow.h"
 
-#include "ui_form4.h"
+#include "ui_userblockswindow.h"
 
 #include "base/ini.h"
 #include "base/textrules.h"
@@ -14,8 +14,8 @@ namespace {
 const QString kProgramTitle = QStringLiteral("Lumenra");
 }
 
-Form4::Form4(const QString &programDir, MessageBoxes &messages, QWidget *parent)
-    : QWidget(parent, Qt::Window), ui_(std::make_unique<Ui::Form4>()), programDir_(programDir), messages_(messages)
+UserBlocksWindow::UserBlocksWindow(const QString &programDir, MessageBoxes &messages, QWidget *parent)
+    : QWidget(parent, Qt::Window), ui_(std::make_unique<Ui::UserBlocksWindow>()), programDir_(programDir), messages_(messages)
 {
     ui_->setupUi(this);
     setFixedSize(size());
@@ -23,14 +23,14 @@ Form4::Form4(const QString &programDir, MessageBoxes &messages, QWidget *parent)
     // A click on a block shows its codes: a click that moves to another block does so
     // through the change of row (as the arrow keys do), a click on the block already
     // shown reads its file again.
-    connect(ui_->List1, &QListWidget::currentRowChanged, this, &Form4::onBlockChosen);
+    connect(ui_->List1, &QListWidget::currentRowChanged, this, &UserBlocksWindow::onBlockChosen);
     ui_->List1->viewport()->installEventFilter(this);
     connect(ui_->List1, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         const int row = ui_->List1->row(item);
         if (row == rowBeforePress_)
             onBlockChosen(row);
     });
-    connect(ui_->Check1, &QCheckBox::clicked, this, &Form4::onCheck1Clicked);
+    connect(ui_->Check1, &QCheckBox::clicked, this, &UserBlocksWindow::onCheck1Clicked);
     // Nothing ever fills the list of new stocks, so its button and double-click have
     // nothing to act on.
 
@@ -38,18 +38,18 @@ Form4::Form4(const QString &programDir, MessageBoxes &messages, QWidget *parent)
     loadBlocks();
 }
 
-Form4::~Form4() = default;
+UserBlocksWindow::~UserBlocksWindow() = default;
 
-bool Form4::eventFilter(QObject *watched, QEvent *event)
+bool UserBlocksWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui_->List1->viewport() && event->type() == QEvent::MouseButtonPress)
         rowBeforePress_ = ui_->List1->currentRow();
     return QWidget::eventFilter(watched, event);
 }
 
-QString Form4::setupFile() const { return programDir_ + QStringLiteral("lhb_setup.ini"); }
+QString UserBlocksWindow::setupFile() const { return programDir_ + QStringLiteral("lhb_setup.ini"); }
 
-void Form4::loadBlocks()
+void UserBlocksWindow::loadBlocks()
 {
     ui_->List1->clear();
     ui_->List2->clear();
@@ -73,7 +73,7 @@ void Form4::loadBlocks()
     }
 }
 
-void Form4::onBlockChosen(int row)
+void UserBlocksWindow::onBlockChosen(int row)
 {
     if (ui_->List1->count() == 0 || row < 0 || row >= ui_->List2->count())
         return;
@@ -84,7 +84,7 @@ void Form4::onBlockChosen(int row)
         ui_->List3->addItems(codes.value);
 }
 
-void Form4::onCheck1Clicked(bool checked)
+void UserBlocksWindow::onCheck1Clicked(bool checked)
 {
     // Nothing else reads the setting; a failed write leaves the box as the user set it.
     (void)IniWrite(setupFile(), QStringLiteral("设置"), QStringLiteral("板块刷新"),

@@ -11,18 +11,18 @@
 #include <vector>
 
 namespace Ui {
-class Form4;
+class UserBlocksWindow;
 }
 
 namespace lumenra::app {
 
-class Form4 : public QWidget {
+class UserBlocksWindow : public QWidget {
     Q_OBJECT
 
 public:
     // programDir: the TDX root; messages: where the two hints go.
-    Form4(const QString &programDir, MessageBoxes &messages, QWidget *parent = nullptr);
-    ~Form4() override;
+    UserBlocksWindow(const QString &programDir, MessageBoxes &messages, QWidget *parent = nullptr);
+    ~UserBlocksWindow() override;
 
     // The blocks as listed: 自选股 first, then those of blocknew.cfg.
     const std::vector<store::tdx::BlockRecord> &blocks() const { return blocks_; }
@@ -38,7 +38,7 @@ private:
     void loadBlocks();
     QString setupFile() const;
 
-    std::unique_ptr<Ui::Form4> ui_;
+    std::unique_ptr<Ui::UserBlocksWindow> ui_;
     QString programDir_;
     MessageBoxes &messages_;
     std::vector<store::tdx::BlockRecord> blocks_;

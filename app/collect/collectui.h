@@ -4,9 +4,10 @@
 // the source viewer Form5. The engine's plain objects (rule, collection state, data
 // items, extraction display) are the model; the widgets show them and write user edits
 // back, and multi-line values never round-trip through a widget.
-#include "app/collectui/panels.h"
-#include "app/collectui/services.h"
+#include "app/collect/panels.h"
+#include "app/widgets/services.h"
 #include "base/messages.h"
+#include "base/result.h"
 #include "extract/extraction.h"
 
 #include <QElapsedTimer>
@@ -16,9 +17,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+class QComboBox;
+class QLabel;
 class QWidget;
 class QLineEdit;
 class QListWidget;
@@ -33,8 +37,8 @@ namespace lumenra::app {
 class ExtractPanel;
 class RecordPanel;
 class RulePanels;
-class Form3Window;
-class Form5Window;
+class RuleWizard;
+class SourceViewer;
 class RecordListModel;
 
 // The rule files below folder, up to depth levels of subfolders deep: their paths
@@ -43,13 +47,32 @@ class RecordListModel;
 // "." are skipped.
 QStringList ListRuleFiles(const QString &folder, int depth);
 
+// The main window's controls the collection side works with, handed over by the window.
+struct CollectControls {
+    QListWidget *seriesList = nullptr;  // 文件列表: "重新采集" reads its entry, the wizard adds to it
+    QListWidget *log = nullptr;         // 任务完成度: the test import's failure lines
+    QLineEdit *rootBox = nullptr;       // 大智慧目录: the root the rule save writes for
+    QWidget *waitingPanel = nullptr;    // 等待窗口: shown while a run fetches
+    // Writes the entries of 文件列表 to its list file.
+    std::function<Status(const QStringList &entries)> saveSeriesList;
+};
+
+// The extraction panel's data-item boxes, which the TDX tools fill and read.
+struct DataItemBoxes {
+    QLineEdit *number = nullptr;   // 数据号
+    QComboBox *names = nullptr;    // 数据名
+    QComboBox *kinds = nullptr;    // 字符序列
+    QLabel *kindLabel = nullptr;   // Label5
+};
+
 class CollectUi : public QObject {
     Q_OBJECT
 
 public:
-    // form1: the main window the panels are placed on (hidden); programDir: the
-    // program's folder ending in a separator. messages: null means real message boxes.
-    CollectUi(QWidget *form1, const QString &programDir, MessageBoxes *messages);
+    // form1: the main window the panels are placed on (hidden); controls: its controls the
+    // collection side uses; programDir: the program's folder ending in a separator.
+    // messages: null means real message boxes.
+    CollectUi(QWidget *form1, CollectControls controls, const QString &programDir, MessageBoxes *messages);
     ~CollectUi() override;
 
     // Replaces the question, input and opener services (tests answer them at once).
@@ -70,13 +93,24 @@ public:
     ExtractPanel *extractPanel() const { return extract_; }
     RecordPanel *recordPanel() const { return records_; }
     RulePanels *rulePanels() const { return rules_; }
-    Form3Window *form3() const { return form3_; }
-    Form5Window *form5() const { return form5_; }
+    RuleWizard *ruleWizard() const { return form3_; }
+    SourceViewer *sourceViewer() const { return form5_; }
     RecordListModel *recordModel() const { return recordModel_.get(); }
 
     // Shows the rule, the collection state and the display in the widgets.
     void refresh();
 
+    DataItemBoxes dataItemBoxes() const;
+    // Start-up: the rule panels' web pane starts blank.
+    void clearWebPane();
+    // Start-up: the extraction panel's hint Picture1 8 pixels right of 代码序号.
+    void placeHint();
+
+signals:
+    // "导入大智慧" of the extraction panel: the record lines go into the store.
+    void importRecordLinesClicked();
+
+public:
     // The import run starts the related-series file at path: the sequence-test result
     // goes back to its heading, the working source and the record list empty, and the
     // data source (Text3) names the file.
@@ -157,6 +191,7 @@ private:
     bool findIn(QPlainTextEdit *box, const QString &what);
 
     QPointer<QWidget> form1_;
+    CollectControls controls_;
     QString programDir_;
     MessageBoxes *messages_;
     std::unique_ptr<MessageBoxes> ownMessages_;
@@ -174,8 +209,8 @@ private:
     ExtractPanel *extract_ = nullptr;
     RecordPanel *records_ = nullptr;
     RulePanels *rules_ = nullptr;
-    QPointer<Form3Window> form3_;
-    QPointer<Form5Window> form5_;
+    QPointer<RuleWizard> form3_;
+    QPointer<SourceViewer> form5_;
     bool advanced_ = false;
     QWidget *tools_ = nullptr;  // the tool window of the panels (advanced mode)
     bool toolsPlaced_ = false;

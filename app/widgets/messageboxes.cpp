@@ -1,4 +1,4 @@
-#include "app/messageboxes.h"
+#include "app/widgets/messageboxes.h"
 
 #include <QDir>
 #include <QFileDialog>
