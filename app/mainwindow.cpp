@@ -2,7 +2,6 @@
 
 #include "app/widgets/advancedmode.h"
 #include "app/collect/collectui.h"
-#include "app/collect/panels.h"
 #include "collect/run.h"
 #include "app/inputlists.h"
 #include "app/widgets/logmodel.h"

@@ -4,6 +4,10 @@
 //
 //   bench_extract_window [items] [repetitions]      (offscreen unless a display is set)
 #include "app/collect/collectui.h"
+#include "app/collect/recordpanel.h"
+#include "app/collect/rulepanels.h"
+#include "app/collect/rulewizard.h"
+#include "app/collect/sourceviewer.h"
 #include "app/collect/recordmodel.h"
 #include "app/mainwindow.h"
 #include "base/codec.h"

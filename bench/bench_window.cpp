@@ -18,7 +18,11 @@
 // Every figure is the median over the repetitions. The workloads are those of bench_import
 // (bench/workloads.h); the scratch folder is removed at the end.
 #include "app/collect/collectui.h"
-#include "app/collect/panels.h"
+#include "app/collect/rulepanels.h"
+#include "app/collect/rulewizard.h"
+#include "app/collect/sourceviewer.h"
+#include "app/collect/recordpanel.h"
+#include "app/widgets/sourcebox.h"
 #include "app/collect/recordmodel.h"
 #include "app/inputlists.h"
 #include "app/mainwindow.h"
@@ -290,7 +294,7 @@ void TestImportGroup(const fs::path &scratch, int items, int reps)
     window.show();
     Spin(200);
     app::CollectUi *ui = window.collectUi();
-    QPushButton *testButton = ui->extractPanel()->ui.Command4;
+    QPushButton *testButton = ui->extractPanel()->findChild<QPushButton *>(QStringLiteral("Command4"));
     const QString source = TableSource(items);
     const double fileMb = double(codec::Encode(source).size()) / 1048576.0;
 
@@ -306,7 +310,7 @@ void TestImportGroup(const fs::path &scratch, int items, int reps)
 
     // The run ends when Text1 shows the source (the box may build its text aside and take
     // it a few event-loop passes after the count) and has painted it.
-    app::SourceBox *text1 = ui->recordPanel()->ui.Text1;
+    app::SourceBox *text1 = ui->recordPanel()->findChild<app::SourceBox *>(QStringLiteral("Text1"));
     auto waitForSource = [&] {
         Spin(60000, [&] { return !text1->pending(); });
         QCoreApplication::processEvents();

@@ -1,69 +1,30 @@
 #pragma once
-// The collection side of the main window: the extraction panel, the record panel and
-// the rule-editor frame (created hidden on the main window), the rule wizard Form3 and
-// the source viewer Form5. The engine's plain objects (rule, collection state, data
-// items, extraction display) are the model; the widgets show them and write user edits
-// back, and multi-line values never round-trip through a widget.
-#include "app/collect/panels.h"
-#include "app/widgets/services.h"
-#include "base/messages.h"
-#include "base/result.h"
-#include "extract/extraction.h"
+// The collection side of the main window, wired together: the extraction panel, the
+// record panel and the rule editor (created hidden, shown in a tool window of their own
+// in advanced mode), the rule wizard and the source viewer, and the waiting panel. The
+// engine's plain objects (rule, collection state, data items, extraction display) in the
+// session are the model; the windows show them and write user edits back. The commands
+// that span the windows live here: the test import and the rule save.
+#include "app/collect/collectsession.h"
+#include "app/collect/extractpanel.h"
+#include "store/dataitems.h"
 
-#include <QElapsedTimer>
 #include <QObject>
-#include <QPoint>
 #include <QPointer>
 #include <QString>
-#include <QStringList>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
-class QComboBox;
-class QLabel;
 class QWidget;
-class QLineEdit;
-class QListWidget;
-class QPlainTextEdit;
-
-namespace lumenra::collect {
-class CollectEngine;
-}
 
 namespace lumenra::app {
 
-class ExtractPanel;
+class RecordListModel;
 class RecordPanel;
 class RulePanels;
 class RuleWizard;
 class SourceViewer;
-class RecordListModel;
-
-// The rule files below folder, up to depth levels of subfolders deep: their paths
-// relative to folder with "/" between folders and without ".qov" (matched in any letter
-// case). Links, shortcuts and junctions are not followed; folders whose names begin with
-// "." are skipped.
-QStringList ListRuleFiles(const QString &folder, int depth);
-
-// The main window's controls the collection side works with, handed over by the window.
-struct CollectControls {
-    QListWidget *seriesList = nullptr;  // 文件列表: "重新采集" reads its entry, the wizard adds to it
-    QListWidget *log = nullptr;         // 任务完成度: the test import's failure lines
-    QLineEdit *rootBox = nullptr;       // 大智慧目录: the root the rule save writes for
-    QWidget *waitingPanel = nullptr;    // 等待窗口: shown while a run fetches
-    // Writes the entries of 文件列表 to its list file.
-    std::function<Status(const QStringList &entries)> saveSeriesList;
-};
-
-// The extraction panel's data-item boxes, which the TDX tools fill and read.
-struct DataItemBoxes {
-    QLineEdit *number = nullptr;   // 数据号
-    QComboBox *names = nullptr;    // 数据名
-    QComboBox *kinds = nullptr;    // 字符序列
-    QLabel *kindLabel = nullptr;   // Label5
-};
 
 class CollectUi : public QObject {
     Q_OBJECT
@@ -88,29 +49,18 @@ public:
     QWidget *toolWindow() const;
     bool advancedMode() const { return advanced_; }
 
-    collect::CollectEngine &engine() { return *engine_; }
-    extract::ExtractionDisplay &display() { return display_; }
+    collect::CollectEngine &engine() { return session_->engine(); }
+    extract::ExtractionDisplay &display() { return session_->display; }
     ExtractPanel *extractPanel() const { return extract_; }
     RecordPanel *recordPanel() const { return records_; }
     RulePanels *rulePanels() const { return rules_; }
-    RuleWizard *ruleWizard() const { return form3_; }
-    SourceViewer *sourceViewer() const { return form5_; }
-    RecordListModel *recordModel() const { return recordModel_.get(); }
+    RuleWizard *ruleWizard() const;      // null until opened, and after it closed
+    SourceViewer *sourceViewer() const;  // null until opened, and after it closed
+    RecordListModel *recordModel() const;
 
     // Shows the rule, the collection state and the display in the widgets.
     void refresh();
 
-    DataItemBoxes dataItemBoxes() const;
-    // Start-up: the rule panels' web pane starts blank.
-    void clearWebPane();
-    // Start-up: the extraction panel's hint Picture1 8 pixels right of 代码序号.
-    void placeHint();
-
-signals:
-    // "导入大智慧" of the extraction panel: the record lines go into the store.
-    void importRecordLinesClicked();
-
-public:
     // The import run starts the related-series file at path: the sequence-test result
     // goes back to its heading, the working source and the record list empty, and the
     // data source (Text3) names the file.
@@ -121,113 +71,50 @@ public:
     // shows. False (nothing changed) when the file cannot be read.
     bool readDataSourceFile();
 
-    // A sequence-number or separator box set from code: the box shows it and its check
-    // runs, as when the user types.
-    void setListSeparator(const QString &text);
-    void setDataSeparator(const QString &text);
-    void setSequenceNumber(extract::SequenceField field, const QString &text);
+    DataItemBoxes dataItemBoxes() const { return extract_->dataItemBoxes(); }
+    // Start-up: the rule editor's web pane starts blank.
+    void clearWebPane();
+    // Start-up: the extraction panel's hint Picture1 8 pixels right of 代码序号.
+    void placeHint() { extract_->placeHint(); }
 
-    // The commands of the hidden buttons.
-    void saveRule();         // Command3 "保存设置"
-    void testImport();       // Command4 "测试导入"
-    void nextItem();         // Command10 "下一条"
-    void openWizard();       // Command7 "添加网址"
-    void switchPanel(int n); // Command16, 14, 15, 17, 18, 21: panels 1 to 6
-    void openHelp();         // Command20 "帮助"
-    void chooseDataName(int index);  // a choice in 数据名
-    void findInSource();     // Command12 "查找" / Ctrl+F in Text1
-    void findNextInSource(); // F3 in Text1
-    void openViewer();       // double-click in Text1
+    // The commands that span the windows.
+    void saveRule();     // Command3 "保存设置"
+    void testImport();   // Command4 "测试导入"
+    void openWizard();   // Command7 "添加网址"
+    void openViewer();   // double-click in Text1
+    void openHelp();     // Command20 "帮助"
     bool testImportRunning() const { return testImportRunning_; }
 
-    // Form3.
-    void wizardFillRuleChooser();          // Timer1
-    void wizardChooseRule(int index);      // Combo1
-    void wizardChooseDateVariable(int index);  // Combo2
-    void wizardAdd();                      // Command1 "直接添加"
-    void wizardFetchSource();              // Command3 "获取源码"
-    void wizardGuide();                    // Command4 "引导添加"
-
-    // Form5.
-    void viewerReload();                   // Command22
-    void viewerOpenOutside();              // Command1 "外部打开"
-    void viewerSkip(int step);             // Command2(0), Command2(1)
-    void viewerSelectionDone(int box);     // mouse released in Text1(box)
-    void viewerPickItem(int row);          // click in List1
-    void viewerShowFind();                 // Command12
-    void viewerFindNext();                 // Command3 "下一位置"
-    void viewerRepeatFind();               // F3 in a viewer box
-    void viewerLayout();                   // window resized
-    int viewerCurrentBox() const { return viewerBox_; }
-    // The raw text of Text1(box), with what the user typed into the box.
-    QString viewerBoxText(int box) const;
+signals:
+    // "导入大智慧" of the extraction panel: the record lines go into the store.
+    void importRecordLinesClicked();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    struct Field;
     void build();
     void placeTools();
-    void connectExtraction();
-    void connectRules();
-    void showRule();
-    void showDisplay();
-    void showState();
-    void syncRecords(bool force);
-    void runCheck(extract::SequenceField field);
-    void checkAll();
-    void afterListSeparatorChange();
-    void afterDataSeparatorChange();
-    void openPicker(extract::SequenceField field, QLineEdit *box);
-    void logFailureLine(const QString &line);
-    void showMessage(const QString &text, MessageIcon icon = MessageIcon::None);
-    QString settingsFile() const;
-    QString dataNameText() const;
-    void fillDataNames();
-    void setViewerBox(int box, const QString &raw);
-    QString text1Raw() const;  // the main window's Text1: its raw text with what the user typed
-    void openSafely(const QString &target);
-    bool findIn(QPlainTextEdit *box, const QString &what);
+    void reloadTask();
+    void takeKnownItems();
 
     QPointer<QWidget> form1_;
     CollectControls controls_;
-    QString programDir_;
-    MessageBoxes *messages_;
     std::unique_ptr<MessageBoxes> ownMessages_;
-    std::unique_ptr<QtQuestions> ownQuestions_;
-    std::unique_ptr<QtInputBoxes> ownInputs_;
-    std::unique_ptr<QtOpener> ownOpener_;
-    Questions *questions_;
-    InputBoxes *inputs_;
-    Opener *opener_;
-    std::unique_ptr<collect::CollectEngine> engine_;
-    extract::ExtractionDisplay display_;
-    extract::ExtractContext context_;
-    std::unique_ptr<RecordListModel> recordModel_;
+    std::unique_ptr<CollectSession> session_;
 
     ExtractPanel *extract_ = nullptr;
     RecordPanel *records_ = nullptr;
     RulePanels *rules_ = nullptr;
-    QPointer<RuleWizard> form3_;
-    QPointer<SourceViewer> form5_;
+    QPointer<RuleWizard> wizard_;
+    QPointer<SourceViewer> viewer_;
     bool advanced_ = false;
     QWidget *tools_ = nullptr;  // the tool window of the panels (advanced mode)
     bool toolsPlaced_ = false;
     const store::DataItemList *knownItems_ = nullptr;
     std::vector<store::DataItem> lastKnown_;  // the known items as last taken over
-    bool showing_ = false;  // widgets being filled from the model: not a user edit
     bool testImportRunning_ = false;
     bool saving_ = false;
-    bool fetching_ = false;  // the wizard's "获取源码" is waiting for its page
-    QString lastSearch_;    // the main window's last search text
-    QString viewerSearch_;  // the viewer's remembered search text
-    QString viewerSelection_;  // the text of Text2: a wizard step's selection raw, or as typed
-    int viewerBox_ = 0;
-    int viewerStepBox_ = -1;      // the box of the last wizard step
-    QString viewerStepSource_;    // that box's text then
-    QElapsedTimer recordsSynced_;  // when the record list last caught up
-    QPoint dragFrom_;            // where the find pop-up was grabbed
 };
 
 }  // namespace lumenra::app

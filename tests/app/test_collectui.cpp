@@ -3,9 +3,14 @@
 // switches, the rule wizard Form3, the source viewer Form5 and the safe opener. Message,
 // question, input and opener services answer at once.
 #include "apptest.h"
+#include "collectcontrols.h"
 
 #include "app/collect/collectui.h"
-#include "app/collect/panels.h"
+#include "app/collect/rulefiles.h"
+#include "app/collect/recordpanel.h"
+#include "app/collect/rulepanels.h"
+#include "app/collect/rulewizard.h"
+#include "app/collect/sourceviewer.h"
 #include "app/collect/recordmodel.h"
 #include "app/tdx/userblockswindow.h"
 #include "app/tdx/formulatextwindow.h"
@@ -38,6 +43,12 @@
 
 namespace lumenra::app {
 namespace {
+
+using lumenra::testing::ExtractControls;
+using lumenra::testing::RecordControls;
+using lumenra::testing::RuleControls;
+using lumenra::testing::ViewerControls;
+using lumenra::testing::WizardControls;
 
 using extract::SequenceField;
 using lumenra::testing::RecordingMessages;
@@ -117,8 +128,8 @@ protected:
         r.valueIndex = QStringLiteral("2");
         ui->refresh();
     }
-    Ui::ExtractPanel &ex() { return ui->extractPanel()->ui; }
-    Ui::RecordPanel &rec() { return ui->recordPanel()->ui; }
+    ExtractControls ex() const { return ExtractControls(ui->extractPanel()); }
+    RecordControls rec() const { return RecordControls(ui->recordPanel()); }
     QStringList recordRows() const
     {
         QStringList rows;
@@ -261,8 +272,8 @@ TEST_F(CollectUiTest, AdvancedModeButtonsReachTheEngine)
     loadSource(kSource);
     QTest::mouseClick(ex().Command4, Qt::LeftButton);
     EXPECT_EQ(recordRows(), (QStringList{QStringLiteral("600000|20190909,12.5|"), QStringLiteral("000001|20190909,1234|")}));
-    QTest::mouseClick(ui->rulePanels()->ui.Command15, Qt::LeftButton);
-    EXPECT_TRUE(ui->rulePanels()->ui.Frame2_3->isVisible());
+    QTest::mouseClick(RuleControls(ui->rulePanels()).Command15, Qt::LeftButton);
+    EXPECT_TRUE(RuleControls(ui->rulePanels()).Frame2_3->isVisible());
     QTest::mouseClick(ex().Command7, Qt::LeftButton);
     ASSERT_NE(ui->ruleWizard(), nullptr);
     EXPECT_TRUE(ui->ruleWizard()->isVisible());
@@ -370,8 +381,8 @@ TEST_F(CollectUiTest, EmptyListSeparatorMakesTheDataSeparatorCheckFail)
 {
     start();
     loadSource(QStringLiteral("a|b\r\nc|d"));
-    ui->setListSeparator(QString());
-    ui->setDataSeparator(QStringLiteral("|"));
+    ui->extractPanel()->setListSeparator(QString());
+    ui->extractPanel()->setDataSeparator(QStringLiteral("|"));
     EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("数据分隔符设置错误")});
 }
 
@@ -380,7 +391,7 @@ TEST_F(CollectUiTest, PickerOpensUnderTheBoxAndWritesTheColumn)
     start(true);
     w->show();
     loadSource(QStringLiteral("h\r\n600000|2019-09-09|3.5"));
-    ui->setDataSeparator(QStringLiteral("|"));
+    ui->extractPanel()->setDataSeparator(QStringLiteral("|"));
     QTest::mouseClick(ex().时间序号, Qt::LeftButton);
     QListWidget *picker = ex().List3;
     EXPECT_TRUE(picker->isVisible());
@@ -408,7 +419,7 @@ TEST_F(CollectUiTest, APickerOpenedByAClickLeavesTheBoxToTypeIn)
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(ui->toolWindow()));
     loadSource(QStringLiteral("h\r\n600000|2019-09-09|3.5"));
-    ui->setDataSeparator(QStringLiteral("|"));
+    ui->extractPanel()->setDataSeparator(QStringLiteral("|"));
     QLineEdit *time = ex().时间序号;
     time->clear();
     // The TDX tool window opens after the main window has shown; it is put away here so
@@ -428,7 +439,7 @@ TEST_F(CollectUiTest, APickerOpenedByAClickLeavesTheBoxToTypeIn)
     EXPECT_FALSE(ex().List3->isVisible());
 
     // The range hint stays clear of every box it talks about.
-    ui->setSequenceNumber(SequenceField::Time, QStringLiteral("9"));
+    ui->extractPanel()->setSequenceNumber(SequenceField::Time, QStringLiteral("9"));
     ASSERT_TRUE(ex().Picture1->isVisible());
     for (QWidget *box : std::initializer_list<QWidget *>{ex().代码序号, ex().时间序号, ex().字符串序号, ex().数值序号})
         EXPECT_FALSE(ex().Picture1->geometry().intersects(box->geometry())) << box->objectName().toStdString();
@@ -458,23 +469,23 @@ TEST_F(CollectUiTest, ViewerTakesTheSameSelectionOverANewText)
     ui->openViewer();
     SourceViewer *v = ui->sourceViewer();
     const auto selectFirst = [&](int box, const QString &what) {
-        SourceBox *b = v->boxes[static_cast<size_t>(box)];
+        SourceBox *b = ViewerControls(v).boxes[static_cast<size_t>(box)];
         const qsizetype at = b->toPlainText().indexOf(what);
         ASSERT_GE(at, 0);
         QTextCursor c = b->textCursor();
         c.setPosition(static_cast<int>(at));
         c.setPosition(static_cast<int>(at + what.size()), QTextCursor::KeepAnchor);
         b->setTextCursor(c);
-        ui->viewerSelectionDone(box);
+        ui->sourceViewer()->selectionDone(box);
     };
     selectFirst(0, QStringLiteral("<s>"));
-    EXPECT_EQ(ui->viewerBoxText(1), QStringLiteral("one"));
+    EXPECT_EQ(ui->sourceViewer()->boxText(1), QStringLiteral("one"));
     // The source is reloaded with another text; the same marker selected again cuts it.
     ui->engine().state().sourceView = QStringLiteral("y<s>two");
     ui->refresh();
-    ui->viewerReload();
+    ui->sourceViewer()->reload();
     selectFirst(0, QStringLiteral("<s>"));
-    EXPECT_EQ(ui->viewerBoxText(1), QStringLiteral("two"));
+    EXPECT_EQ(ui->sourceViewer()->boxText(1), QStringLiteral("two"));
 }
 
 TEST_F(CollectUiTest, DataNamesAreReadAtStartAndTheirLackIsSaid)
@@ -513,7 +524,7 @@ TEST_F(CollectUiTest, TestImportFillsTheRecordListAndCount)
 
     // A refusal: message, then the failure line at the top of the operation log.
     log()->addItem(QStringLiteral("earlier line"));
-    ui->setSequenceNumber(SequenceField::Code, QString());
+    ui->extractPanel()->setSequenceNumber(SequenceField::Code, QString());
     ui->testImport();
     EXPECT_EQ(messageTexts().last(), QStringLiteral("请设置代码序号"));
     ASSERT_EQ(log()->count(), 2);
@@ -526,7 +537,7 @@ TEST_F(CollectUiTest, AnEditOfTheSourceBoxStaysUntilTheSourceChanges)
     start();
     loadSource(kSource);
     rec().Text1->setPlainText(QStringLiteral("typed by hand"));
-    ui->setSequenceNumber(SequenceField::Value, QStringLiteral("2"));  // any refresh
+    ui->extractPanel()->setSequenceNumber(SequenceField::Value, QStringLiteral("2"));  // any refresh
     EXPECT_EQ(rec().Text1->toPlainText(), QStringLiteral("typed by hand"));
     // The checks and the import read the source, never the box.
     ui->testImport();
@@ -581,14 +592,14 @@ TEST_F(CollectUiTest, ChoosingADataNameSetsKindAndNumberAndImports)
     ui->engine().dataItems().items = {{QStringLiteral("收盘"), 5, QStringLiteral("1")},
                                       {QStringLiteral("消息"), 9, QStringLiteral("0")}};
     ui->refresh();
-    ui->setSequenceNumber(SequenceField::String, QStringLiteral("2"));
-    ui->setSequenceNumber(SequenceField::Value, QStringLiteral("3"));
-    ui->setSequenceNumber(SequenceField::Time, QStringLiteral("1"));
-    ui->chooseDataName(1);
+    ui->extractPanel()->setSequenceNumber(SequenceField::String, QStringLiteral("2"));
+    ui->extractPanel()->setSequenceNumber(SequenceField::Value, QStringLiteral("3"));
+    ui->extractPanel()->setSequenceNumber(SequenceField::Time, QStringLiteral("1"));
+    ui->extractPanel()->chooseDataName(1);
     EXPECT_EQ(ex().Label5->text(), QStringLiteral("字符串"));
     EXPECT_EQ(ex().数据号->text(), QStringLiteral("9"));
     EXPECT_EQ(recordRows(), QStringList{QStringLiteral("1|600000|9|20190909利好|2.500")});
-    ui->chooseDataName(0);
+    ui->extractPanel()->chooseDataName(0);
     EXPECT_EQ(ex().Label5->text(), QStringLiteral("序列"));
     EXPECT_EQ(recordRows(), QStringList{QStringLiteral("600000|20190909,2.5|")});
 }
@@ -619,7 +630,7 @@ TEST_F(CollectUiTest, DataNamesFollowTheWindowsKnownItems)
     ASSERT_EQ(ex().数据名->count(), 2);
     EXPECT_EQ(ex().数据名->itemText(1), QStringLiteral("公告"));
     EXPECT_EQ(ex().字符序列->itemText(1), QStringLiteral("0"));
-    ui->chooseDataName(1);
+    ui->extractPanel()->chooseDataName(1);
     EXPECT_EQ(ui->engine().dataItems().selected, 1);
     EXPECT_EQ(ex().Label5->text(), QStringLiteral("字符串"));
     known.items.push_back({QStringLiteral("新"), 5, QStringLiteral("1")});
@@ -682,7 +693,7 @@ TEST_F(SaveTest, ChecksStopBeforeAnythingIsSaved)
 TEST_F(SaveTest, ConfirmationTextAndNoLeavesEverythingUnchanged)
 {
     prepare();
-    ui->setSequenceNumber(SequenceField::Code, QStringLiteral("00"));
+    ui->extractPanel()->setSequenceNumber(SequenceField::Code, QStringLiteral("00"));
     const QByteArray before = settingsBytes();
     const QString source = ui->engine().state().currentSource;
     questions.answers = {false};
@@ -736,7 +747,7 @@ TEST_F(SaveTest, StatusLabelsFollowTheReloadedSource)
     prepare();
     // A separator set while the source did not hold it leaves the labels red; the rule
     // then gets a separator the source holds, without the check running.
-    ui->setListSeparator(QStringLiteral(";"));
+    ui->extractPanel()->setListSeparator(QStringLiteral(";"));
     ASSERT_EQ(ex().Label1_11->text(), QStringLiteral("列表分隔符设置错误"));
     ui->engine().rule().listSeparator = CRLF;
     questions.answers = {true};
@@ -787,38 +798,38 @@ TEST_F(CollectUiTest, PanelSwitchesShowOnePanelAndWidenItsFields)
     start(true);
     w->show();
     RulePanels *r = ui->rulePanels();
-    const std::pair<QPushButton *, int> buttons[] = {{r->ui.Command16, 1}, {r->ui.Command14, 2}, {r->ui.Command15, 3},
-                                                     {r->ui.Command17, 4}, {r->ui.Command18, 5}, {r->ui.Command21, 6}};
+    const std::pair<QPushButton *, int> buttons[] = {{RuleControls(r).Command16, 1}, {RuleControls(r).Command14, 2}, {RuleControls(r).Command15, 3},
+                                                     {RuleControls(r).Command17, 4}, {RuleControls(r).Command18, 5}, {RuleControls(r).Command21, 6}};
     for (const auto &[button, n] : buttons) {
         SCOPED_TRACE(n);
         QTest::mouseClick(button, Qt::LeftButton);
-        EXPECT_EQ(r->ui.Label9->text(), QString::number(n));
+        EXPECT_EQ(RuleControls(r).Label9->text(), QString::number(n));
         for (int i = 1; i <= 6; ++i) {
             auto *panel = w->findChild<QGroupBox *>(QStringLiteral("Frame2(%1)").arg(i));
             ASSERT_NE(panel, nullptr);
             EXPECT_EQ(panel->isVisible(), i == n) << i;
         }
-        EXPECT_EQ(r->panels[static_cast<size_t>(n - 1)]->geometry(), QRect(8, 24, r->ui.Frame1->width() - 16, 172));
+        EXPECT_EQ(RuleControls(r).panels[static_cast<size_t>(n - 1)]->geometry(), QRect(8, 24, RuleControls(r).Frame1->width() - 16, 172));
     }
     // Widening follows Frame1's width at the time of the click.
-    r->ui.Frame1->resize(600, r->ui.Frame1->height());
-    QTest::mouseClick(r->ui.Command14, Qt::LeftButton);
-    EXPECT_EQ(r->ui.过滤字符->geometry().right() + 1 + r->ui.Frame2_2->x(), 600 - 24);
-    QTest::mouseClick(r->ui.Command15, Qt::LeftButton);
-    EXPECT_EQ(r->ui.固定时间->geometry(), QRect(40, 112, 600 - 64, r->ui.固定时间->height()));
+    RuleControls(r).Frame1->resize(600, RuleControls(r).Frame1->height());
+    QTest::mouseClick(RuleControls(r).Command14, Qt::LeftButton);
+    EXPECT_EQ(RuleControls(r).过滤字符->geometry().right() + 1 + RuleControls(r).Frame2_2->x(), 600 - 24);
+    QTest::mouseClick(RuleControls(r).Command15, Qt::LeftButton);
+    EXPECT_EQ(RuleControls(r).固定时间->geometry(), QRect(40, 112, 600 - 64, RuleControls(r).固定时间->height()));
 }
 
 TEST_F(CollectUiTest, RuleFieldEditsReachTheRule)
 {
     start(true);
     w->show();
-    QTest::keyClicks(ui->rulePanels()->ui.过滤字符, QStringLiteral("<tr>|</tr>"));
+    QTest::keyClicks(RuleControls(ui->rulePanels()).过滤字符, QStringLiteral("<tr>|</tr>"));
     EXPECT_EQ(ui->engine().rule().filter, QStringLiteral("<tr>|</tr>"));
-    ui->switchPanel(4);
-    QTest::keyClicks(ui->rulePanels()->ui.最终替换, QStringLiteral("w{h}0000"));
+    ui->rulePanels()->switchPanel(4);
+    QTest::keyClicks(RuleControls(ui->rulePanels()).最终替换, QStringLiteral("w{h}0000"));
     EXPECT_EQ(ui->engine().rule().finalReplace, QStringLiteral("w{h}0000"));
-    ui->rulePanels()->ui.Combo4->setCurrentIndex(1);
-    emit ui->rulePanels()->ui.Combo4->activated(1);
+    RuleControls(ui->rulePanels()).Combo4->setCurrentIndex(1);
+    emit RuleControls(ui->rulePanels()).Combo4->activated(1);
     EXPECT_TRUE(ui->engine().rule().mainPost());
 }
 
@@ -835,7 +846,7 @@ TEST_F(CollectUiTest, WizardChoosersAndDateVariableInsertion)
     RuleWizard *f = ui->ruleWizard();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->windowTitle(), QStringLiteral("添加网址采集导入"));
-    QComboBox *dates = f->ui.Combo2;
+    QComboBox *dates = WizardControls(f).Combo2;
     ASSERT_EQ(dates->count(), 19);
     EXPECT_EQ(dates->itemText(1), QStringLiteral("格式 【时间1】 代替 2019-09-10"));
     EXPECT_EQ(dates->itemText(5), QStringLiteral("格式 【时间5】 代替年 ") +
@@ -844,17 +855,17 @@ TEST_F(CollectUiTest, WizardChoosersAndDateVariableInsertion)
                                       }));
     EXPECT_TRUE(dates->itemText(11).startsWith(QStringLiteral("格式 【昨日时间2】 代替 20190909")));
 
-    f->ui.网址->setText(QStringLiteral("http://h/a?d=&x"));
-    f->ui.网址->setCursorPosition(13);
-    ui->wizardChooseDateVariable(2);
-    EXPECT_EQ(f->ui.网址->text(), QStringLiteral("http://h/a?d=【时间2】&x"));
-    f->ui.网址->setCursorPosition(0);
-    ui->wizardChooseDateVariable(3);
-    EXPECT_EQ(f->ui.网址->text(), QStringLiteral("http://h/a?d=【时间2】&x"));
+    WizardControls(f).网址->setText(QStringLiteral("http://h/a?d=&x"));
+    WizardControls(f).网址->setCursorPosition(13);
+    ui->ruleWizard()->chooseDateVariable(2);
+    EXPECT_EQ(WizardControls(f).网址->text(), QStringLiteral("http://h/a?d=【时间2】&x"));
+    WizardControls(f).网址->setCursorPosition(0);
+    ui->ruleWizard()->chooseDateVariable(3);
+    EXPECT_EQ(WizardControls(f).网址->text(), QStringLiteral("http://h/a?d=【时间2】&x"));
     // A selection from the first character: the caret is where it starts, so nothing.
-    f->ui.网址->setSelection(0, 7);
-    ui->wizardChooseDateVariable(3);
-    EXPECT_EQ(f->ui.网址->text(), QStringLiteral("http://h/a?d=【时间2】&x"));
+    WizardControls(f).网址->setSelection(0, 7);
+    ui->ruleWizard()->chooseDateVariable(3);
+    EXPECT_EQ(WizardControls(f).网址->text(), QStringLiteral("http://h/a?d=【时间2】&x"));
 }
 
 TEST_F(CollectUiTest, RuleChooserKeepsRelativePathsAndSkipsLinks)
@@ -883,36 +894,36 @@ TEST_F(CollectUiTest, RuleChooserKeepsRelativePathsAndSkipsLinks)
     ui->openWizard();
     RuleWizard *f = ui->ruleWizard();
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->ui.Combo1->count(), 1);
+    EXPECT_EQ(WizardControls(f).Combo1->count(), 1);
     auto *timer = f->findChild<QTimer *>(QStringLiteral("Timer1"));
     ASSERT_NE(timer, nullptr);
     EXPECT_TRUE(timer->isSingleShot());
     EXPECT_EQ(timer->interval(), 1000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f->ui.Combo1->count() > 1; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return WizardControls(f).Combo1->count() > 1; }, 3000));
     QStringList entries;
-    for (int i = 0; i < f->ui.Combo1->count(); ++i)
-        entries.append(f->ui.Combo1->itemData(i).toString());
+    for (int i = 0; i < WizardControls(f).Combo1->count(); ++i)
+        entries.append(WizardControls(f).Combo1->itemData(i).toString());
     EXPECT_EQ(entries, (QStringList{QString(), QStringLiteral("短"), QStringLiteral("规则"), QStringLiteral("东财/规则"),
                                     QStringLiteral("东财/深/大写")}));
-    EXPECT_EQ(f->ui.Combo1->itemText(0), QStringLiteral("添加已有采集规则"));
+    EXPECT_EQ(WizardControls(f).Combo1->itemText(0), QStringLiteral("添加已有采集规则"));
 
     // The subfolder's rule is the one that loads.
-    ui->wizardChooseRule(static_cast<int>(entries.indexOf(QStringLiteral("东财/规则"))));
-    EXPECT_EQ(f->ui.备注->text(), QStringLiteral("子目录"));
-    EXPECT_EQ(f->ui.网址->text(), QStringLiteral("http://sub.example/b"));
+    ui->ruleWizard()->chooseRule(static_cast<int>(entries.indexOf(QStringLiteral("东财/规则"))));
+    EXPECT_EQ(WizardControls(f).备注->text(), QStringLiteral("子目录"));
+    EXPECT_EQ(WizardControls(f).网址->text(), QStringLiteral("http://sub.example/b"));
     EXPECT_EQ(ui->engine().rule().listSeparator, CRLF);
     EXPECT_EQ(ui->engine().rule().filter, QStringLiteral("<a["));
 
     // A rule file whose first line has three characters is ignored.
-    ui->wizardChooseRule(static_cast<int>(entries.indexOf(QStringLiteral("短"))));
-    EXPECT_EQ(f->ui.备注->text(), QStringLiteral("子目录"));
+    ui->ruleWizard()->chooseRule(static_cast<int>(entries.indexOf(QStringLiteral("短"))));
+    EXPECT_EQ(WizardControls(f).备注->text(), QStringLiteral("子目录"));
 
     // A first line that starts with "】" has an empty remark, not the address.
     lines[0] = QStringLiteral("】http://top.example/a");
     WriteGbk(plug + QStringLiteral("/规则.qov"), lines.join(CRLF));
-    ui->wizardChooseRule(static_cast<int>(entries.indexOf(QStringLiteral("规则"))));
-    EXPECT_EQ(f->ui.备注->text(), QString());
-    EXPECT_EQ(f->ui.网址->text(), QStringLiteral("http://top.example/a"));
+    ui->ruleWizard()->chooseRule(static_cast<int>(entries.indexOf(QStringLiteral("规则"))));
+    EXPECT_EQ(WizardControls(f).备注->text(), QString());
+    EXPECT_EQ(WizardControls(f).网址->text(), QStringLiteral("http://top.example/a"));
 }
 
 TEST(RuleFiles, DepthIsLimited)
@@ -941,16 +952,16 @@ TEST_F(CollectUiTest, WizardFetchesTheSourceOnceAtATime)
     server.route("/page", slow);
     start();
     ui->openWizard();
-    ui->ruleWizard()->ui.网址->setText(server.url(QStringLiteral("/page")));
+    WizardControls(ui->ruleWizard()).网址->setText(server.url(QStringLiteral("/page")));
     bool secondRefused = false;
     QTimer::singleShot(100, ui, [&] {
-        ui->wizardFetchSource();  // the first fetch is still trickling in
-        secondRefused = ui->ruleWizard()->ui.Text1->toPlainText().isEmpty();
+        ui->ruleWizard()->fetchSource();  // the first fetch is still trickling in
+        secondRefused = WizardControls(ui->ruleWizard()).Text1->toPlainText().isEmpty();
     });
-    ui->wizardFetchSource();
+    ui->ruleWizard()->fetchSource();
     EXPECT_TRUE(secondRefused);
     EXPECT_EQ(server.requests().size(), 1);
-    EXPECT_EQ(ui->ruleWizard()->ui.Text1->toPlainText(), QStringLiteral("<p>行情</p>\n"));
+    EXPECT_EQ(WizardControls(ui->ruleWizard()).Text1->toPlainText(), QStringLiteral("<p>行情</p>\n"));
 }
 
 TEST_F(CollectUiTest, WizardAddRefusesAsksAndInsertsAtTheTop)
@@ -962,16 +973,16 @@ TEST_F(CollectUiTest, WizardAddRefusesAsksAndInsertsAtTheTop)
     tasks->addItems({task, QStringLiteral("其他|x.txt"), task});
     ui->openWizard();
     RuleWizard *f = ui->ruleWizard();
-    auto &u = f->ui;
+    const WizardControls u(f);
 
     u.网址->setText(QStringLiteral("http://h.ex"));  // 11 characters
-    ui->wizardAdd();
+    ui->ruleWizard()->add();
     EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("请输入一个完整网页地址")});
 
     u.网址->setText(QStringLiteral("http://h.example/q"));
     u.备注->setText(QStringLiteral("【行情】"));
     questions.answers = {true, false};  // replace the last, then keep the first
-    ui->wizardAdd();
+    ui->ruleWizard()->add();
     ASSERT_EQ(questions.asked.size(), 2);
     EXPECT_EQ(questions.asked.first(),
               QStringLiteral("提示\n该规则已存在是否需要替换\r\n\r\nhttp://h.example/q \r\n\r\n导入规则"));
@@ -985,7 +996,7 @@ TEST_F(CollectUiTest, WizardAddRefusesAsksAndInsertsAtTheTop)
 
     questions.asked.clear();
     questions.answers = {true, false};  // replace the duplicate; then No to the save question
-    ui->wizardAdd();
+    ui->ruleWizard()->add();
     entries.clear();
     for (int i = 0; i < tasks->count(); ++i)
         entries.append(tasks->item(i)->text());
@@ -1004,8 +1015,8 @@ TEST_F(CollectUiTest, WizardAddWithAnEmptyRemarkWarnsAndGoesOn)
     start();
     ui->openWizard();
     ui->engine().rule().codeIndex.clear();
-    ui->ruleWizard()->ui.网址->setText(QStringLiteral("http://h.example/page"));
-    ui->wizardAdd();
+    WizardControls(ui->ruleWizard()).网址->setText(QStringLiteral("http://h.example/page"));
+    ui->ruleWizard()->add();
     ASSERT_FALSE(messages.shown.empty());
     EXPECT_EQ(messageTexts().first(), QStringLiteral("请输入一个备注,以便管理"));
     QListWidget *tasks = w->findChild<QListWidget *>(QStringLiteral("文件列表"));
@@ -1049,9 +1060,9 @@ TEST_F(CollectUiTest, ViewerWizardSteps)
     SourceViewer *v = ui->sourceViewer();
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->windowTitle(), QStringLiteral("源码查看"));
-    EXPECT_EQ(ui->viewerBoxText(0), ui->engine().state().sourceView);
+    EXPECT_EQ(ui->sourceViewer()->boxText(0), ui->engine().state().sourceView);
     const auto select = [&](int box, const QString &what, int occurrence = 0) {
-        SourceBox *b = v->boxes[static_cast<size_t>(box)];
+        SourceBox *b = ViewerControls(v).boxes[static_cast<size_t>(box)];
         const QString shown = b->toPlainText();
         qsizetype at = -1;
         for (int i = 0; i <= occurrence; ++i)
@@ -1061,47 +1072,47 @@ TEST_F(CollectUiTest, ViewerWizardSteps)
         c.setPosition(static_cast<int>(at));
         c.setPosition(static_cast<int>(at + what.size()), QTextCursor::KeepAnchor);
         b->setTextCursor(c);
-        ui->viewerSelectionDone(box);
+        ui->sourceViewer()->selectionDone(box);
     };
     select(0, QStringLiteral("<t>"));
-    EXPECT_EQ(ui->viewerBoxText(1), QStringLiteral("a|b\r\nc|d\r\ne|f</t>tail</t>"));
-    EXPECT_EQ(v->markers[0]->toPlainText(), QStringLiteral("<t>"));
+    EXPECT_EQ(ui->sourceViewer()->boxText(1), QStringLiteral("a|b\r\nc|d\r\ne|f</t>tail</t>"));
+    EXPECT_EQ(ViewerControls(v).markers[0]->toPlainText(), QStringLiteral("<t>"));
     select(1, QStringLiteral("</t>"));  // cuts at the last occurrence
-    EXPECT_EQ(ui->viewerBoxText(2), QStringLiteral("a|b\r\nc|d\r\ne|f</t>tail"));
+    EXPECT_EQ(ui->sourceViewer()->boxText(2), QStringLiteral("a|b\r\nc|d\r\ne|f</t>tail"));
     // A line break selected in box 2 is the raw CR LF.
     select(2, QStringLiteral("\n"));
-    ASSERT_EQ(v->ui.List1->count(), 3);
-    EXPECT_EQ(v->markers[2]->toPlainText(), QStringLiteral("\n"));
-    ui->viewerPickItem(1);
-    EXPECT_EQ(ui->viewerBoxText(3), QStringLiteral("c|d"));
+    ASSERT_EQ(ViewerControls(v).List1->count(), 3);
+    EXPECT_EQ(ViewerControls(v).markers[2]->toPlainText(), QStringLiteral("\n"));
+    ui->sourceViewer()->pickItem(1);
+    EXPECT_EQ(ui->sourceViewer()->boxText(3), QStringLiteral("c|d"));
     select(3, QStringLiteral("|"));
-    ASSERT_EQ(v->ui.List2->count(), 2);
-    EXPECT_EQ(v->ui.List2->item(1)->text(), QStringLiteral("d"));
+    ASSERT_EQ(ViewerControls(v).List2->count(), 2);
+    EXPECT_EQ(ViewerControls(v).List2->item(1)->text(), QStringLiteral("d"));
 
     // The same selection again changes nothing; no selection empties the marker.
-    v->ui.List2->clear();
+    ViewerControls(v).List2->clear();
     select(3, QStringLiteral("|"));
-    EXPECT_EQ(v->ui.List2->count(), 0);
-    QTextCursor c = v->boxes[3]->textCursor();
+    EXPECT_EQ(ViewerControls(v).List2->count(), 0);
+    QTextCursor c = ViewerControls(v).boxes[3]->textCursor();
     c.clearSelection();
-    v->boxes[3]->setTextCursor(c);
-    ui->viewerSelectionDone(3);
-    EXPECT_TRUE(v->markers[3]->toPlainText().isEmpty());
-    EXPECT_EQ(v->ui.List2->count(), 1);
+    ViewerControls(v).boxes[3]->setTextCursor(c);
+    ui->sourceViewer()->selectionDone(3);
+    EXPECT_TRUE(ViewerControls(v).markers[3]->toPlainText().isEmpty());
+    EXPECT_EQ(ViewerControls(v).List2->count(), 1);
 
     // Text2 is the find box too: a selection is compared with what it holds now.
     select(3, QStringLiteral("|"));
-    QTest::keyClicks(v->ui.Text2, QStringLiteral("d"));  // Text2 reads "|d"
-    v->ui.List2->clear();
+    QTest::keyClicks(ViewerControls(v).Text2, QStringLiteral("d"));  // Text2 reads "|d"
+    ViewerControls(v).List2->clear();
     select(3, QStringLiteral("|"));
-    EXPECT_EQ(v->ui.Text2->text(), QStringLiteral("|"));
-    EXPECT_EQ(v->ui.List2->count(), 2);
-    v->ui.Text2->setText(QStringLiteral("c"));
+    EXPECT_EQ(ViewerControls(v).Text2->text(), QStringLiteral("|"));
+    EXPECT_EQ(ViewerControls(v).List2->count(), 2);
+    ViewerControls(v).Text2->setText(QStringLiteral("c"));
     select(3, QStringLiteral("c"));  // what Text2 holds: nothing happens
-    EXPECT_EQ(v->markers[3]->toPlainText(), QStringLiteral("|"));
+    EXPECT_EQ(ViewerControls(v).markers[3]->toPlainText(), QStringLiteral("|"));
 
-    ui->viewerSkip(0);
-    EXPECT_EQ(ui->viewerBoxText(1), ui->viewerBoxText(0));
+    ui->sourceViewer()->skip(0);
+    EXPECT_EQ(ui->sourceViewer()->boxText(1), ui->sourceViewer()->boxText(0));
 }
 
 // A source nobody typed into reaches the viewer as it is, also with characters a text box
@@ -1127,16 +1138,16 @@ TEST_F(CollectUiTest, ViewerTakesAnUntypedSourceAsItIs)
         ui->refresh();
         ui->openViewer();
         ASSERT_NE(ui->sourceViewer(), nullptr);
-        EXPECT_EQ(ui->viewerBoxText(0), row.source);
-        ui->viewerReload();
-        EXPECT_EQ(ui->viewerBoxText(0), row.source);
-        SourceBox *b = ui->sourceViewer()->boxes[0];
+        EXPECT_EQ(ui->sourceViewer()->boxText(0), row.source);
+        ui->sourceViewer()->reload();
+        EXPECT_EQ(ui->sourceViewer()->boxText(0), row.source);
+        SourceBox *b = ViewerControls(ui->sourceViewer()).boxes[0];
         b->setFocus();
         b->moveCursor(QTextCursor::End);
         QTest::keyClicks(b, QStringLiteral("x"));
-        EXPECT_EQ(ui->viewerBoxText(0), row.source + u'x');
+        EXPECT_EQ(ui->sourceViewer()->boxText(0), row.source + u'x');
         b->undo();
-        EXPECT_EQ(ui->viewerBoxText(0), row.source);
+        EXPECT_EQ(ui->sourceViewer()->boxText(0), row.source);
     }
 }
 
@@ -1154,11 +1165,11 @@ TEST_F(CollectUiTest, ViewerWorksOnWhatTheBoxesHold)
     ui->openViewer();
     SourceViewer *v = ui->sourceViewer();
     ASSERT_NE(v, nullptr);
-    EXPECT_EQ(ui->viewerBoxText(0), QStringLiteral("<t>a|b\r\nc|d</t>XY"));
-    EXPECT_EQ(v->boxes[0]->toPlainText(), QStringLiteral("<t>a|b\nc|d</t>XY"));
+    EXPECT_EQ(ui->sourceViewer()->boxText(0), QStringLiteral("<t>a|b\r\nc|d</t>XY"));
+    EXPECT_EQ(ViewerControls(v).boxes[0]->toPlainText(), QStringLiteral("<t>a|b\nc|d</t>XY"));
 
     // Typed into box 0 in front: a selection is taken from the box as it stands.
-    SourceBox *b = v->boxes[0];
+    SourceBox *b = ViewerControls(v).boxes[0];
     b->setFocus();
     b->moveCursor(QTextCursor::Start);
     QTest::keyClicks(b, QStringLiteral("Q"));
@@ -1166,23 +1177,23 @@ TEST_F(CollectUiTest, ViewerWorksOnWhatTheBoxesHold)
     c.setPosition(1);
     c.setPosition(4, QTextCursor::KeepAnchor);
     b->setTextCursor(c);
-    ui->viewerSelectionDone(0);
-    EXPECT_EQ(v->ui.Text2->text(), QStringLiteral("<t>"));
-    EXPECT_EQ(ui->viewerBoxText(1), QStringLiteral("a|b\r\nc|d</t>XY"));
-    ui->viewerReload();
-    EXPECT_EQ(ui->viewerBoxText(0), QStringLiteral("<t>a|b\r\nc|d</t>XY"));
+    ui->sourceViewer()->selectionDone(0);
+    EXPECT_EQ(ViewerControls(v).Text2->text(), QStringLiteral("<t>"));
+    EXPECT_EQ(ui->sourceViewer()->boxText(1), QStringLiteral("a|b\r\nc|d</t>XY"));
+    ui->sourceViewer()->reload();
+    EXPECT_EQ(ui->sourceViewer()->boxText(0), QStringLiteral("<t>a|b\r\nc|d</t>XY"));
 
     // A selected line break is found by "下一位置" as the box shows it.
     c = b->textCursor();
     c.setPosition(6);
     c.setPosition(7, QTextCursor::KeepAnchor);
     b->setTextCursor(c);
-    ui->viewerSelectionDone(0);
-    EXPECT_EQ(v->ui.Text2->text(), CRLF);
+    ui->sourceViewer()->selectionDone(0);
+    EXPECT_EQ(ViewerControls(v).Text2->text(), CRLF);
     c.setPosition(0);
     b->setTextCursor(c);
     messages.shown.clear();
-    ui->viewerFindNext();
+    ui->sourceViewer()->findNext();
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(b->textCursor().selectionStart(), 6);
     EXPECT_EQ(b->textCursor().selectionEnd(), 7);
@@ -1215,7 +1226,7 @@ TEST_F(CollectUiTest, SourceBoxShowsEachLineBreakOnce)
         text1->moveCursor(QTextCursor::End);
         QTest::keyClicks(text1, QStringLiteral("XY"));
         ui->openViewer();
-        EXPECT_EQ(ui->viewerBoxText(0), row.raw + QStringLiteral("XY"));
+        EXPECT_EQ(ui->sourceViewer()->boxText(0), row.raw + QStringLiteral("XY"));
     }
 }
 
@@ -1269,7 +1280,7 @@ TEST_F(CollectUiTest, ALongSourceIsShownAsAShortOneIs)
         EXPECT_FALSE(text1->document()->isModified());
         EXPECT_EQ(text1->textCursor().position(), 0);
         ui->openViewer();
-        EXPECT_EQ(ui->viewerBoxText(0), raw);
+        EXPECT_EQ(ui->sourceViewer()->boxText(0), raw);
     }
 }
 
@@ -1292,7 +1303,7 @@ TEST_F(CollectUiTest, TheSourceBoxIsWholeForWhateverUsesItWhileItsTextIsBuilt)
     QTest::keyClicks(text1, QStringLiteral("XY"));
     EXPECT_FALSE(text1->pending());
     ui->openViewer();
-    EXPECT_EQ(ui->viewerBoxText(0), raw + QStringLiteral("XY"));
+    EXPECT_EQ(ui->sourceViewer()->boxText(0), raw + QStringLiteral("XY"));
 
     // Find, from the start of a newer source shown over one still being built.
     const QString older = LongSource(QStringLiteral("older line\r\n"));
@@ -1302,7 +1313,7 @@ TEST_F(CollectUiTest, TheSourceBoxIsWholeForWhateverUsesItWhileItsTextIsBuilt)
     ui->refresh();
     ASSERT_TRUE(text1->pending());
     inputs.answers = {QStringLiteral("needle")};
-    ui->findInSource();
+    ui->recordPanel()->findInSource();
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_EQ(text1->textCursor().selectedText(), QStringLiteral("needle"));
     EXPECT_EQ(text1->textCursor().selectionStart(), ShownForm(raw).indexOf(QStringLiteral("needle")));
@@ -1315,7 +1326,7 @@ TEST_F(CollectUiTest, TheSourceBoxIsWholeForWhateverUsesItWhileItsTextIsBuilt)
     ui->refresh();
     ASSERT_TRUE(text1->pending());
     ui->openViewer();
-    EXPECT_EQ(ui->viewerBoxText(0), older);
+    EXPECT_EQ(ui->sourceViewer()->boxText(0), older);
     EXPECT_FALSE(text1->pending());
 
     // A test import, twice: the box is emptied of the long text shown and takes it again.
@@ -1342,32 +1353,32 @@ TEST_F(CollectUiTest, FindInTheSourceBoxAndTheViewer)
     loadSource(QStringLiteral("abc abc xyz"));
     SourceBox *text1 = rec().Text1;
     inputs.answers = {QStringLiteral("abc")};
-    ui->findInSource();
+    ui->recordPanel()->findInSource();
     ASSERT_EQ(inputs.asked.size(), 1);
     EXPECT_EQ(inputs.asked.first(), QStringLiteral("查找内容\n请输入要查找的字词(区分大小写)：\r\nF3为查找下一位置\n"));
     EXPECT_EQ(text1->textCursor().selectionStart(), 0);
-    ui->findNextInSource();
+    ui->recordPanel()->findNextInSource();
     EXPECT_EQ(text1->textCursor().selectionStart(), 4);
     // Cancel keeps the last search text; F3 goes on from the selection and does not wrap.
     inputs.answers = {std::nullopt};
-    ui->findInSource();
+    ui->recordPanel()->findInSource();
     EXPECT_TRUE(inputs.asked.last().endsWith(QStringLiteral("\nabc")));
-    ui->findNextInSource();
+    ui->recordPanel()->findNextInSource();
     EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("未找到所要查找的字符串。")});
     EXPECT_EQ(messages.shown.back().icon, MessageIcon::Information);
     inputs.answers = {QStringLiteral("ABC")};  // letter case counts
     QTextCursor c = text1->textCursor();
     c.setPosition(0);
     text1->setTextCursor(c);
-    ui->findInSource();
+    ui->recordPanel()->findInSource();
     EXPECT_EQ(messageTexts().size(), 2);
 
     ui->openViewer();
     SourceViewer *v = ui->sourceViewer();
-    v->ui.Text2->setText(QStringLiteral("xyz"));
-    ui->viewerFindNext();
-    EXPECT_EQ(v->boxes[0]->textCursor().selectedText(), QStringLiteral("xyz"));
-    ui->viewerRepeatFind();
+    ViewerControls(v).Text2->setText(QStringLiteral("xyz"));
+    ui->sourceViewer()->findNext();
+    EXPECT_EQ(ViewerControls(v).boxes[0]->textCursor().selectedText(), QStringLiteral("xyz"));
+    ui->sourceViewer()->repeatFind();
     EXPECT_EQ(messageTexts().size(), 3);
 }
 
@@ -1393,12 +1404,13 @@ TEST_F(CollectUiTest, OpenOutsideOnlyOpensTextFilesAndWebAddresses)
         {"ftp task", QStringLiteral("【r】ftp://host/file"), {}, true},
         {"task without its bracket", QStringLiteral("【r http://h.example/"), {}, false},
     };
+    ui->openViewer();
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
         opener.opened.clear();
         messages.shown.clear();
         s.dataSource = row.source;
-        ui->viewerOpenOutside();
+        ui->sourceViewer()->openOutside();
         if (row.opened.isEmpty()) {
             EXPECT_TRUE(opener.opened.isEmpty());
         } else {
@@ -1434,8 +1446,8 @@ TEST_F(CollectUiTest, ViewerFindPopupOpensCentredAndDrags)
     ui->openViewer();
     SourceViewer *v = ui->sourceViewer();
     v->resize(800, 640);
-    ui->viewerShowFind();
-    QWidget *popup = v->ui.Picture1;
+    ui->sourceViewer()->showFind();
+    QWidget *popup = ViewerControls(v).Picture1;
     EXPECT_TRUE(popup->isVisibleTo(v));
     EXPECT_EQ(popup->geometry().center(), QRect(0, 0, 800, 640).center());
     const QPoint before = popup->pos();
@@ -1444,7 +1456,7 @@ TEST_F(CollectUiTest, ViewerFindPopupOpensCentredAndDrags)
                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(popup, &move);
     EXPECT_EQ(popup->pos(), before + QPoint(30, 20));
-    QTest::mouseClick(v->ui.Label1, Qt::LeftButton);
+    QTest::mouseClick(ViewerControls(v).Label1, Qt::LeftButton);
     EXPECT_FALSE(popup->isVisibleTo(v));
 }
 
@@ -1463,10 +1475,10 @@ TEST_F(CollectUiTest, ViewerFindButtonFollowsAdvancedMode)
         SourceViewer *v = ui->sourceViewer();
         ASSERT_NE(v, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(v));
-        EXPECT_EQ(v->ui.Command12->isVisible(), row.advanced);
+        EXPECT_EQ(ViewerControls(v).Command12->isVisible(), row.advanced);
         if (row.advanced) {
-            QTest::mouseClick(v->ui.Command12, Qt::LeftButton);
-            EXPECT_TRUE(v->ui.Picture1->isVisible());
+            QTest::mouseClick(ViewerControls(v).Command12, Qt::LeftButton);
+            EXPECT_TRUE(ViewerControls(v).Picture1->isVisible());
         }
         w.reset();
     }
@@ -1562,8 +1574,8 @@ TEST_F(CollectUiTest, CaptionsShowWhole)
     w->show();
     ui->openWizard();
     ui->openViewer();
-    ui->viewerShowFind();
-    ui->rulePanels()->ui.高级设置->show();
+    ui->sourceViewer()->showFind();
+    RuleControls(ui->rulePanels()).高级设置->show();
     struct Row {
         const char *what;
         QWidget *form;
@@ -1573,14 +1585,14 @@ TEST_F(CollectUiTest, CaptionsShowWhole)
         {"rule wizard", ui->ruleWizard()},             {"source viewer", ui->sourceViewer()},
     };
     for (int n = 1; n <= 6; ++n) {
-        ui->switchPanel(n);
+        ui->rulePanels()->switchPanel(n);
         for (const Row &row : rows) {
             SCOPED_TRACE(row.what);
             EXPECT_EQ(ClippedCaptions(row.form), QStringList());
         }
     }
     // The time labels left of their fields break into two lines of two characters.
-    for (QLabel *label : {ui->rulePanels()->ui.lbl时间起点, ui->rulePanels()->ui.lbl时间终点, ui->rulePanels()->ui.lbl固定时间}) {
+    for (QLabel *label : {RuleControls(ui->rulePanels()).lbl时间起点, RuleControls(ui->rulePanels()).lbl时间终点, RuleControls(ui->rulePanels()).lbl固定时间}) {
         SCOPED_TRACE(label->text().toStdString());
         const QFontMetrics fm = label->fontMetrics();
         EXPECT_GE(label->width(), fm.horizontalAdvance(label->text().left(2)));
@@ -1607,7 +1619,7 @@ TEST_F(CollectUiTest, ViewerRowsNeverOverlap)
         QTest::qWait(10);
         std::vector<QWidget *> shown;
         for (QWidget *c : v->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-            if (c->isVisibleTo(v) && c != v->ui.Picture1)
+            if (c->isVisibleTo(v) && c != ViewerControls(v).Picture1)
                 shown.push_back(c);
         for (size_t i = 0; i < shown.size(); ++i) {
             EXPECT_TRUE(v->rect().contains(shown[i]->geometry())) << shown[i]->objectName().toStdString();
@@ -1616,9 +1628,9 @@ TEST_F(CollectUiTest, ViewerRowsNeverOverlap)
                     << shown[i]->objectName().toStdString() << " / " << shown[j]->objectName().toStdString();
         }
         // The bottom list spans the width, 8 pixels in from the left and 4 from the right.
-        EXPECT_EQ(v->ui.List2->geometry().left(), 8);
-        EXPECT_EQ(v->width() - v->ui.List2->geometry().right() - 1, 4);
-        EXPECT_EQ(v->height() - v->ui.List2->geometry().bottom() - 1, 4);
+        EXPECT_EQ(ViewerControls(v).List2->geometry().left(), 8);
+        EXPECT_EQ(v->width() - ViewerControls(v).List2->geometry().right() - 1, 4);
+        EXPECT_EQ(v->height() - ViewerControls(v).List2->geometry().bottom() - 1, 4);
     }
 }
 
@@ -1712,16 +1724,16 @@ TEST_F(CollectUiTest, EveryRuleOfTheRuleSetGivesTheSameLinesInTheWindowAndTheCli
         w->findChild<QLineEdit *>(QStringLiteral("大智慧目录"))->setText(dzh_.path());
         ui->engine().dataItems().items = {{QStringLiteral("规则数据"), 9, row.kind == series ? QStringLiteral("1") : QStringLiteral("0")}};
         ui->refresh();
-        ui->chooseDataName(0);
+        ui->extractPanel()->chooseDataName(0);
         ui->openWizard();
-        ui->wizardFillRuleChooser();
-        const int index = ui->ruleWizard()->ui.Combo1->findData(name);
+        ui->ruleWizard()->fillRuleChooser();
+        const int index = WizardControls(ui->ruleWizard()).Combo1->findData(name);
         ASSERT_GT(index, 0);
-        ui->wizardChooseRule(index);
+        ui->ruleWizard()->chooseRule(index);
         EXPECT_EQ(ui->engine().state().dataKind, row.kind) << "the rule keeps the type chosen";
         questions.answers = {true};
         if (line0.startsWith(u'【')) {
-            ui->wizardAdd();
+            ui->ruleWizard()->add();
         } else {
             rec().Text3->setText(line0);
             ui->saveRule();

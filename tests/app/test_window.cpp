@@ -7,7 +7,10 @@
 #include "app/widgets/messageboxes.h"
 #include "app/widgets/progressbar.h"
 #include "app/collect/collectui.h"
-#include "app/collect/panels.h"
+#include "app/collect/recordpanel.h"
+#include "app/collect/rulepanels.h"
+#include "app/collect/rulewizard.h"
+#include "app/collect/sourceviewer.h"
 #include "app/tdx/userblockswindow.h"
 #include "app/tdx/formulatextwindow.h"
 #include "app/tdx/tdxpanel.h"
@@ -15,6 +18,7 @@
 #include "collect/state.h"
 #include "../common/storebytes.h"
 #include "apptest.h"
+#include "collectcontrols.h"
 #include "base/fspath.h"
 #include "base/ini.h"
 #include "store/storepaths.h"
@@ -67,6 +71,12 @@ using lumenra::testing::WriteBytes;
 using lumenra::testing::WriteGbk;
 
 namespace {
+
+using lumenra::testing::ExtractControls;
+using lumenra::testing::RecordControls;
+using lumenra::testing::RuleControls;
+using lumenra::testing::ViewerControls;
+using lumenra::testing::WizardControls;
 
 const QString kSeriesText = QStringLiteral("SH600000\t2019-09-09\t5.5\r\nSZ000001\t2019-09-09\t7\r\nSH600000\t2019-09-10\t5.6");
 // The header has no TAB, so the string importer skips it.
@@ -1488,7 +1498,7 @@ TEST_F(WindowTest, ImportIntoDzhPutsTheRecordLinesOfList2IntoTheRootUnderTheData
         ui->engine().dataItems().selected = 0;
         ui->engine().state().dataKind = QString::fromUtf16(row.kind);
         ui->display().records = row.records;
-        QPushButton *button = ui->extractPanel()->ui.导入大智慧;
+        QPushButton *button = ExtractControls(ui->extractPanel()).导入大智慧;
         ASSERT_TRUE(button->isVisible());
 
         // A root that is no DZH installation is asked about first: 否 writes nothing.
