@@ -18,7 +18,7 @@
 #include "collect/state.h"
 #include "../common/storebytes.h"
 #include "apptest.h"
-#include "collectcontrols.h"
+#include "collect/collectcontrols.h"
 #include "base/fspath.h"
 #include "base/ini.h"
 #include "store/storepaths.h"

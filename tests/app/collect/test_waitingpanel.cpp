@@ -2,7 +2,7 @@
 // fetches, hidden after it, and Label10 hides it at once while the fetch goes on.
 #include "app/collect/waitingpanel.h"
 #include "collect/run.h"
-#include "../common/testhttpserver.h"
+#include "../../common/testhttpserver.h"
 
 #include <QApplication>
 #include <QImage>
