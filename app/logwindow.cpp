@@ -1,3 +1,4 @@
+// The log window: the whole operation log of the last run, to read, copy and save.
 #include "app/logwindow.h"
 
 #include "app/widgets/messageboxes.h"

@@ -1,3 +1,5 @@
+// The main window: its start-up, the import run behind "开始导入", the lists, the log and
+// the wiring of the collection and TDX sides to the controls they use.
 #include "app/mainwindow.h"
 
 #include "app/widgets/advancedmode.h"

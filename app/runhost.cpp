@@ -1,3 +1,4 @@
+// The run host: the import run's progress bars, log lines and questions on the main window.
 #include "app/runhost.h"
 
 #include "app/widgets/progressbar.h"

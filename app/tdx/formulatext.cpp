@@ -1,3 +1,4 @@
+// The TDX formula text that reads a custom data item.
 #include "app/tdx/formulatext.h"
 
 namespace lumenra::app {

@@ -1,3 +1,4 @@
+// The formula text window (Form6): the text to copy into TDX, on its own screen.
 #include "app/tdx/formulatextwindow.h"
 
 #include "app/widgets/screenplace.h"

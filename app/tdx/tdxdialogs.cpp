@@ -1,3 +1,4 @@
+// The TDX tools' questions, input boxes and error messages as Qt dialogs.
 #include "app/tdx/tdxdialogs.h"
 
 #include <QInputDialog>

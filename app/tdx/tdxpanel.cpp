@@ -1,3 +1,5 @@
+// The TDX panel: the hidden signal editor, the data items and the 菜单 entries that create
+// data numbers.
 #include "app/tdx/tdxpanel.h"
 
 #include "store/roots.h"

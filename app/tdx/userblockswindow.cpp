@@ -1,3 +1,4 @@
+// The user blocks window (Form4): the blocks of the TDX installation and their codes.
 #include "app/tdx/userblockswindow.h"
 
 #include "ui_userblockswindow.h"

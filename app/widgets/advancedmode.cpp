@@ -1,3 +1,4 @@
+// The advanced-mode switch read from the settings file.
 #include "app/widgets/advancedmode.h"
 
 #include "base/ini.h"

@@ -1,3 +1,5 @@
+// The operation log as data: the lines of the current run with their level, and their
+// copy in the trace log.
 #include "app/widgets/logmodel.h"
 
 #include "base/logtime.h"

@@ -1,3 +1,4 @@
+// The message boxes, questions and file choices on QMessageBox and QFileDialog.
 #include "app/widgets/messageboxes.h"
 
 #include <QDir>

@@ -1,3 +1,4 @@
+// The progress bar control: its range, value and the drawing of its bar and text.
 #include "app/widgets/progressbar.h"
 
 #include <QEvent>

@@ -1,3 +1,4 @@
+// Window placement: centred on a screen, or beside the main window inside its screen.
 #include "app/widgets/screenplace.h"
 
 #include <QGuiApplication>

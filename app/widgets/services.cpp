@@ -1,3 +1,5 @@
+// The Qt side of the collection windows' services (questions, input boxes, the opener),
+// and which files and addresses may be opened.
 #include "app/widgets/services.h"
 
 #include "base/fspath.h"
