@@ -9,8 +9,8 @@
 namespace lumenra::app {
 
 CollectSession::CollectSession(const QString &programDir, MessageBoxes &messages, QWidget *questionParent)
-    : programDir_(programDir), messages_(messages), ownQuestions_(questionParent), ownInputs_(questionParent),
-      questions_(&ownQuestions_), inputs_(&ownInputs_), opener_(&ownOpener_)
+    : programDir_(programDir), messages_(messages), ownDialogs_(questionParent), dialogs_(&ownDialogs_),
+      opener_(&ownOpener_)
 {
     collect::CollectEnvironment env;
     env.programDir = programDir;
@@ -26,10 +26,9 @@ CollectSession::~CollectSession() = default;
 
 QString CollectSession::settingsFile() const { return QDir(ToFsPath(programDir_)).filePath(SettingsFileName()); }
 
-void CollectSession::setServices(Questions *questions, InputBoxes *inputs, Opener *opener)
+void CollectSession::setServices(Dialogs *dialogs, Opener *opener)
 {
-    questions_ = questions ? questions : &ownQuestions_;
-    inputs_ = inputs ? inputs : &ownInputs_;
+    dialogs_ = dialogs ? dialogs : &ownDialogs_;
     opener_ = opener ? opener : &ownOpener_;
 }
 

@@ -2,6 +2,7 @@
 // What the collection windows share: the engine with its rule and collection state, the
 // extraction display, the extraction context, and the services they ask the user and
 // the system through. The windows show this model and write user edits back to it.
+#include "app/widgets/dialogs.h"
 #include "app/widgets/services.h"
 #include "base/messages.h"
 #include "base/result.h"
@@ -51,10 +52,9 @@ public:
     const QString &programDir() const { return programDir_; }
     QString settingsFile() const;
 
-    // Replaces the question, input and opener services (null: the Qt ones).
-    void setServices(Questions *questions, InputBoxes *inputs, Opener *opener);
-    Questions &questions() { return *questions_; }
-    InputBoxes &inputs() { return *inputs_; }
+    // Replaces the dialogs and the opener (null: the Qt ones).
+    void setServices(Dialogs *dialogs, Opener *opener);
+    Dialogs &dialogs() { return *dialogs_; }
 
     void showMessage(const QString &text, MessageIcon icon = MessageIcon::None);
     // Hands target to the system when SafeOpenTarget allows it; otherwise says why not.
@@ -67,11 +67,9 @@ public:
 private:
     QString programDir_;
     MessageBoxes &messages_;
-    QtQuestions ownQuestions_;
-    QtInputBoxes ownInputs_;
+    QtDialogs ownDialogs_;
     QtOpener ownOpener_;
-    Questions *questions_;
-    InputBoxes *inputs_;
+    Dialogs *dialogs_;
     Opener *opener_;
     std::unique_ptr<collect::CollectEngine> engine_;
 };

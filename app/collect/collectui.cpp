@@ -92,9 +92,9 @@ CollectUi::~CollectUi()
         delete viewer_.data();
 }
 
-void CollectUi::setServices(Questions *questions, InputBoxes *inputs, Opener *opener)
+void CollectUi::setServices(Dialogs *dialogs, Opener *opener)
 {
-    session_->setServices(questions, inputs, opener);
+    session_->setServices(dialogs, opener);
 }
 
 void CollectUi::setKnownDataItems(const store::DataItemList *items)
@@ -317,7 +317,7 @@ void CollectUi::saveRule()
                              QStringLiteral("数据号：“") + extract_->dataNumberText() + QStringLiteral("” ") + CRLF +
                              QStringLiteral("类  型：“") + state.dataKind + QStringLiteral("” ") + CRLF + CRLF +
                              QStringLiteral("规则保存");
-    if (!session_->questions().askYesNo(kCollectTitle, question))
+    if (!session_->dialogs().askYesNo(kCollectTitle, question))
         return;
     saving_ = true;
     const Status written =

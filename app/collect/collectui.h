@@ -36,8 +36,8 @@ public:
     CollectUi(QWidget *form1, CollectControls controls, const QString &programDir, MessageBoxes *messages);
     ~CollectUi() override;
 
-    // Replaces the question, input and opener services (tests answer them at once).
-    void setServices(Questions *questions, InputBoxes *inputs, Opener *opener);
+    // Replaces the dialogs and the opener (tests answer them at once).
+    void setServices(Dialogs *dialogs, Opener *opener);
     void setClock(collect::Clock clock);
     // The window's list of known data items (数据名, 字符序列), filled by the TDX tools; the
     // collection side shows the same entries and keeps its own selection.

@@ -83,7 +83,7 @@ QString RecordPanel::sourceRaw() const { return BoxRaw(ui_->Text1, session_.stat
 void RecordPanel::findInSource()
 {
     ui_->Text1->setFocus();
-    const std::optional<QString> answer = session_.inputs().input(
+    const std::optional<QString> answer = session_.dialogs().input(
         QStringLiteral("查找内容"),
         QStringLiteral("请输入要查找的字词(区分大小写)：") + QStringLiteral("\r\n") + QStringLiteral("F3为查找下一位置"),
         lastSearch_);

@@ -146,7 +146,7 @@ TdxPanel::~TdxPanel() = default;
 UserBlocksWindow *TdxPanel::userBlocksWindow() const { return blocksWindow_.data(); }
 FormulaTextWindow *TdxPanel::formulaTextWindow() const { return formulaWindow_.data(); }
 
-void TdxPanel::setDialogs(TdxDialogs *dialogs) { dialogs_ = dialogs ? dialogs : &ownDialogs_; }
+void TdxPanel::setDialogs(Dialogs *dialogs) { dialogs_ = dialogs ? dialogs : &ownDialogs_; }
 
 QString TdxPanel::root() const { return rootBox_ ? rootBox_->text() : programDir_; }
 
@@ -260,7 +260,7 @@ void TdxPanel::createDataNumber(int type)
 
     int wanted = -1;
     if (dialogs_->askYesNo(kPrompt, QStringLiteral("是否手动输入一个数据号"))) {
-        const auto answer = dialogs_->input(QStringLiteral("请输入一个数"), QStringLiteral("输入数据号"), QString(),
+        const auto answer = dialogs_->input(QStringLiteral("输入数据号"), QStringLiteral("请输入一个数"), QString(),
                                             QPoint(8000 / kTwipsPerPixel, 5000 / kTwipsPerPixel));
         const auto number = ParseDataNumber(answer.value_or(QString()));
         if (!number) {

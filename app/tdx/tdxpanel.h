@@ -4,7 +4,7 @@
 // and the buttons that open Form4 (Command11) and Form6 (Command19). In advanced mode
 // ([界面] 高级=1) the panel is its own tool window beside the main window and 菜单 opens
 // on a right-click into the related-series list.
-#include "app/tdx/tdxdialogs.h"
+#include "app/widgets/dialogs.h"
 #include "base/messages.h"
 #include "store/dataitems.h"
 
@@ -68,7 +68,7 @@ public:
     ~TdxPanel() override;
 
     // Where questions and input boxes go (the window's own by default).
-    void setDialogs(TdxDialogs *dialogs);
+    void setDialogs(Dialogs *dialogs);
 
     const SignalEditorState &editor() const { return state_; }
     SignalEditorState &editor() { return state_; }
@@ -112,8 +112,8 @@ private:
     QWidget *window_;
     QString programDir_;
     MessageBoxes &messages_;
-    QtTdxDialogs ownDialogs_;
-    TdxDialogs *dialogs_;
+    QtDialogs ownDialogs_;
+    Dialogs *dialogs_;
     SignalEditorState state_;
     store::DataItemList ownItems_;
     store::DataItemList *items_;  // the known data items: the window's or ownItems_

@@ -1,13 +1,10 @@
-// The Qt side of the collection windows' services (questions, input boxes, the opener),
-// and which files and addresses may be opened.
+// Which files and addresses may be opened, and the shell's "open" action for them.
 #include "app/widgets/services.h"
 
 #include "base/fspath.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QInputDialog>
-#include <QMessageBox>
 
 namespace lumenra::app {
 
@@ -36,21 +33,6 @@ std::optional<QUrl> SafeOpenTarget(const QString &target, QString *reason)
     if (!kTextSuffixes.contains(info.suffix(), Qt::CaseInsensitive))
         return refuse(QStringLiteral("not a text file"));
     return QUrl::fromLocalFile(info.absoluteFilePath());
-}
-
-bool QtQuestions::askYesNo(const QString &title, const QString &text)
-{
-    return QMessageBox::question(parent_, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
-           QMessageBox::Yes;
-}
-
-std::optional<QString> QtInputBoxes::input(const QString &title, const QString &prompt, const QString &preset)
-{
-    bool ok = false;
-    const QString answer = QInputDialog::getText(parent_, title, prompt, QLineEdit::Normal, preset, &ok);
-    if (!ok)
-        return std::nullopt;
-    return answer;
 }
 
 void QtOpener::open(const QUrl &target) { QDesktopServices::openUrl(target); }

@@ -55,34 +55,41 @@ using lumenra::testing::WriteGbk;
 
 inline const QString CRLF = QStringLiteral("\r\n");
 
-class FakeQuestions : public Questions {
+// The dialogs, answered from queues: questions (false when none is queued) and input
+// boxes (cancelled when none is queued); what was asked is kept.
+class FakeDialogs : public Dialogs {
 public:
+    struct Queue {
+        std::deque<bool> answers;
+        QStringList asked;
+    };
+    struct InputQueue {
+        std::deque<std::optional<QString>> answers;
+        QStringList asked;
+    };
     bool askYesNo(const QString &title, const QString &text) override
     {
-        asked.push_back(title + u'\n' + text);
-        if (answers.empty())
+        questions.asked.push_back(title + u'\n' + text);
+        if (questions.answers.empty())
             return false;
-        const bool a = answers.front();
-        answers.pop_front();
+        const bool a = questions.answers.front();
+        questions.answers.pop_front();
         return a;
     }
-    std::deque<bool> answers;
-    QStringList asked;
-};
-
-class FakeInputs : public InputBoxes {
-public:
-    std::optional<QString> input(const QString &title, const QString &prompt, const QString &preset) override
+    std::optional<QString> input(const QString &title, const QString &prompt, const QString &preset,
+                                 std::optional<QPoint>) override
     {
-        asked.append(title + u'\n' + prompt + u'\n' + preset);
-        if (answers.empty())
+        inputs.asked.append(title + u'\n' + prompt + u'\n' + preset);
+        if (inputs.answers.empty())
             return std::nullopt;
-        const std::optional<QString> a = answers.front();
-        answers.pop_front();
+        const std::optional<QString> a = inputs.answers.front();
+        inputs.answers.pop_front();
         return a;
     }
-    std::deque<std::optional<QString>> answers;
-    QStringList asked;
+    void error(const QString &title, const QString &text) override { errors.append(title + u'\n' + text); }
+    Queue questions;
+    InputQueue inputs;
+    QStringList errors;
 };
 
 class RecordingOpener : public Opener {
@@ -110,7 +117,7 @@ protected:
         w = std::make_unique<MainWindow>(prog(), &messages);
         ui = w->collectUi();
         ASSERT_NE(ui, nullptr);
-        ui->setServices(&questions, &inputs, &opener);
+        ui->setServices(&dialogs, &opener);
         ui->setClock([] { return QDateTime(QDate(2019, 9, 10), QTime(9, 30), QTimeZone::utc()); });
         auto *timer = w->findChild<QTimer *>(QStringLiteral("延迟读取默认"));
         EXPECT_TRUE(QTest::qWaitFor([&] { return !timer->isActive(); }, 5000));
@@ -148,8 +155,9 @@ protected:
 
     QTemporaryDir prog_, dzh_;
     RecordingMessages messages;
-    FakeQuestions questions;
-    FakeInputs inputs;
+    FakeDialogs dialogs;
+    FakeDialogs::Queue &questions = dialogs.questions;
+    FakeDialogs::InputQueue &inputs = dialogs.inputs;
     RecordingOpener opener;
     std::unique_ptr<MainWindow> w;
     CollectUi *ui = nullptr;

@@ -8,7 +8,7 @@
 #include "app/tdx/formulatextwindow.h"
 #include "app/tdx/formulatext.h"
 #include "app/mainwindow.h"
-#include "app/tdx/tdxdialogs.h"
+#include "app/widgets/dialogs.h"
 #include "app/tdx/tdxpanel.h"
 #include "base/ini.h"
 #include "collect/run.h"
@@ -47,7 +47,7 @@ using lumenra::testing::WriteGbk;
 using namespace lumenra::store::tdx;
 
 // Answers questions and input boxes from queues and keeps what was asked.
-class ScriptedDialogs : public TdxDialogs {
+class ScriptedDialogs : public Dialogs {
 public:
     bool askYesNo(const QString &title, const QString &text) override
     {
@@ -57,11 +57,11 @@ public:
             answers.pop_front();
         return yes;
     }
-    std::optional<QString> input(const QString &prompt, const QString &title, const QString &defaultText,
-                                 QPoint topLeft) override
+    std::optional<QString> input(const QString &title, const QString &prompt, const QString &defaultText,
+                                 std::optional<QPoint> topLeft) override
     {
         inputs.push_back(prompt + u'|' + title + u'|' + defaultText);
-        inputAt = topLeft;
+        inputAt = topLeft.value_or(QPoint(-1, -1));
         if (typed.empty())
             return std::nullopt;
         const QString t = typed.front();
