@@ -3,7 +3,7 @@
 // extraction display, the extraction context, and the services they ask the user and
 // the system through. The windows show this model and write user edits back to it.
 #include "app/widgets/dialogs.h"
-#include "app/widgets/services.h"
+#include "app/widgets/opener.h"
 #include "base/messages.h"
 #include "base/result.h"
 #include "collect/run.h"

@@ -1,5 +1,5 @@
 // Which files and addresses may be opened, and the shell's "open" action for them.
-#include "app/widgets/services.h"
+#include "app/widgets/opener.h"
 
 #include "base/fspath.h"
 

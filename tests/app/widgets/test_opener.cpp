@@ -1,5 +1,5 @@
 // The safe opener: which files and addresses "外部打开" and the help button may hand to the system.
-#include "app/widgets/services.h"
+#include "app/widgets/opener.h"
 
 #include <QDir>
 #include <QFile>
