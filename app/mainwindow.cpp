@@ -327,6 +327,9 @@ struct MainWindow::Impl {
 
     void setUp();
     void startUp();
+    // The controls the collection side and the TDX tools use, handed over as typed structs.
+    CollectControls collectControls();
+    TdxControls tdxControls() const;
 };
 
 namespace {
@@ -576,6 +579,34 @@ MainWindow::MainWindow(const QString &programDir, MessageBoxes *messages, QWidge
 {
 }
 
+CollectControls MainWindow::Impl::collectControls()
+{
+    CollectControls c;
+    c.seriesList = ui.文件列表;
+    c.log = ui.任务完成度;
+    c.rootBox = ui.大智慧目录;
+    c.waitingPanel = ui.等待窗口;
+    c.saveSeriesList = [this](const QStringList &entries) { return SaveList(programDir, ListKind::Series, entries); };
+    return c;
+}
+
+TdxControls MainWindow::Impl::tdxControls() const
+{
+    TdxControls c;
+    c.rootBox = ui.大智慧目录;
+    c.seriesList = ui.文件列表;
+    c.menu = menu;
+    c.blocksButton = ui.Command11;
+    c.formulaButton = ui.Command19;
+    // The data-item boxes are the collection side's extraction panel's.
+    const DataItemBoxes boxes = collectUi->dataItemBoxes();
+    c.numberBox = boxes.number;
+    c.names = boxes.names;
+    c.kinds = boxes.kinds;
+    c.kindLabel = boxes.kindLabel;
+    return c;
+}
+
 MainWindow::MainWindow(const QString &programDir, MessageBoxes *messages, WindowMessages *questions, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
@@ -594,27 +625,8 @@ MainWindow::MainWindow(const QString &programDir, MessageBoxes *messages, Window
     connect(d_->ui.Command23, &QPushButton::clicked, this, &MainWindow::reloadLists);
     connect(d_->ui.Command2, &QPushButton::clicked, this, &MainWindow::readLocalFile);
     // The collection panels first: the TDX tools work on their data-number box.
-    CollectControls collectControls;
-    collectControls.seriesList = d_->ui.文件列表;
-    collectControls.log = d_->ui.任务完成度;
-    collectControls.rootBox = d_->ui.大智慧目录;
-    collectControls.waitingPanel = d_->ui.等待窗口;
-    collectControls.saveSeriesList = [this](const QStringList &entries) {
-        return SaveList(d_->programDir, ListKind::Series, entries);
-    };
-    d_->collectUi = new CollectUi(this, std::move(collectControls), programDir, messages);
-    TdxControls tdxControls;
-    tdxControls.rootBox = d_->ui.大智慧目录;
-    tdxControls.seriesList = d_->ui.文件列表;
-    tdxControls.menu = d_->menu;
-    tdxControls.blocksButton = d_->ui.Command11;
-    tdxControls.formulaButton = d_->ui.Command19;
-    const DataItemBoxes boxes = d_->collectUi->dataItemBoxes();
-    tdxControls.numberBox = boxes.number;
-    tdxControls.names = boxes.names;
-    tdxControls.kinds = boxes.kinds;
-    tdxControls.kindLabel = boxes.kindLabel;
-    d_->tdx = new TdxPanel(this, tdxControls, d_->programDir, *d_->messageBoxes, &d_->collectUi->engine().dataItems());
+    d_->collectUi = new CollectUi(this, d_->collectControls(), programDir, messages);
+    d_->tdx = new TdxPanel(this, d_->tdxControls(), d_->programDir, *d_->messageBoxes, &d_->collectUi->engine().dataItems());
     d_->startUp();
     d_->collectUi->setAdvancedMode(AdvancedModeOn(d_->settingsFile()));
     connect(d_->collectUi, &CollectUi::importRecordLinesClicked, this, [this] { d_->importRecordLines(); });

@@ -158,6 +158,12 @@ void ExtractPanel::connectControls()
         session_.display.hintVisible = false;
         ui_->Picture1->hide();
     });
+    connectButtons();
+}
+
+void ExtractPanel::connectButtons()
+{
+    auto &e = *ui_;
     connect(e.Command10, &QPushButton::clicked, this, &ExtractPanel::nextItem);
     connect(e.Command3, &QPushButton::clicked, this, &ExtractPanel::saveClicked);
     connect(e.Command4, &QPushButton::clicked, this, &ExtractPanel::testImportClicked);

@@ -71,7 +71,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The boxes write the rule and run their checks.
     void connectControls();
+    // The buttons and choosers run their commands.
+    void connectButtons();
     void runCheck(extract::SequenceField field);
     void afterListSeparatorChange();
     void afterDataSeparatorChange();

@@ -10,6 +10,7 @@
 #include "ui_tdxpanel.h"
 
 #include "app/widgets/advancedmode.h"
+#include "app/widgets/rawtext.h"
 #include "app/widgets/screenplace.h"
 #include "app/tdx/userblockswindow.h"
 #include "app/tdx/formulatextwindow.h"
@@ -51,16 +52,12 @@ QString MenuDataName(const QString &entry)
     return close < 1 ? QString() : entry.mid(1, close - 1);
 }
 
-void SetPlain(QPlainTextEdit *box, const QString &text)
+// The signal editor's boxes hold plain text (no raw line breaks to keep): the box is
+// set when its text differs.
+void ShowPlainText(QPlainTextEdit *box, const QString &text)
 {
     if (box->toPlainText() != text)
         box->setPlainText(text);
-}
-
-void SetLine(QLineEdit *box, const QString &text)
-{
-    if (box->text() != text)
-        box->setText(text);
 }
 
 }  // namespace
@@ -76,6 +73,21 @@ TdxPanel::TdxPanel(QWidget *window, const TdxControls &controls, const QString &
     setObjectName(QStringLiteral("TdxPanel"));
     hide();
 
+    addMenuEntries();
+    connectDataNumber();
+    connectEditor();
+    connectCommands(controls.blocksButton, controls.formulaButton);
+
+    refresh();
+    if (AdvancedModeOn(programDir_ + SettingsFileName()))
+        wireAdvancedMode();
+    // Once the window has set its root: the data names of a TDX root that has them, so
+    // that string rules find a data name without a visit to the TDX tools first.
+    QMetaObject::invokeMethod(this, &TdxPanel::readDataItemsIfPresent, Qt::QueuedConnection);
+}
+
+void TdxPanel::addMenuEntries()
+{
     // The identifiers are crossed: 创建数据号 creates string data, 创建字符数据号 series data.
     createString_ = menu_->addAction(QStringLiteral("创建字符数据号"));
     createString_->setObjectName(QStringLiteral("创建数据号"));
@@ -83,7 +95,10 @@ TdxPanel::TdxPanel(QWidget *window, const TdxControls &controls, const QString &
     createSeries_->setObjectName(QStringLiteral("创建字符数据号"));
     connect(createString_, &QAction::triggered, this, [this] { createDataNumber(kTypeString); });
     connect(createSeries_, &QAction::triggered, this, [this] { createDataNumber(kTypeSeries); });
+}
 
+void TdxPanel::connectDataNumber()
+{
     if (numberBox_ != nullptr) {
         items_->dataNumber = numberBox_->text();
         connect(numberBox_, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -96,7 +111,10 @@ TdxPanel::TdxPanel(QWidget *window, const TdxControls &controls, const QString &
         if (numberBox_ != nullptr)
             numberBox_->setText(text);
     });
+}
 
+void TdxPanel::connectEditor()
+{
     // The boxes edit the state; the commands change the state and show it again.
     connect(ui_->Text41, &QLineEdit::textChanged, this, [this](const QString &t) { state_.code = t; });
     connect(ui_->Text31, &QLineEdit::textChanged, this, [this](const QString &t) { state_.entry = t; });
@@ -112,7 +130,10 @@ TdxPanel::TdxPanel(QWidget *window, const TdxControls &controls, const QString &
         if (!refreshing_)
             state_.writeHex = ui_->Text11->toPlainText();
     });
+}
 
+void TdxPanel::connectCommands(QPushButton *blocksButton, QPushButton *formulaButton)
+{
     connect(ui_->读取序列, &QPushButton::clicked, this, &TdxPanel::readSeries);
     connect(ui_->Command6, &QPushButton::clicked, this, &TdxPanel::rebuildList);
     connect(ui_->增加序列, &QPushButton::clicked, this, &TdxPanel::addEntry);
@@ -122,17 +143,10 @@ TdxPanel::TdxPanel(QWidget *window, const TdxControls &controls, const QString &
     // The window's 数据名 has its handler on the collection side (number, kind, test import).
     connect(names_, &QComboBox::activated, this, [this] { refresh(); });
 
-    connect(controls.blocksButton, &QPushButton::clicked, this, &TdxPanel::showBlocks);
-    connect(controls.formulaButton, &QPushButton::clicked, this, &TdxPanel::showFormulaText);
+    connect(blocksButton, &QPushButton::clicked, this, &TdxPanel::showBlocks);
+    connect(formulaButton, &QPushButton::clicked, this, &TdxPanel::showFormulaText);
     connect(ui_->打开板块, &QPushButton::clicked, this, &TdxPanel::showBlocks);
     connect(ui_->打开公式调用, &QPushButton::clicked, this, &TdxPanel::showFormulaText);
-
-    refresh();
-    if (AdvancedModeOn(programDir_ + SettingsFileName()))
-        wireAdvancedMode();
-    // Once the window has set its root: the data names of a TDX root that has them, so
-    // that string rules find a data name without a visit to the TDX tools first.
-    QMetaObject::invokeMethod(this, &TdxPanel::readDataItemsIfPresent, Qt::QueuedConnection);
 }
 
 void TdxPanel::readDataItemsIfPresent()
@@ -166,9 +180,9 @@ void TdxPanel::refresh()
     refreshing_ = true;
     SetLine(ui_->Text41, state_.code);
     SetLine(ui_->Text31, state_.entry);
-    SetPlain(ui_->RichTextBox1, state_.fileHex);
-    SetPlain(ui_->Text21, state_.list);
-    SetPlain(ui_->Text11, state_.writeHex);
+    ShowPlainText(ui_->RichTextBox1, state_.fileHex);
+    ShowPlainText(ui_->Text21, state_.list);
+    ShowPlainText(ui_->Text11, state_.writeHex);
     ui_->序列提示->setText(state_.note);
     SetLine(ui_->数据号框, items_->dataNumber);
     const store::DataItem *chosen = items_->selectedItem();

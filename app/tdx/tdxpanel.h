@@ -97,6 +97,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The two creating entries of 菜单.
+    void addMenuEntries();
+    // 数据号 and the panel's 数据号框 show and edit the same data number.
+    void connectDataNumber();
+    // The signal editor's boxes edit its state.
+    void connectEditor();
+    void connectCommands(QPushButton *blocksButton, QPushButton *formulaButton);
     void wireAdvancedMode();
     void fillDataItemBoxes();
     void letEventsThrough();
