@@ -16,10 +16,10 @@
 #include "base/programfiles.h"
 #include "base/textfile.h"
 #include "base/wait.h"
-#include "store/tdx_datacfg.h"
-#include "store/tdx_files.h"
-#include "store/tdx_signals.h"
-#include "store/tdx_text.h"
+#include "store/tdx/datacfg.h"
+#include "store/tdx/files.h"
+#include "store/tdx/signals.h"
+#include "store/tdx/text.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -11,9 +11,9 @@
 #include "app/tdxpanel.h"
 #include "base/ini.h"
 #include "collect/run.h"
-#include "store/tdx_blocks.h"
-#include "store/tdx_datacfg.h"
-#include "store/tdx_signals.h"
+#include "store/tdx/blocks.h"
+#include "store/tdx/datacfg.h"
+#include "store/tdx/signals.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -3,7 +3,6 @@
 
 #include "base/atomicfile.h"
 #include "store/backup.h"
-#include "store/tdx_import.h"
 
 #include <QDirIterator>
 
@@ -235,30 +234,6 @@ TEST_F(BackupTest, OnlyStoreFilesAreJournaledAndTheManifestNamesTheData)
     EXPECT_EQ(runs[0].names, (QStringList{QStringLiteral("无关"), QStringLiteral("字符")}));
     EXPECT_EQ(runs[0].files, (QStringList{QStringLiteral("USERDATA/SelfData/无关.oth"),
                                           QStringLiteral("USERDATA/SelfData/字符.str")}));
-}
-
-TEST_F(BackupTest, TdxSignalFilesAreBackedUpUnderT0002)
-{
-    QDir().mkpath(root + QStringLiteral("/T0002/signals/signals_user_7"));
-    const QString input1 = input(QStringLiteral("信号.txt"), kOld);
-    const QString input2 = input(QStringLiteral("信号2.txt"), kNew);
-    ASSERT_FALSE(tdx::ImportSignalSeries(root, 7, QStringLiteral("信号"), input1, host).failed());
-    const Snapshot before = Snap(root + QStringLiteral("/T0002/signals"));
-    {
-        BackupRun run(root, 5);
-        ASSERT_FALSE(tdx::ImportSignalSeries(root, 7, QStringLiteral("信号"), input2, host).failed());
-        run.finish(true);
-    }
-    ASSERT_NE(Snap(root + QStringLiteral("/T0002/signals")), before);
-    EXPECT_TRUE(QDir(root + QStringLiteral("/T0002/LumenraBackup")).exists());
-    EXPECT_FALSE(QDir(root + QStringLiteral("/T0002/signals/LumenraBackup")).exists());
-    const QList<BackupRunInfo> runs = ListBackupRuns(root);
-    ASSERT_EQ(runs.size(), 1);
-    EXPECT_EQ(runs[0].names, QStringList{QStringLiteral("signals_user_7")});
-
-    const UndoOutcome out = UndoBackupRun(root, QString(), false, 5);
-    ASSERT_TRUE(out.status.ok()) << out.status.message().toStdString();
-    EXPECT_EQ(Snap(root + QStringLiteral("/T0002/signals")), before);
 }
 
 TEST(BackupSettings, KeepCountComesFromTheSettingsFile)

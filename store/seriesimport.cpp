@@ -18,7 +18,7 @@
 #include "store/importers.h"
 #include "store/inputtext.h"
 #include "store/logtexts.h"
-#include "store/series_common.h"
+#include "store/seriescommon.h"
 #include "store/seriesfile.h"
 #include "store/storepaths.h"
 

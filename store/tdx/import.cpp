@@ -1,4 +1,4 @@
-#include "store/tdx_import.h"
+#include "store/tdx/import.h"
 
 #include "base/atomicfile.h"
 #include "base/textfile.h"
@@ -11,9 +11,9 @@
 #include "store/market.h"
 #include "store/seriesfile.h"
 #include "store/storepaths.h"
-#include "store/series_common.h"
-#include "store/tdx_files.h"
-#include "store/tdx_signals.h"
+#include "store/seriescommon.h"
+#include "store/tdx/files.h"
+#include "store/tdx/signals.h"
 
 #include <QDir>
 

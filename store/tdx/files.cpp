@@ -1,4 +1,4 @@
-#include "store/tdx_files.h"
+#include "store/tdx/files.h"
 
 #include "store/market.h"
 
