@@ -241,6 +241,11 @@ Status NoteBeforeChange(const QString &path, FileChange change)
     return Before(path, ResolveLinks(path), change);
 }
 
+bool FileChangesObserved()
+{
+    return g_observer.load() != nullptr;
+}
+
 void NoteAfterChange(const QString &path)
 {
     After(path, ResolveLinks(path));

@@ -107,7 +107,11 @@ public:
 // Installs observer (nullptr: none); returns the one it replaces.
 FileChangeObserver *SetFileChangeObserver(FileChangeObserver *observer);
 // For writers that change a file by other means (a write at a position, a removal).
+// A writer that knows the files it will replace may also announce them all (Rename)
+// before preparing the first, so that an observer keeps their old versions together.
 Status NoteBeforeChange(const QString &path, FileChange change);
+// True while an observer is installed (announcing files is worth it only then).
+bool FileChangesObserved();
 void NoteAfterChange(const QString &path);
 
 }  // namespace lumenra

@@ -412,6 +412,18 @@ Rewritten RewriteStocks(const QString &folder, const std::vector<CodeGroups::Sto
         }
         return ownFolders[size_t(slot)];
     };
+    // With a run backup watching, every stock file is announced before the first one is
+    // prepared: the workers keep the old versions, and the journal goes to disk in one
+    // sync before the first file is replaced rather than in one per batch of commits.
+    if (FileChangesObserved()) {
+        RunJobs(
+            qsizetype(stocks.size()), writers,
+            [&](qsizetype i) {
+                // A refusal comes again when the file is prepared, and fails it there.
+                (void)NoteBeforeChange(folder + SeriesFileName(stocks[size_t(i)].code), FileChange::Rename);
+            },
+            [] { return true; });
+    }
     RunJobs(
         qsizetype(stocks.size()), writers,
         [&](qsizetype i) {

@@ -99,6 +99,94 @@ TEST_F(BackupTest, UndoPutsBackTheStoreBytesOfBeforeTheRun)
     }
 }
 
+// Watches the changes after the run backup has seen them: when a store file changes,
+// its entry must be in the manifest file already (not only in memory) and its old
+// bytes kept, so that a run killed right after the change can be undone.
+class JournalCheck : public FileChangeObserver {
+public:
+    JournalCheck(BackupRun &run, QString root) : run_(run), root_(std::move(root)) {}
+    Status beforeChange(const QString &path, const QString &target, FileChange change) override
+    {
+        const Status st = run_.beforeChange(path, target, change);
+        lastSeen_[target] = journal();  // what a kill from here on would leave
+        return st;
+    }
+    void afterChange(const QString &path, const QString &target) override
+    {
+        const QString relative = QDir(root_).relativeFilePath(QDir::cleanPath(ToFsPath(target)));
+        const auto &[folder, manifest] = lastSeen_[target];
+        const QStringList lines = QString::fromUtf8(manifest).split(u'\n');
+        bool found = false;
+        for (const QString &line : lines) {
+            const QStringList f = line.split(u'\t');
+            if (f.size() < 3 || (f[0] != u"R" && f[0] != u"C") || f[2] != relative)
+                continue;
+            found = true;
+            const int n = f[1].toInt();
+            if (f[0] == u"R" && !Exists(folder + QStringLiteral("/%1/%2").arg(n % 8).arg(n)))
+                missingKept << relative;
+        }
+        if (!found)
+            notInJournal << relative;
+        ++changes;
+        run_.afterChange(path, target);
+    }
+    QStringList notInJournal, missingKept;
+    int changes = 0;
+
+private:
+    // The run folder and its manifest's bytes as they are on disk now.
+    std::pair<QString, QByteArray> journal() const
+    {
+        const QString base = root_ + QStringLiteral("/USERDATA/LumenraBackup");
+        const QStringList ids = QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        if (ids.isEmpty())
+            return {};
+        const QString folder = base + QLatin1Char('/') + ids.first();
+        return {folder, ReadBytes(folder + QStringLiteral("/manifest.txt"))};
+    }
+    BackupRun &run_;
+    QString root_;
+    std::map<QString, std::pair<QString, QByteArray>> lastSeen_;
+};
+
+TEST_F(BackupTest, EveryChangedFileIsInTheJournalOnDiskBeforeItChanges)
+{
+    // Enough stocks for the workers to prepare and keep files while others are replaced.
+    QString first, second;
+    for (int i = 0; i < 60; ++i) {
+        const QString code = QStringLiteral("SH6%1").arg(i, 5, 10, QLatin1Char('0'));
+        first += code + QStringLiteral("\t2019-09-09\t1.5\r\n");
+        second += code + QStringLiteral("\t2019-09-09\t2.5\r\n") + code + QStringLiteral("\t2019-09-10\t3\r\n");
+    }
+    second += QStringLiteral("SZ000001\t2019-09-09\t1\r\n");  // a file the run creates
+    ASSERT_EQ(importSeries(first), RunResult::Finished);
+    QDir(backupBase()).removeRecursively();
+    const Snapshot before = store();
+
+    keeping.keep = 0;  // the run below brings its own backup, watched
+    {
+        BackupRun run(root, 5);
+        JournalCheck check(run, root);
+        FileChangeObserver *previous = SetFileChangeObserver(&check);
+        ASSERT_EQ(importSeries(second), RunResult::Finished);
+        SetFileChangeObserver(previous);
+        run.finish(true);
+        EXPECT_EQ(check.changes, 61);
+        EXPECT_TRUE(check.notInJournal.isEmpty()) << check.notInJournal.join(u' ').toStdString();
+        EXPECT_TRUE(check.missingKept.isEmpty()) << check.missingKept.join(u' ').toStdString();
+    }
+    const QList<BackupRunInfo> runs = ListBackupRuns(root);
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_TRUE(runs[0].finished);
+    EXPECT_EQ(runs[0].changed.size(), 61);  // every file's state after the run recorded
+    const UndoOutcome out = UndoBackupRun(root, QString(), false, 5);
+    ASSERT_TRUE(out.status.ok()) << out.status.message().toStdString();
+    EXPECT_EQ(out.restored, 60);
+    EXPECT_EQ(out.removed, 1);
+    EXPECT_EQ(store(), before);
+}
+
 TEST_F(BackupTest, OldBytesAreKeptAsALinkOnReplaceAndAsACopyBeforeARewriteInPlace)
 {
     ASSERT_EQ(importSeries(kOld), RunResult::Finished);
