@@ -144,7 +144,7 @@ Result<PreparedReplacement> PrepareReplacement(const QString &path, const Conten
     // The observer keeps the old file now, on the thread that prepared the new one (the
     // commit then finds it kept); a replacement dropped afterwards leaves the old file as
     // it was, which its kept version then equals.
-    if (Status st = Before(p.path, p.target, FileChange::Rename); !st.ok()) {
+    if (Status st = Before(p.path, p.target, FileChange::Prepare); !st.ok()) {
         platform::RemoveFile(p.temp);
         return st;
     }

@@ -83,6 +83,7 @@ QString TempFolderIn(const QString &folder, const QString &prefix);
 
 // How a file is about to change.
 enum class FileChange {
+    Prepare,  // its replacement is prepared (or announced ahead): nothing changes yet, a Rename follows
     Rename,   // replaced by a rename over it: the old file's bytes stay with any other name it has
     InPlace,  // rewritten in place: the old bytes are overwritten
     Remove,   // its name goes away
@@ -91,10 +92,10 @@ enum class FileChange {
 // Told before and after every file change made here (and by writers that report their
 // own through NoteBeforeChange/NoteAfterChange), so that a run can keep the old
 // versions of the files it changes (the store's run backup). One for the process at a
-// time; calls may come from several threads. A replacement is announced (Rename) when it
-// is prepared and again when it is committed, so beforeChange takes a file it has seen
-// before as done, except for a rewrite in place; a prepared replacement that is
-// discarded leaves the file as it was.
+// time; calls may come from several threads. A replacement is announced (Prepare) when it
+// is prepared and again (Rename) right before it is committed, so beforeChange takes a
+// file it has seen before as kept, except for a rewrite in place; a prepared replacement
+// that is discarded leaves the file as it was.
 class FileChangeObserver {
 public:
     virtual ~FileChangeObserver() = default;
@@ -107,7 +108,7 @@ public:
 // Installs observer (nullptr: none); returns the one it replaces.
 FileChangeObserver *SetFileChangeObserver(FileChangeObserver *observer);
 // For writers that change a file by other means (a write at a position, a removal).
-// A writer that knows the files it will replace may also announce them all (Rename)
+// A writer that knows the files it will replace may also announce them all (Prepare)
 // before preparing the first, so that an observer keeps their old versions together.
 Status NoteBeforeChange(const QString &path, FileChange change);
 // True while an observer is installed (announcing files is worth it only then).

@@ -6,6 +6,7 @@
 #include "base/platform/files.h"
 #include "base/platform/renames.h"
 #include "base/textfile.h"
+#include "base/workpool.h"
 #include "store/storepaths.h"
 
 #include <QDateTime>
@@ -388,11 +389,24 @@ Status BackupRun::syncJournal(uint64_t number, bool toDisk)
         Status status;
         for (Work &w : work) {
             // The files' states after their change: not needed for the order, so they go
-            // with whichever sync comes next.
-            for (const auto &[n, target] : w.stamps)
-                w.lines += (QStringLiteral("A\t") + QString::number(n) + QLatin1Char('\t') +
-                            StampText(platform::StampOf(target)) + QLatin1Char('\n'))
-                               .toUtf8();
+            // with whichever write comes next; many (at the end of a large run) are read
+            // on several threads.
+            constexpr qsizetype kStampsPerJob = 128;
+            std::vector<QByteArray> parts(size_t((w.stamps.size() + kStampsPerJob - 1) / kStampsPerJob));
+            RunJobs(
+                qsizetype(parts.size()), WorkerCount(0),
+                [&](qsizetype j) {
+                    const qsizetype end = std::min(w.stamps.size(), (j + 1) * kStampsPerJob);
+                    for (qsizetype i = j * kStampsPerJob; i < end; ++i) {
+                        const auto &[n, target] = w.stamps[i];
+                        parts[size_t(j)] += (QStringLiteral("A\t") + QString::number(n) + QLatin1Char('\t') +
+                                             StampText(platform::StampOf(target)) + QLatin1Char('\n'))
+                                                .toUtf8();
+                    }
+                },
+                [] { return true; });
+            for (const QByteArray &part : parts)
+                w.lines += part;
             int err = w.lines.isEmpty() ? 0 : w.folder->manifest.write(w.lines);
             if (err == 0 && toDisk)
                 err = w.folder->manifest.flush();
@@ -510,6 +524,8 @@ Status BackupRun::beforeChange(const QString &path, const QString &target, FileC
             // prepared): its oldest version is kept already, unless the kept link still
             // shares the bytes that a rewrite in place would overwrite. Either way its
             // journal line must be on disk before the change.
+            if (change == FileChange::Prepare)
+                return Status::Ok();
             if (change != FileChange::InPlace || !it->sharesBytes) {
                 const uint64_t line = it->line;
                 lock.unlock();
@@ -580,7 +596,7 @@ Status BackupRun::beforeChange(const QString &path, const QString &target, FileC
     // A replacement only prepared (or announced) now is committed later, and its commit
     // waits for the line then, together with those of the files prepared meanwhile. Any
     // other change follows at once.
-    return change == FileChange::Rename ? Status::Ok() : syncJournal(e.line);
+    return change == FileChange::Prepare ? Status::Ok() : syncJournal(e.line);
 }
 
 void BackupRun::afterChange(const QString &path, const QString &target)

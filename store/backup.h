@@ -26,10 +26,10 @@
 // replacements link at the same time, each seldom waiting on another's folder.
 //
 // Entries are noted when a replacement is prepared (or announced ahead by its writer, as
-// the series importers announce every stock file before the first is prepared) and
-// synced in groups: the first change that needs its entry on disk syncs every line noted
-// so far (the manifest, and once each folder that got a kept file), so one sync covers
-// all the files announced together. A file's state after the change ("A") is read and
+// the series importers announce every stock file while they group the input) and synced
+// in groups: the first change that needs its entry on disk syncs every line noted so far
+// (the manifest, and once each folder that got a kept file), so one sync covers all the
+// files announced together, while the workers go on preparing. A file's state after the change ("A") is read and
 // written with the next sync, off the thread that commits; the end line is written
 // without a sync (it orders nothing).
 #include "base/atomicfile.h"

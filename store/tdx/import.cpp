@@ -125,7 +125,7 @@ ImportOutcome ImportSignalSeries(const QString &root, int number, const QString 
         for (size_t i = 0; i < lines.size(); ++i)
             if (i == 0 || lines[i].code != lines[i - 1].code)
                 // A refusal comes again when the file is written, and fails it there.
-                (void)NoteBeforeChange(folder + QDir::separator() + SignalFileName(lines[i].code), FileChange::Rename);
+                (void)NoteBeforeChange(folder + QDir::separator() + SignalFileName(lines[i].code), FileChange::Prepare);
     }
     qsizetype filesWritten = 0, newRecords = 0, replacedRecords = 0;
     for (size_t from = 0; from < lines.size();) {
