@@ -201,6 +201,14 @@ Status ReplaceFileAtomically(const QString &path, QByteArrayView bytes, SyncMode
 
 Status ReplaceFileAtomically(const QString &path, const ContentWriter &produce, SyncMode sync)
 {
+    // An observer keeps the old file, and puts what it noted on disk, before the new
+    // bytes are written (see FileChangeObserver::changesAnnounced).
+    if (FileChangeObserver *o = g_observer.load()) {
+        if (Status st = o->beforeChange(path, ResolveLinks(path), FileChange::Prepare); !st.ok())
+            return st;
+        if (Status st = o->changesAnnounced(); !st.ok())
+            return st;
+    }
     Result<PreparedReplacement> prepared = PrepareReplacement(path, produce, sync);
     if (!prepared.ok())
         return prepared.status;
@@ -244,6 +252,12 @@ Status NoteBeforeChange(const QString &path, FileChange change)
 bool FileChangesObserved()
 {
     return g_observer.load() != nullptr;
+}
+
+Status NoteChangesAnnounced()
+{
+    FileChangeObserver *o = g_observer.load();
+    return o ? o->changesAnnounced() : Status::Ok();
 }
 
 void NoteAfterChange(const QString &path)

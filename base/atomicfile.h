@@ -17,7 +17,8 @@ namespace lumenra {
 enum class SyncMode { None, Flush };  // Flush: force the data to disk before the rename
 
 // Replaces the file at path with bytes. (Not named ReplaceFile: <windows.h> defines that
-// name as a macro.) On failure the old file is unchanged (unless
+// name as a macro.) The file-change observer (below) hears of the file, and that writing
+// starts, before the new bytes are written. On failure the old file is unchanged (unless
 // the in-place fallback itself failed part-way) and no temporary file is left behind.
 // Failures name the file at path and the reason.
 Status ReplaceFileAtomically(const QString &path, QByteArrayView bytes, SyncMode sync = SyncMode::None);
@@ -104,6 +105,10 @@ public:
     virtual Status beforeChange(const QString &path, const QString &target, FileChange change) = 0;
     // After a change that took place (not after a failed one).
     virtual void afterChange(const QString &path, const QString &target) = 0;
+    // The writer has announced (Prepare) the files it is about to replace and starts
+    // writing now: the moment to put what the observer noted of them on disk, before
+    // their new bytes are. A failure is the writer's failure, before anything changed.
+    virtual Status changesAnnounced() { return Status::Ok(); }
 };
 // Installs observer (nullptr: none); returns the one it replaces.
 FileChangeObserver *SetFileChangeObserver(FileChangeObserver *observer);
@@ -113,6 +118,8 @@ FileChangeObserver *SetFileChangeObserver(FileChangeObserver *observer);
 Status NoteBeforeChange(const QString &path, FileChange change);
 // True while an observer is installed (announcing files is worth it only then).
 bool FileChangesObserved();
+// Tells the observer that the announced files are about to be written (see above).
+Status NoteChangesAnnounced();
 void NoteAfterChange(const QString &path);
 
 }  // namespace lumenra

@@ -315,6 +315,8 @@ BackupRun::~BackupRun()
 {
     if (installed_)
         SetFileChangeObserver(previous_);
+    if (syncer_.joinable())
+        syncer_.join();
     for (Folder *f : folders_) {
         // Lines still queued belong to files that were not changed; written for --list.
         if (!f->queued.isEmpty())
@@ -327,7 +329,7 @@ BackupRun::~BackupRun()
 QString BackupRun::id() const
 {
     std::lock_guard lock(mutex_);
-    return folders_.isEmpty() ? QString() : folders_.first()->id;
+    return folders_.isEmpty() || !changedAny_ ? QString() : folders_.first()->id;
 }
 
 void BackupRun::finish(bool success)
@@ -336,9 +338,21 @@ void BackupRun::finish(bool success)
         SetFileChangeObserver(previous_);
         installed_ = false;
     }
+    if (syncer_.joinable())
+        syncer_.join();
     uint64_t last = 0;
     {
         std::lock_guard lock(mutex_);
+        if (!changedAny_) {
+            // Files were only noted (announced or prepared), none changed: nothing to undo.
+            for (Folder *f : folders_) {
+                (void)f->manifest.close();
+                (void)QDir(f->dir).removeRecursively();  // a folder left over lists as a run that changed nothing
+                delete f;
+            }
+            folders_.clear();
+            return;
+        }
         for (Folder *f : folders_)
             last = queueLine(*f, QStringLiteral("E\t") + NowText());  // a run without it lists as interrupted
     }
@@ -599,6 +613,22 @@ Status BackupRun::beforeChange(const QString &path, const QString &target, FileC
     return change == FileChange::Prepare ? Status::Ok() : syncJournal(e.line);
 }
 
+Status BackupRun::changesAnnounced()
+{
+    uint64_t last = 0;
+    {
+        std::lock_guard lock(mutex_);
+        last = queued_;
+        if (durable_ >= last)
+            return Status::Ok();
+    }
+    if (syncer_.joinable())
+        syncer_.join();
+    // A failure stays in journalFailure_: the first commit fails with it, before any change.
+    syncer_ = std::thread([this, last] { (void)syncJournal(last); });
+    return Status::Ok();
+}
+
 void BackupRun::afterChange(const QString &path, const QString &target)
 {
     QString key;
@@ -616,6 +646,7 @@ void BackupRun::afterChange(const QString &path, const QString &target)
     if (it == entries_.end())
         return;
     it->sharesBytes = false;
+    changedAny_ = true;
     // Without its "A" line the file counts as not checkable for later changes, so the
     // state is read and written with the next sync rather than here.
     it->folder->stamps.append({it->number, target});

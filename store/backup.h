@@ -27,9 +27,9 @@
 //
 // Entries are noted when a replacement is prepared (or announced ahead by its writer, as
 // the series importers announce every stock file while they group the input) and synced
-// in groups: the first change that needs its entry on disk syncs every line noted so far
-// (the manifest, and once each folder that got a kept file), so one sync covers all the
-// files announced together, while the workers go on preparing. A file's state after the change ("A") is read and
+// in groups: when the writer says it has announced its files, or else at the first change
+// that needs its entry on disk, every line noted so far is synced (the manifest, and once
+// each folder that got a kept file), so one sync covers all the files announced together. A file's state after the change ("A") is read and
 // written with the next sync, off the thread that commits; the end line is written
 // without a sync (it orders nothing).
 #include "base/atomicfile.h"
@@ -42,6 +42,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 
 namespace lumenra::store {
 
@@ -63,13 +64,19 @@ public:
     BackupRun &operator=(const BackupRun &) = delete;
 
     // Writes the end line; after a successful run removes the runs beyond the newest
-    // keep of each backup folder written to. Called once; the destructor does not.
+    // keep of each backup folder written to. A run that changed no file (it failed before
+    // its first change) leaves no backup: its folders are removed, so that it never stands
+    // in for the last import. Called once; the destructor does not.
     void finish(bool success);
     // The run's id ("" when nothing was changed).
     QString id() const;
 
     Status beforeChange(const QString &path, const QString &target, FileChange change) override;
     void afterChange(const QString &path, const QString &target) override;
+    // Starts the sync of the announced files' journal lines before their new bytes are
+    // written (a sync begun later would wait for those bytes too); the writer prepares
+    // meanwhile, and its first commit waits for the sync.
+    Status changesAnnounced() override;
 
 private:
     struct Folder;  // one backup folder (DZH or TDX) of this run
@@ -107,6 +114,8 @@ private:
     uint64_t durable_ = 0;  // lines up to this number are on disk
     bool syncing_ = false;  // a thread is syncing
     Status journalFailure_; // a sync that failed: every later change fails with it
+    std::thread syncer_;    // the sync started by changesAnnounced
+    bool changedAny_ = false;  // a file was changed
 };
 
 // A run as --list shows it.

@@ -516,8 +516,14 @@ ImportOutcome 序列导入(const QString &root, const QString &name, const QStri
 
     sink.setBarMax(Bar::File, kMaxCodeNumber);
     sink.setBarText(Bar::File, QStringLiteral("更新数据。。。"));
+    const bool observed = FileChangesObserved();
     const Grouped grouped = GroupByCode(std::get<std::vector<ParsedChunk>>(parsed), run, bucketCount, workers,
-                                        FileChangesObserved() ? &folder : nullptr);
+                                        observed ? &folder : nullptr);
+    // What the run backup noted of the announced files goes to disk before any new bytes.
+    if (observed) {
+        if (const Status st = NoteChangesAnnounced(); !st.ok())
+            return run.fail(UnwritableFileDetail(st.detail()));
+    }
 
     const Rewritten done = RewriteStocks(folder, grouped.stocks, grouped.entries.get(), sink, options, workers);
     if (done.failure)

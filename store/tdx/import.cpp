@@ -126,6 +126,8 @@ ImportOutcome ImportSignalSeries(const QString &root, int number, const QString 
             if (i == 0 || lines[i].code != lines[i - 1].code)
                 // A refusal comes again when the file is written, and fails it there.
                 (void)NoteBeforeChange(folder + QDir::separator() + SignalFileName(lines[i].code), FileChange::Prepare);
+        if (const Status st = NoteChangesAnnounced(); !st.ok())
+            return run.fail(UnwritableFileDetail(st.detail()));
     }
     qsizetype filesWritten = 0, newRecords = 0, replacedRecords = 0;
     for (size_t from = 0; from < lines.size();) {

@@ -7,6 +7,7 @@
 #include <QDirIterator>
 
 #include <map>
+#include <mutex>
 
 namespace lumenra::store::testing {
 namespace {
@@ -108,13 +109,18 @@ public:
     Status beforeChange(const QString &path, const QString &target, FileChange change) override
     {
         const Status st = run_.beforeChange(path, target, change);
-        lastSeen_[target] = journal();  // what a kill from here on would leave
+        auto seen = journal();  // what a kill from here on would leave
+        std::lock_guard lock(mutex_);  // preparing workers call this at the same time
+        lastSeen_[target] = std::move(seen);
         return st;
     }
+    Status changesAnnounced() override { return run_.changesAnnounced(); }
     void afterChange(const QString &path, const QString &target) override
     {
         const QString relative = QDir(root_).relativeFilePath(QDir::cleanPath(ToFsPath(target)));
-        const auto &[folder, manifest] = lastSeen_[target];
+        std::unique_lock lock(mutex_);
+        const auto [folder, manifest] = lastSeen_[target];
+        lock.unlock();
         const QStringList lines = QString::fromUtf8(manifest).split(u'\n');
         bool found = false;
         for (const QString &line : lines) {
@@ -147,6 +153,7 @@ private:
     }
     BackupRun &run_;
     QString root_;
+    std::mutex mutex_;
     std::map<QString, std::pair<QString, QByteArray>> lastSeen_;
 };
 
@@ -185,6 +192,27 @@ TEST_F(BackupTest, EveryChangedFileIsInTheJournalOnDiskBeforeItChanges)
     EXPECT_EQ(out.restored, 60);
     EXPECT_EQ(out.removed, 1);
     EXPECT_EQ(store(), before);
+}
+
+// A run that fails before its first change (its files only announced and kept) leaves
+// no backup behind, so that undo still takes the last import that changed something.
+TEST_F(BackupTest, ARunThatChangedNothingLeavesNoBackup)
+{
+    ASSERT_EQ(importSeries(kOld), RunResult::Finished);
+    const QString first = lastId;
+    ASSERT_FALSE(first.isEmpty());
+    const QString lowest = seriesFile(QStringLiteral("SZ000001.Dat"));
+    ASSERT_TRUE(QFile::setPermissions(ToFsPath(lowest), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    const Snapshot before = store();
+    // The lowest code's file cannot be written: the run stops there, nothing changes.
+    importSeries(QStringLiteral("SZ000001\t2019-09-09\t9\r\nSH600000\t2019-09-10\t8\r\n"));
+    QFile::setPermissions(ToFsPath(lowest), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_EQ(store(), before);
+    EXPECT_TRUE(lastId.isEmpty());
+    const QList<BackupRunInfo> runs = ListBackupRuns(root);
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_EQ(runs[0].id, first);
+    EXPECT_EQ(UndoBackupRun(root, QString(), false, 5).undoneId, first);
 }
 
 TEST_F(BackupTest, OldBytesAreKeptAsALinkOnReplaceAndAsACopyBeforeARewriteInPlace)
