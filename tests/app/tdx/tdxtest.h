@@ -11,10 +11,12 @@
 #include "app/widgets/dialogs.h"
 #include "app/tdx/tdxpanel.h"
 #include "base/ini.h"
+#include "base/programfiles.h"
 #include "collect/run.h"
-#include "store/tdx_blocks.h"
-#include "store/tdx_datacfg.h"
-#include "store/tdx_signals.h"
+#include "store/backup.h"
+#include "store/tdx/blocks.h"
+#include "store/tdx/datacfg.h"
+#include "store/tdx/signals.h"
 
 #include <QAction>
 #include <QCheckBox>
