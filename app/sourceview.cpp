@@ -245,16 +245,26 @@ void SourceView::scrollToLine(int line)
 
 void SourceView::updateScrollBar()
 {
-    // The last rows that fit in the box set how far it scrolls.
-    const qreal height = viewport()->height() - kMargin;
+    // The last rows that fit in the box set how far it scrolls, and their lines the
+    // length of the slider, as in a QPlainTextEdit.
+    const qreal height = viewport()->height() - 2 * kMargin - 1;
     const qint64 rows = rowCount();
     qreal used = 0;
     qint64 first = rows;
+    int fromBottom = 0;
     while (first > 0) {
-        const qreal h = layout(first - 1)->boundingRect().height();
-        if (used + h > height)
+        QTextLayout *l = layout(first - 1);
+        const qreal h = l->boundingRect().height();
+        if (used + h > height) {
+            for (int i = 0; i < l->lineCount(); ++i)
+                if (l->lineAt(i).naturalTextRect().top() >= used + h - height) {
+                    fromBottom += l->lineCount() - i;
+                    break;
+                }
             break;
+        }
         used += h;
+        fromBottom += l->lineCount();
         --first;
     }
     const qint64 most = std::min<qint64>(first, std::numeric_limits<int>::max());
@@ -263,7 +273,7 @@ void SourceView::updateScrollBar()
     syncingBar_ = true;
     QScrollBar *bar = verticalScrollBar();
     bar->setRange(0, static_cast<int>(most));
-    bar->setPageStep(std::max(1, static_cast<int>(viewport()->height() / lineHeight())));
+    bar->setPageStep(std::max(1, fromBottom));
     bar->setValue(static_cast<int>(top_.row));
     syncingBar_ = false;
 }
@@ -356,11 +366,11 @@ qsizetype SourceView::offsetAt(QPoint point) const
     return text_.size();
 }
 
-QRectF SourceView::cursorRect() const
+QRectF SourceView::rectAt(qsizetype offset) const
 {
-    // Only for the cursor in view: the rows from the top down to it.
+    // Only for an offset in view: the rows from the top down to it.
     qreal y = top_.row == 0 && top_.subLine == 0 ? kMargin : 0;
-    const qint64 target = rowAt(cursor_);
+    const qint64 target = rowAt(offset);
     const qint64 stop = top_.row + 256;
     for (qint64 index = top_.row; index < rowCount() && index <= target && index < stop; ++index) {
         QTextLayout *l = layout(index);
@@ -368,7 +378,7 @@ QRectF SourceView::cursorRect() const
                                 ? l->lineAt(top_.subLine).y()
                                 : 0;
         if (index == target) {
-            const int pos = static_cast<int>(cursor_ - row(index).start);
+            const int pos = static_cast<int>(offset - row(index).start);
             const QTextLine line = l->lineForTextPosition(pos);
             if (!line.isValid())
                 break;
@@ -782,10 +792,13 @@ void SourceView::keyPressEvent(QKeyEvent *event)
         case Qt::Key_Down:
             vertical(1);
             break;
+        // A page: the view and the cursor move together.
         case Qt::Key_PageUp:
+            scrollLines(-pageLines);
             vertical(-pageLines);
             break;
         case Qt::Key_PageDown:
+            scrollLines(pageLines);
             vertical(pageLines);
             break;
         case Qt::Key_Home:
@@ -868,7 +881,7 @@ void SourceView::mouseReleaseEvent(QMouseEvent *event)
             if (QClipboard *clip = QGuiApplication::clipboard(); clip->supportsSelection())
                 clip->setText(selectedText(), QClipboard::Selection);
     }
-    QAbstractScrollArea::mouseReleaseEvent(event);
+    event->accept();
     emit mouseReleased();
 }
 
@@ -902,7 +915,12 @@ void SourceView::wheelEvent(QWheelEvent *event)
         return;
     }
     // Whole visual lines, as many as the system asks for each notch.
-    int lines = -notches * QApplication::wheelScrollLines();
+    scrollLines(-notches * QApplication::wheelScrollLines());
+    event->accept();
+}
+
+void SourceView::scrollLines(int lines)
+{
     const qint64 most = verticalScrollBar()->maximum();
     while (lines != 0) {
         if (lines > 0) {
@@ -927,7 +945,6 @@ void SourceView::wheelEvent(QWheelEvent *event)
     verticalScrollBar()->setValue(static_cast<int>(top_.row));
     syncingBar_ = false;
     viewport()->update();
-    event->accept();
 }
 
 void SourceView::inputMethodEvent(QInputMethodEvent *event)
@@ -945,7 +962,7 @@ QVariant SourceView::inputMethodQuery(Qt::InputMethodQuery query) const
     case Qt::ImEnabled:
         return !readOnly_;
     case Qt::ImCursorRectangle:
-        return cursorRect().translated(viewport()->pos()).toRect();
+        return rectAt(cursor_).translated(viewport()->pos()).toRect();
     case Qt::ImCursorPosition:
         return static_cast<int>(std::min<qsizetype>(cursor_ - start, 1000));
     case Qt::ImAnchorPosition:

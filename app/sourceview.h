@@ -62,6 +62,9 @@ public:
     // Scrolls so that line is the first one shown (or as near as the end allows).
     void scrollToLine(int line);
 
+    // Where the cursor at offset is drawn, in the viewport, for an offset in view.
+    QRectF rectAt(qsizetype offset) const;
+
     // How many pieces of text have been laid out since the text was set: a measure of the
     // work done for what is in view.
     qint64 laidOutPieces() const { return laidOut_; }
@@ -131,12 +134,12 @@ private:
     void updateScrollBar();
     void ensureVisible(qsizetype offset);
     qsizetype offsetAt(QPoint point) const;
-    QRectF cursorRect() const;
     qsizetype snap(qsizetype offset) const;
     qsizetype nextPosition(qsizetype offset) const;
     qsizetype previousPosition(qsizetype offset) const;
     qsizetype verticalMove(qsizetype offset, int lines) const;
     void moveTo(qsizetype offset, bool extend);
+    void scrollLines(int lines);
     void replace(qsizetype from, qsizetype to, const QString &with, bool recordUndo);
     void restartBlink();
 
