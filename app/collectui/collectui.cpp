@@ -815,11 +815,11 @@ void CollectUi::testImport()
         if (state.currentSource.size() < kPrepareAsideFrom)
             return work();
         std::future<Result<QString>> running = std::async(std::launch::async, work);
-        while (running.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) {
+        do {
             QCoreApplication::processEvents();
             if (window.isNull() || self.isNull())
                 return std::nullopt;  // the future waits for the worker as it goes
-        }
+        } while (running.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready);
         return running.get();
     };
     // Window events are let through between list items, at most once a millisecond: the

@@ -1311,6 +1311,29 @@ TEST_F(CollectUiTest, ALongSourceBoxTakesTypingFindTheViewerAndTestImports)
     ui = nullptr;
 }
 
+// A long source is cut and filtered on a worker thread: the window answers before the cut
+// source is shown, and the import then goes on with it as it would have.
+TEST_F(CollectUiTest, ALongSourceIsCutAsideWhileTheWindowAnswers)
+{
+    start();
+    w->show();
+    const QString lines = LongSource(QStringLiteral("600000|2019-09-09|12.5\r\n"));
+    loadSource(QStringLiteral("<t>代码|日期|数值\r\n") + lines);
+    ui->engine().rule().startMarker = QStringLiteral("<t>");
+    const QString before = ui->engine().state().currentSource;
+    bool answered = false, beforeTheCut = false;
+    QTimer::singleShot(0, ui, [&] {
+        answered = true;
+        beforeTheCut = ui->engine().state().sourceView.startsWith(QStringLiteral("<t>"));
+    });
+    ui->testImport();
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(beforeTheCut);
+    EXPECT_EQ(ui->engine().state().currentSource, before.mid(3));
+    EXPECT_EQ(rec().Text1->text(), before.mid(3));
+    EXPECT_EQ(ui->recordModel()->rowCount(), lines.count(QStringLiteral("\r\n")));
+}
+
 TEST_F(CollectUiTest, FindInTheSourceBoxAndTheViewer)
 {
     start();
