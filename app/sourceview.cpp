@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
@@ -71,7 +72,7 @@ void SourceView::setText(const QString &text)
     lineStarts_.clear();
     lineStarts_.push_back(0);
     indexLines(0, std::numeric_limits<qsizetype>::max(), lineStarts_);
-    rebuildRows(0);
+    rebuildRows();
     anchor_ = cursor_ = 0;
     preferredX_ = -1;
     top_ = {};
@@ -117,7 +118,7 @@ void SourceView::indexLines(qsizetype from, qsizetype limit, std::vector<qsizety
     }
 }
 
-void SourceView::rebuildRows(size_t)
+void SourceView::rebuildRows()
 {
     firstRow_.clear();
     const size_t lines = lineStarts_.size();
@@ -620,7 +621,7 @@ void SourceView::replace(qsizetype from, qsizetype to, const QString &with, bool
     lineStarts_.resize(static_cast<size_t>(first) + 1);
     lineStarts_.insert(lineStarts_.end(), fresh.begin(), fresh.end());
     lineStarts_.insert(lineStarts_.end(), tail.begin(), tail.end());
-    rebuildRows(0);
+    rebuildRows();
     dropLayouts();
     updateScrollBar();
     viewport()->update();
@@ -945,6 +946,36 @@ void SourceView::scrollLines(int lines)
     verticalScrollBar()->setValue(static_cast<int>(top_.row));
     syncingBar_ = false;
     viewport()->update();
+}
+
+void SourceView::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The menu of a text box, in the texts (and translations) of Qt's own.
+    const auto text = [](const char *source, QKeySequence::StandardKey key) {
+        QString t = QCoreApplication::translate("QWidgetTextControl", source);
+        if (key != QKeySequence::UnknownKey)
+            t += u'\t' + QKeySequence(key).toString(QKeySequence::NativeText);
+        return t;
+    };
+    const bool selected = selectionStart() < selectionEnd();
+    QMenu menu(this);
+    QAction *a = menu.addAction(text("&Undo", QKeySequence::Undo), this, &SourceView::undo);
+    a->setEnabled(!readOnly_ && !undo_.empty());
+    a = menu.addAction(text("&Redo", QKeySequence::Redo), this, &SourceView::redo);
+    a->setEnabled(!readOnly_ && !redo_.empty());
+    menu.addSeparator();
+    a = menu.addAction(text("Cu&t", QKeySequence::Cut), this, &SourceView::cut);
+    a->setEnabled(!readOnly_ && selected);
+    a = menu.addAction(text("&Copy", QKeySequence::Copy), this, &SourceView::copy);
+    a->setEnabled(selected);
+    a = menu.addAction(text("&Paste", QKeySequence::Paste), this, &SourceView::paste);
+    a->setEnabled(!readOnly_ && !QGuiApplication::clipboard()->text().isEmpty());
+    a = menu.addAction(text("Delete", QKeySequence::UnknownKey), this, [this] { insertText(QString()); });
+    a->setEnabled(!readOnly_ && selected);
+    menu.addSeparator();
+    a = menu.addAction(text("Select All", QKeySequence::SelectAll), this, &SourceView::selectAll);
+    a->setEnabled(!text_.isEmpty());
+    menu.exec(event->globalPos());
 }
 
 void SourceView::inputMethodEvent(QInputMethodEvent *event)

@@ -98,6 +98,7 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void timerEvent(QTimerEvent *event) override;
@@ -121,7 +122,7 @@ private:
     };
 
     void indexLines(qsizetype from, qsizetype limit, std::vector<qsizetype> &out) const;
-    void rebuildRows(size_t fromLine);
+    void rebuildRows();
     qsizetype lineContentEnd(int line) const;
     qint64 rowCount() const;
     qint64 firstRowOf(int line) const;

@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -243,6 +245,36 @@ TEST(SourceView, TakesTypingAndPasting)
     QTest::keyClick(&v, Qt::Key_Backspace);
     QTest::keyClick(&v, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(v.text(), QStringLiteral("ab\r\ncd"));
+}
+
+// The right-click menu of a text box: what can be done is enabled, and Copy copies the
+// exact selection.
+TEST(SourceView, TheContextMenuActsOnTheSelection)
+{
+    Box box(QStringLiteral("ab\r\ncd"));
+    SourceView &v = box.view;
+    v.setSelection(1, 5);
+    QStringList enabled;
+    QApplication::clipboard()->clear();
+    QTimer::singleShot(0, &v, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QAction *copy = nullptr;
+        for (QAction *a : menu->actions()) {
+            if (!a->isSeparator() && a->isEnabled())
+                enabled.append(a->text().section(u'\t', 0, 0).remove(u'&'));
+            if (a->text().startsWith(QStringLiteral("&Copy")))
+                copy = a;
+        }
+        ASSERT_NE(copy, nullptr);
+        copy->trigger();
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), v.viewport()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(v.viewport(), &event);
+    EXPECT_EQ(enabled, (QStringList{QStringLiteral("Cut"), QStringLiteral("Copy"), QStringLiteral("Delete"),
+                                    QStringLiteral("Select All")}));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("b\r\nc"));
 }
 
 // Scrolling: to a line, to a selection far below, by page, by the wheel, by the bar; the
