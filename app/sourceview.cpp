@@ -348,9 +348,8 @@ qsizetype SourceView::offsetAt(QPoint point) const
     for (qint64 index = top_.row; index < rowCount(); ++index) {
         QTextLayout *l = layout(index);
         const Row r = row(index);
-        qreal shift = index == top_.row && top_.subLine > 0 && top_.subLine < l->lineCount()
-                          ? l->lineAt(top_.subLine).y()
-                          : 0;
+        qreal shift =
+            index == top_.row && top_.subLine > 0 && top_.subLine < l->lineCount() ? l->lineAt(top_.subLine).y() : 0;
         const qreal top = y - shift;
         const qreal height = l->boundingRect().height();
         if (point.y() < top + height || index + 1 == rowCount()) {
@@ -375,9 +374,8 @@ QRectF SourceView::rectAt(qsizetype offset) const
     const qint64 stop = top_.row + 256;
     for (qint64 index = top_.row; index < rowCount() && index <= target && index < stop; ++index) {
         QTextLayout *l = layout(index);
-        const qreal shift = index == top_.row && top_.subLine > 0 && top_.subLine < l->lineCount()
-                                ? l->lineAt(top_.subLine).y()
-                                : 0;
+        const qreal shift =
+            index == top_.row && top_.subLine > 0 && top_.subLine < l->lineCount() ? l->lineAt(top_.subLine).y() : 0;
         if (index == target) {
             const int pos = static_cast<int>(offset - row(index).start);
             const QTextLine line = l->lineForTextPosition(pos);

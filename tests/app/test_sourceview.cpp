@@ -46,10 +46,7 @@ void ExpectIndex(const SourceView &v)
         ASSERT_EQ(v.lineStart(i), want[static_cast<size_t>(i)]) << "line " << i;
 }
 
-QImage Picture(QWidget &w)
-{
-    return w.grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
+QImage Picture(QWidget &w) { return w.grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
 struct Box {
     SourceView view;
@@ -176,29 +173,35 @@ TEST(SourceView, SelectsAndCopiesTheExactText)
         QString selected;
     };
     const Step steps[] = {
-        {"Shift+End on the first line", [&] { QTest::keyClick(&v, Qt::Key_End, Qt::ShiftModifier); }, QStringLiteral("代码|名称")},
+        {"Shift+End on the first line", [&] { QTest::keyClick(&v, Qt::Key_End, Qt::ShiftModifier); },
+         QStringLiteral("代码|名称")},
         {"and over its CR LF in one step", [&] { QTest::keyClick(&v, Qt::Key_Right, Qt::ShiftModifier); },
          QStringLiteral("代码|名称\r\n")},
         {"and down a line", [&] { QTest::keyClick(&v, Qt::Key_Down, Qt::ShiftModifier); },
          QStringLiteral("代码|名称\r\n600000|浦发\n")},
         {"select all", [&] { QTest::keyClick(&v, Qt::Key_A, Qt::ControlModifier); }, text},
-        {"Ctrl+End then Shift+Home", [&] {
+        {"Ctrl+End then Shift+Home",
+         [&] {
              QTest::keyClick(&v, Qt::Key_End, Qt::ControlModifier);
              QTest::keyClick(&v, Qt::Key_Home, Qt::ShiftModifier);
-         }, QStringLiteral("end")},
+         },
+         QStringLiteral("end")},
         {"Shift+Left back over the CR LF", [&] { QTest::keyClick(&v, Qt::Key_Left, Qt::ShiftModifier); },
          QStringLiteral("\r\nend")},
-        {"a drag from the top left into the second line", [&] {
+        {"a drag from the top left into the second line",
+         [&] {
              const QPoint topLeft(2, 6);
              QTest::mousePress(v.viewport(), Qt::LeftButton, {}, topLeft);
-             QMouseEvent move(QEvent::MouseMove, QPointF(v.viewport()->width() - 2, v.rectAt(v.lineStart(1)).center().y()),
+             QMouseEvent move(QEvent::MouseMove,
+                              QPointF(v.viewport()->width() - 2, v.rectAt(v.lineStart(1)).center().y()),
                               v.viewport()->mapToGlobal(QPointF(0, 0)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
              QApplication::sendEvent(v.viewport(), &move);
              QTest::mouseRelease(v.viewport(), Qt::LeftButton, {}, move.position().toPoint());
-         }, QStringLiteral("代码|名称\r\n600000|浦发")},
-        {"a double-click on a word", [&] {
-             QTest::mouseDClick(v.viewport(), Qt::LeftButton, {}, v.rectAt(v.lineStart(1) + 2).center().toPoint());
-         }, QStringLiteral("600000")},
+         },
+         QStringLiteral("代码|名称\r\n600000|浦发")},
+        {"a double-click on a word",
+         [&] { QTest::mouseDClick(v.viewport(), Qt::LeftButton, {}, v.rectAt(v.lineStart(1) + 2).center().toPoint()); },
+         QStringLiteral("600000")},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.what);
@@ -304,8 +307,8 @@ TEST(SourceView, ScrollsToLinesAndSelections)
     EXPECT_GT(v.firstVisibleLine(), 0);
 
     v.scrollToLine(10);
-    QWheelEvent wheel(QPointF(10, 10), v.viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(10, 10), v.viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(v.viewport(), &wheel);
     EXPECT_EQ(v.firstVisibleLine(), 10 + QApplication::wheelScrollLines());
 
@@ -326,7 +329,9 @@ TEST(SourceView, ALongTextIsLaidOutOnlyWhereItIsInView)
         QString text;
     };
     const Row rows[] = {
-        {"200,000 lines", QStringLiteral("sh600000|浦发银行|2019-09-09|10.5|0|xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\r\n").repeated(200000)},
+        {"200,000 lines", QStringLiteral("sh600000|浦发银行|2019-09-09|10.5|0|"
+                                         "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\r\n")
+                              .repeated(200000)},
         {"one line", QStringLiteral("<td>600000</td><td>浦发银行</td>").repeated(400000)},
     };
     for (const Row &row : rows) {
