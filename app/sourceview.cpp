@@ -224,12 +224,82 @@ QTextLayout *SourceView::layout(qint64 rowIndex) const
     }
     l->endLayout();
     ++laidOut_;
+    noteLines(rowIndex, l->lineCount());
     QTextLayout *raw = l.get();
     layouts_.emplace(rowIndex, std::move(l));
     return raw;
 }
 
-void SourceView::dropLayouts() { layouts_.clear(); }
+void SourceView::dropLayouts()
+{
+    layouts_.clear();
+    wrapped_.clear();
+}
+
+// The scroll bar counts visual lines: one for each row not yet laid out, as a
+// QPlainTextEdit counts its blocks, and the lines of each laid-out row. The lines beyond
+// the first of each row are kept in a Fenwick tree over the rows, made when a row first
+// wraps.
+void SourceView::noteLines(qint64 rowIndex, int lines) const
+{
+    const qint64 extra = std::max(0, lines - 1);
+    if (wrapped_.empty()) {
+        if (extra == 0)
+            return;
+        wrapped_.assign(static_cast<size_t>(rowCount()) + 1, 0);
+    }
+    const qint64 now = extraBefore(rowIndex + 1) - extraBefore(rowIndex);
+    if (now == extra)
+        return;
+    for (size_t i = static_cast<size_t>(rowIndex) + 1; i < wrapped_.size(); i += i & (~i + 1))
+        wrapped_[i] += extra - now;
+    barDirty_ = true;
+}
+
+qint64 SourceView::extraBefore(qint64 rowIndex) const
+{
+    qint64 sum = 0;
+    if (wrapped_.empty())
+        return 0;
+    for (size_t i = static_cast<size_t>(std::min<qint64>(rowIndex, rowCount())); i > 0; i -= i & (~i + 1))
+        sum += wrapped_[i];
+    return sum;
+}
+
+qint64 SourceView::valueOf(Place p) const { return p.row + extraBefore(p.row) + p.subLine; }
+
+SourceView::Place SourceView::placeAt(qint64 value) const
+{
+    const qint64 rows = rowCount();
+    if (wrapped_.empty())
+        return {std::clamp<qint64>(value, 0, rows - 1), 0};
+    // The last row whose lines before it are at most value.
+    size_t pos = 0;
+    qint64 before = 0;
+    size_t step = 1;
+    while (step * 2 < wrapped_.size())
+        step *= 2;
+    for (; step > 0; step /= 2) {
+        const size_t next = pos + step;
+        if (next < wrapped_.size() && before + wrapped_[next] + static_cast<qint64>(step) <= value) {
+            pos = next;
+            before += wrapped_[next] + static_cast<qint64>(step);
+        }
+    }
+    const qint64 r = std::min<qint64>(static_cast<qint64>(pos), rows - 1);
+    return {r, static_cast<int>(std::max<qint64>(0, value - valueOf({r, 0})))};
+}
+
+void SourceView::syncBar()
+{
+    if (barDirty_) {
+        updateScrollBar();
+        return;
+    }
+    syncingBar_ = true;
+    verticalScrollBar()->setValue(static_cast<int>(std::min<qint64>(valueOf(top_), std::numeric_limits<int>::max())));
+    syncingBar_ = false;
+}
 
 int SourceView::firstVisibleLine() const { return row(top_.row).line; }
 
@@ -237,9 +307,6 @@ void SourceView::scrollToLine(int line)
 {
     line = std::clamp(line, 0, lineCount() - 1);
     top_ = {firstRowOf(line), 0};
-    const qint64 most = verticalScrollBar()->maximum();
-    if (top_.row > most)
-        top_ = {most, 0};
     updateScrollBar();
     viewport()->update();
 }
@@ -268,14 +335,15 @@ void SourceView::updateScrollBar()
         fromBottom += l->lineCount();
         --first;
     }
-    const qint64 most = std::min<qint64>(first, std::numeric_limits<int>::max());
-    if (top_.row > most)
-        top_ = {most, 0};
+    const qint64 most = std::clamp<qint64>(rows + extraBefore(rows) - fromBottom, 0, std::numeric_limits<int>::max());
+    if (valueOf(top_) > most)
+        top_ = placeAt(most);
+    barDirty_ = false;
     syncingBar_ = true;
     QScrollBar *bar = verticalScrollBar();
     bar->setRange(0, static_cast<int>(most));
     bar->setPageStep(std::max(1, fromBottom));
-    bar->setValue(static_cast<int>(top_.row));
+    bar->setValue(static_cast<int>(valueOf(top_)));
     syncingBar_ = false;
 }
 
@@ -283,7 +351,8 @@ void SourceView::scrollContentsBy(int, int)
 {
     if (syncingBar_)
         return;
-    top_ = {verticalScrollBar()->value(), 0};
+    top_ = placeAt(verticalScrollBar()->value());
+    top_.subLine = std::min(top_.subLine, std::max(0, layout(top_.row)->lineCount() - 1));
     viewport()->update();
 }
 
@@ -338,6 +407,9 @@ void SourceView::paintEvent(QPaintEvent *)
             l->drawCursor(&p, at, static_cast<int>(cursor_ - r.start), 1);
         y = at.y() + l->boundingRect().height();
     }
+    // Rows laid out for this paint may have wrapped: the bar follows at once.
+    if (barDirty_)
+        updateScrollBar();
 }
 
 qsizetype SourceView::offsetAt(QPoint point) const
@@ -519,9 +591,7 @@ void SourceView::ensureVisible(qsizetype offset)
             top_ = p;
         }
     }
-    syncingBar_ = true;
-    verticalScrollBar()->setValue(static_cast<int>(std::min<qint64>(top_.row, std::numeric_limits<int>::max())));
-    syncingBar_ = false;
+    syncBar();
     viewport()->update();
 }
 
@@ -920,10 +990,9 @@ void SourceView::wheelEvent(QWheelEvent *event)
 
 void SourceView::scrollLines(int lines)
 {
-    const qint64 most = verticalScrollBar()->maximum();
     while (lines != 0) {
         if (lines > 0) {
-            if (top_.row >= most)
+            if (valueOf(top_) >= verticalScrollBar()->maximum())
                 break;
             if (top_.subLine + 1 < layout(top_.row)->lineCount())
                 ++top_.subLine;
@@ -940,9 +1009,7 @@ void SourceView::scrollLines(int lines)
             ++lines;
         }
     }
-    syncingBar_ = true;
-    verticalScrollBar()->setValue(static_cast<int>(top_.row));
-    syncingBar_ = false;
+    syncBar();
     viewport()->update();
 }
 

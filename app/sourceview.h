@@ -141,6 +141,11 @@ private:
     qsizetype verticalMove(qsizetype offset, int lines) const;
     void moveTo(qsizetype offset, bool extend);
     void scrollLines(int lines);
+    void noteLines(qint64 rowIndex, int lines) const;
+    qint64 extraBefore(qint64 rowIndex) const;
+    qint64 valueOf(Place p) const;
+    Place placeAt(qint64 value) const;
+    void syncBar();
     void replace(qsizetype from, qsizetype to, const QString &with, bool recordUndo);
     void restartBlink();
 
@@ -154,6 +159,10 @@ private:
     Place top_;
     mutable std::unordered_map<qint64, std::unique_ptr<QTextLayout>> layouts_;
     mutable qint64 laidOut_ = 0;
+    // The visual lines beyond the first of each laid-out row, as a Fenwick tree over the
+    // rows (index row + 1); empty while no row wraps.
+    mutable std::vector<qint64> wrapped_;
+    mutable bool barDirty_ = false;
     std::vector<Edit> undo_, redo_;
     QBasicTimer blink_;
     bool cursorOn_ = false;

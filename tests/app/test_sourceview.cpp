@@ -66,6 +66,9 @@ TEST(SourceView, LooksAsAPlainTextEditOfTheSameText)
     struct Row {
         const char *what;
         QString raw;
+        // Scrolled, a QPlainTextEdit counts a wrapped line's lines once it has laid it out,
+        // which depends on what it laid out before; the two are compared at the top only.
+        bool wrapsWhenScrolled = false;
     };
     const QString longLine = QStringLiteral("sh600000|浦发银行|2019-09-09|10.5|0 ").repeated(12);
     const Row rows[] = {
@@ -75,6 +78,9 @@ TEST(SourceView, LooksAsAPlainTextEditOfTheSameText)
         {"wrapped line", longLine},
         {"tab and no-break space", QStringLiteral("a\tb\u00a0c\td")},
         {"more lines than fit", QStringLiteral("600000|20190909,10.5|\r\n").repeated(40)},
+        {"wrapped lines among short ones, more than fit",
+         (QStringLiteral("600000|20190909,10.5|\r\n").repeated(6) + longLine + QStringLiteral("\r\n")).repeated(4),
+         true},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
@@ -94,14 +100,26 @@ TEST(SourceView, LooksAsAPlainTextEditOfTheSameText)
                     differing += got.pixel(x, y) != want.pixel(x, y);
             EXPECT_EQ(differing, 0);
             if (differing != 0) {
-                got.save(QStringLiteral("sourceview-got.png"));
-                want.save(QStringLiteral("sourceview-want.png"));
+                got.save(QStringLiteral("sourceview-got-%1.png").arg(QString::fromLatin1(when).replace(u' ', u'-')));
+                want.save(QStringLiteral("sourceview-want-%1.png").arg(QString::fromLatin1(when).replace(u' ', u'-')));
             }
         };
         compare("at the top");
         EXPECT_EQ(box.view.verticalScrollBar()->maximum(), reference.verticalScrollBar()->maximum());
         EXPECT_EQ(box.view.verticalScrollBar()->pageStep(), reference.verticalScrollBar()->pageStep());
-        if (reference.verticalScrollBar()->maximum() > 0) {
+        if (row.wrapsWhenScrolled) {
+            // Every value of the bar shows the text further down, and the last one its end.
+            QScrollBar *bar = box.view.verticalScrollBar();
+            int lastLine = 0;
+            for (int v = 0; v <= bar->maximum(); ++v) {
+                bar->setValue(v);
+                box.view.repaint();
+                EXPECT_GE(box.view.firstVisibleLine(), lastLine);
+                lastLine = box.view.firstVisibleLine();
+            }
+            EXPECT_LE(box.view.rectAt(row.raw.size()).bottom(), box.view.viewport()->height());
+            EXPECT_GT(lastLine, 0);
+        } else if (reference.verticalScrollBar()->maximum() > 0) {
             box.view.verticalScrollBar()->setValue(box.view.verticalScrollBar()->maximum());
             reference.verticalScrollBar()->setValue(reference.verticalScrollBar()->maximum());
             compare("scrolled to the end");
@@ -289,7 +307,7 @@ TEST(SourceView, ScrollsToLinesAndSelections)
         text += QStringLiteral("line %1|600000|2019-09-09\r\n").arg(i);
     Box box(text);
     SourceView &v = box.view;
-    const int shown = v.viewport()->height() / v.fontMetrics().height();
+    const int shown = v.viewport()->height() / v.fontMetrics().lineSpacing();
     v.scrollToLine(500);
     EXPECT_EQ(v.firstVisibleLine(), 500);
     EXPECT_EQ(v.verticalScrollBar()->value(), 500);
@@ -314,8 +332,9 @@ TEST(SourceView, ScrollsToLinesAndSelections)
 
     v.verticalScrollBar()->setValue(v.verticalScrollBar()->maximum());
     // The last line (empty, after the last CR LF) is in view at the bottom.
-    EXPECT_GT(v.firstVisibleLine() + shown, v.lineCount() - 1);
-    EXPECT_LE(v.firstVisibleLine() + shown, v.lineCount() + 1);
+    const QRectF end = v.rectAt(text.size());
+    EXPECT_LE(end.bottom(), v.viewport()->height());
+    EXPECT_GT(end.bottom(), v.viewport()->height() - 2 * v.fontMetrics().lineSpacing());
     v.scrollToLine(v.lineCount() - 1);
     EXPECT_EQ(v.firstVisibleLine(), v.verticalScrollBar()->maximum());
 }
