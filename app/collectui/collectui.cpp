@@ -30,8 +30,13 @@
 #include <QTimer>
 
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace lumenra::app {
 
@@ -257,6 +262,50 @@ bool SameItems(const std::vector<store::DataItem> &a, const std::vector<store::D
             return false;
     return true;
 }
+
+// One worker thread for the program's whole life, never ended: the cleaning code keeps
+// per-thread caches, and a thread that ends runs their destructors, which the MinGW
+// runtime does not reliably survive (it hung a thread's exit). Leaked on purpose; the
+// process takes it down.
+class AsideWorker {
+public:
+    static AsideWorker &instance()
+    {
+        static AsideWorker *const worker = new AsideWorker;
+        return *worker;
+    }
+    std::future<Result<QString>> run(std::function<Result<QString>()> work)
+    {
+        auto task = std::make_shared<std::packaged_task<Result<QString>()>>(std::move(work));
+        std::future<Result<QString>> done = task->get_future();
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            jobs_.push_back([task] { (*task)(); });
+        }
+        wake_.notify_one();
+        return done;
+    }
+
+private:
+    AsideWorker()
+    {
+        std::thread([this] {
+            for (;;) {
+                std::function<void()> job;
+                {
+                    std::unique_lock<std::mutex> lock(mutex_);
+                    wake_.wait(lock, [this] { return !jobs_.empty(); });
+                    job = std::move(jobs_.front());
+                    jobs_.pop_front();
+                }
+                job();
+            }
+        }).detach();
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+};
 
 class AppTestImportHost : public extract::TestImportHost {
 public:
@@ -814,11 +863,13 @@ void CollectUi::testImport()
     host.aside = [&](const std::function<Result<QString>()> &work) -> std::optional<Result<QString>> {
         if (state.currentSource.size() < kPrepareAsideFrom)
             return work();
-        std::future<Result<QString>> running = std::async(std::launch::async, work);
+        std::future<Result<QString>> running = AsideWorker::instance().run(work);
         do {
             QCoreApplication::processEvents();
-            if (window.isNull() || self.isNull())
-                return std::nullopt;  // the future waits for the worker as it goes
+            if (window.isNull() || self.isNull()) {
+                running.wait();  // the work is not left running over what it was given
+                return std::nullopt;
+            }
         } while (running.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready);
         return running.get();
     };

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <future>
 
 #include <vector>
 
@@ -438,8 +437,8 @@ protected:
             (void)records;
             return stopAfter < 0 || items < stopAfter;
         }
-        // The cut and filter on a worker thread, after meanwhile (the window events that
-        // a caller lets through while it waits for the work).
+        // The cut and filter after meanwhile (the window events that a caller lets
+        // through while it waits for the work).
         std::optional<Result<QString>> prepare(const std::function<Result<QString>()> &work) override
         {
             ++prepared;
@@ -447,7 +446,7 @@ protected:
                 return std::nullopt;
             if (meanwhile)
                 meanwhile();
-            return std::async(std::launch::async, work).get();
+            return work();
         }
         QStringList messages, log;
         int items = 0;
