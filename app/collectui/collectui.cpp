@@ -876,13 +876,18 @@ void CollectUi::testImport()
     // Window events are let through between list items, at most once a millisecond: the
     // window answers as promptly, and a long source does not pay for an event-loop pass
     // per item.
-    QElapsedTimer sinceEvents;
+    // The count is shown as often as the record list catches up, not at every pass: each
+    // new caption is a repaint.
+    QElapsedTimer sinceEvents, sinceCount;
     sinceEvents.start();
     host.done = [&](const QStringList &) {
         if (sinceEvents.elapsed() < 1)
             return true;
         syncRecords(false);
-        records_->ui.Label11->setText(display_.countCaption);
+        if (!sinceCount.isValid() || sinceCount.elapsed() >= kRecordRefreshMs) {
+            records_->ui.Label11->setText(display_.countCaption);
+            sinceCount.start();
+        }
         QCoreApplication::processEvents();
         sinceEvents.start();
         return !window.isNull() && !self.isNull();
