@@ -23,7 +23,14 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace lumenra::app {
 
@@ -38,6 +45,8 @@ const QString kNoDataNameNote =
 // is made to fit and the column scrolls.
 constexpr int kColumnWidth = 716;
 constexpr int kColumnHeight = 684;
+// Sources from this length on are cut and filtered on a worker thread by the test import.
+constexpr qsizetype kPrepareAsideFrom = qsizetype(1) << 20;
 
 bool SameItems(const std::vector<store::DataItem> &a, const std::vector<store::DataItem> &b)
 {
@@ -49,16 +58,65 @@ bool SameItems(const std::vector<store::DataItem> &a, const std::vector<store::D
     return true;
 }
 
+// One worker thread for the program's whole life, never ended: the cleaning code keeps
+// per-thread caches, and a thread that ends runs their destructors, which the MinGW
+// runtime does not reliably survive (it hung a thread's exit). Leaked on purpose; the
+// process takes it down.
+class AsideWorker {
+public:
+    static AsideWorker &instance()
+    {
+        static AsideWorker *const worker = new AsideWorker;
+        return *worker;
+    }
+    std::future<Result<QString>> run(std::function<Result<QString>()> work)
+    {
+        auto task = std::make_shared<std::packaged_task<Result<QString>()>>(std::move(work));
+        std::future<Result<QString>> done = task->get_future();
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            jobs_.push_back([task] { (*task)(); });
+        }
+        wake_.notify_one();
+        return done;
+    }
+
+private:
+    AsideWorker()
+    {
+        std::thread([this] {
+            for (;;) {
+                std::function<void()> job;
+                {
+                    std::unique_lock<std::mutex> lock(mutex_);
+                    wake_.wait(lock, [this] { return !jobs_.empty(); });
+                    job = std::move(jobs_.front());
+                    jobs_.pop_front();
+                }
+                job();
+            }
+        }).detach();
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+};
+
 class AppTestImportHost : public extract::TestImportHost {
 public:
     std::function<void(const QString &)> message, log;
     std::function<void()> cut, cleared;
     std::function<bool(const QStringList &)> done;
+    std::function<std::optional<Result<QString>>(const std::function<Result<QString>()> &)> aside;
     void showMessage(const QString &text) override { message(text); }
     void logFailureLine(const QString &line) override { log(line); }
     void sourceCut() override { cut(); }
     void recordsCleared() override { cleared(); }
     bool itemDone(const QStringList &records) override { return done(records); }
+    std::optional<Result<QString>> prepare(const std::function<Result<QString>()> &work) override
+    {
+        return aside(work);
+    }
 };
 
 
@@ -265,16 +323,35 @@ void CollectUi::testImport()
         session_->showing = false;
     };
     host.cleared = [&] { records_->resetRecords(); };
+    // A long source is cut and filtered on a worker thread while the window answers.
+    host.aside = [&](const std::function<Result<QString>()> &work) -> std::optional<Result<QString>> {
+        if (state.currentSource.size() < kPrepareAsideFrom)
+            return work();
+        std::future<Result<QString>> running = AsideWorker::instance().run(work);
+        do {
+            QCoreApplication::processEvents();
+            if (window.isNull() || self.isNull()) {
+                running.wait();  // the work is not left running over what it was given
+                return std::nullopt;
+            }
+        } while (running.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready);
+        return running.get();
+    };
     // Window events are let through between list items, at most once a millisecond: the
     // window answers as promptly, and a long source does not pay for an event-loop pass
     // per item.
-    QElapsedTimer sinceEvents;
+    // The count is shown as often as the record list catches up, not at every pass: each
+    // new caption is a repaint.
+    QElapsedTimer sinceEvents, sinceCount;
     sinceEvents.start();
     host.done = [&](const QStringList &) {
         if (sinceEvents.elapsed() < 1)
             return true;
         records_->syncRecords(false);
-        records_->showCount();
+        if (!sinceCount.isValid() || sinceCount.elapsed() >= RecordPanel::kRefreshMs) {
+            records_->showCount();
+            sinceCount.start();
+        }
         QCoreApplication::processEvents();
         sinceEvents.start();
         return !window.isNull() && !self.isNull();

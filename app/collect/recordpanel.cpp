@@ -4,6 +4,7 @@
 
 #include "app/collect/recordmodel.h"
 #include "app/widgets/rawtext.h"
+#include "app/widgets/sourceview.h"
 
 #include "ui_recordpanel.h"
 
@@ -11,8 +12,22 @@ namespace lumenra::app {
 
 namespace {
 
-// How often the record list catches up during a test import.
-constexpr int kRecordRefreshMs = 100;
+// Selects the next occurrence of what after the selection of the box. A match that begins
+// or ends inside a CR LF takes the whole line break, as the box shows it as one.
+bool FindInView(SourceView *box, const QString &what)
+{
+    const QString &text = box->text();
+    qsizetype at = text.indexOf(what, box->selectionEnd(), Qt::CaseSensitive);
+    if (at < 0)
+        return false;
+    qsizetype end = at + what.size();
+    if (at > 0 && text.at(at) == u'\n' && text.at(at - 1) == u'\r')
+        --at;
+    if (end < text.size() && text.at(end) == u'\n' && text.at(end - 1) == u'\r')
+        ++end;
+    box->setSelection(at, end);
+    return true;
+}
 
 }  // namespace
 
@@ -29,13 +44,13 @@ RecordPanel::RecordPanel(CollectSession &session, QWidget *parent)
         if (!session_.showing)
             session_.state().dataSource = t;
     });
-    connect(ui_->Text1, &SourceBox::doubleClicked, this, &RecordPanel::viewerRequested);
+    connect(ui_->Text1, &SourceView::doubleClicked, this, &RecordPanel::viewerRequested);
     // Ctrl+F when F goes down with Ctrl held, whichever key is released first.
-    connect(ui_->Text1, &SourceBox::keyPressed, this, [this](int key, Qt::KeyboardModifiers mods) {
+    connect(ui_->Text1, &SourceView::keyPressed, this, [this](int key, Qt::KeyboardModifiers mods) {
         if (key == Qt::Key_F && mods == Qt::ControlModifier)
             findInSource();
     });
-    connect(ui_->Text1, &SourceBox::keyReleased, this, [this](int key, Qt::KeyboardModifiers) {
+    connect(ui_->Text1, &SourceView::keyReleased, this, [this](int key, Qt::KeyboardModifiers) {
         if (key == Qt::Key_F3)
             findNextInSource();
     });
@@ -46,7 +61,7 @@ RecordPanel::~RecordPanel() = default;
 void RecordPanel::showState()
 {
     const collect::CollectionState &s = session_.state();
-    SetPlain(ui_->Text1, s.sourceView);
+    showSource(s.sourceView);
     SetLine(ui_->Text3, s.dataSource);
     ui_->Label1_15->setText(s.lengthCaption.isEmpty()
                                 ? collect::kLengthCaptionPrefix.toString() + QString::number(s.sourceView.size())
@@ -63,7 +78,7 @@ void RecordPanel::showCount() { ui_->Label11->setText(session_.display.countCapt
 
 void RecordPanel::syncRecords(bool force)
 {
-    if (!force && synced_.isValid() && synced_.elapsed() < kRecordRefreshMs)
+    if (!force && synced_.isValid() && synced_.elapsed() < kRefreshMs)
         return;
     model_->sync();
     synced_.start();
@@ -71,14 +86,28 @@ void RecordPanel::syncRecords(bool force)
 
 void RecordPanel::resetRecords() { model_->reset(); }
 
+void RecordPanel::showSource(const QString &raw)
+{
+    // Text1 holds the source itself, line breaks as they are: it takes a new value only
+    // when the value changed since it was last shown, so what the user typed stays until
+    // then.
+    if (sourceShown_ && ((shownSource_.constData() == raw.constData() && shownSource_.size() == raw.size()) ||
+                         shownSource_ == raw))
+        return;
+    ui_->Text1->setText(raw);
+    shownSource_ = raw;
+    sourceShown_ = true;
+}
+
 void RecordPanel::clearSource()
 {
-    ForgetShown(ui_->Text1);
-    ui_->Text1->clearAside();
+    sourceShown_ = false;
+    shownSource_.clear();
+    ui_->Text1->clear();
     showState();
 }
 
-QString RecordPanel::sourceRaw() const { return BoxRaw(ui_->Text1, session_.state().sourceView); }
+QString RecordPanel::sourceRaw() const { return ui_->Text1->text(); }
 
 void RecordPanel::findInSource()
 {
@@ -97,7 +126,7 @@ void RecordPanel::findNextInSource()
 {
     if (lastSearch_.isEmpty())
         return;
-    if (!FindInBox(ui_->Text1, lastSearch_))
+    if (!FindInView(ui_->Text1, lastSearch_))
         session_.showMessage(kCollectNotFound, MessageIcon::Information);
 }
 

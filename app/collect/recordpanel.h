@@ -1,5 +1,5 @@
 #pragma once
-// The record panel: the working source Text1 with its length, the data source Text3,
+// The record panel: the working source Text1 (a view of the source string) with its length, the data source Text3,
 // find in the source (Ctrl+F, F3), and the record list List2 with its count.
 #include "app/collect/collectsession.h"
 
@@ -23,6 +23,9 @@ class RecordPanel : public QWidget {
 public:
     RecordPanel(CollectSession &session, QWidget *parent);
     ~RecordPanel() override;
+
+    // How often the record list and its count catch up during a test import.
+    static constexpr int kRefreshMs = 100;
 
     // The source, the data source and the length caption shown.
     void showState();
@@ -48,11 +51,15 @@ signals:
     void viewerRequested();  // double-click in Text1
 
 private:
+    void showSource(const QString &raw);
+
     CollectSession &session_;
     std::unique_ptr<Ui::RecordPanel> ui_;
     std::unique_ptr<RecordListModel> model_;
     QElapsedTimer synced_;  // when the record list last caught up
     QString lastSearch_;
+    QString shownSource_;  // the source Text1 was last given
+    bool sourceShown_ = false;
 };
 
 }  // namespace lumenra::app

@@ -3,6 +3,7 @@
 // names the forms give them (members of control arrays as "Label1(11)"), since each
 // window keeps its form to itself. A control that is missing fails the test.
 #include "app/widgets/sourcebox.h"
+#include "app/widgets/sourceview.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -92,7 +93,7 @@ struct ExtractControls {
 struct RecordControls {
     explicit RecordControls(const QWidget *window) : root(window) {}
     const QWidget *root;
-    app::SourceBox *Text1 = FormControl<app::SourceBox>(root, "Text1");
+    app::SourceView *Text1 = FormControl<app::SourceView>(root, "Text1");
     QLabel *lblText3 = FormControl<QLabel>(root, "lblText3");
     QLineEdit *Text3 = FormControl<QLineEdit>(root, "Text3");
     QLabel *Label1_15 = FormControl<QLabel>(root, "Label1(15)");

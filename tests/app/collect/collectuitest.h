@@ -10,6 +10,7 @@
 #include "app/collect/rulepanels.h"
 #include "app/collect/rulewizard.h"
 #include "app/collect/sourceviewer.h"
+#include "app/widgets/sourceview.h"
 #include "app/collect/recordmodel.h"
 #include "app/tdx/userblockswindow.h"
 #include "app/tdx/formulatextwindow.h"
@@ -164,5 +165,20 @@ protected:
 };
 
 inline const QString kSource = QStringLiteral("代码|日期|数值\r\n600000|2019-09-09|12.5\r\nsz000001|1567987200|1,234\r\n");
+
+// What a box shows of raw: each CR LF, lone CR or lone LF as one break.
+inline QString ShownForm(QString raw)
+{
+    raw.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    raw.replace(u'\r', u'\n');
+    return raw;
+}
+
+// A source that shows longer than SourceBox::kBuildAside: line repeated past it.
+inline QString LongSource(const QString &line)
+{
+    const qsizetype times = SourceBox::kBuildAside / ShownForm(line).size() + 1;
+    return line.repeated(times);
+}
 
 }  // namespace lumenra::app

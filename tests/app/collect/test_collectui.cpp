@@ -121,7 +121,7 @@ TEST_F(CollectUiTest, TestImportFillsTheRecordListAndCount)
     ui->testImport();
     EXPECT_EQ(recordRows(), (QStringList{QStringLiteral("600000|20190909,12.5|"), QStringLiteral("000001|20190909,1234|")}));
     EXPECT_EQ(rec().Label11->text(), QStringLiteral("2共计条数"));
-    EXPECT_EQ(rec().Text1->toPlainText(), QStringLiteral("代码|日期|数值\n600000|2019-09-09|12.5\nsz000001|1567987200|1,234\n"));
+    EXPECT_EQ(rec().Text1->text(), kSource);
     EXPECT_EQ(ui->display().testRow, 1);
 
     // A refusal: message, then the failure line at the top of the operation log.
@@ -132,6 +132,29 @@ TEST_F(CollectUiTest, TestImportFillsTheRecordListAndCount)
     ASSERT_EQ(log()->count(), 2);
     EXPECT_TRUE(log()->item(0)->text().endsWith(QStringLiteral(" 导入失败 行情.txt")));
     EXPECT_EQ(recordRows().size(), 2);  // unchanged
+}
+
+// A long source is cut and filtered on a worker thread: the window answers before the cut
+// source is shown, and the import then goes on with it as it would have.
+TEST_F(CollectUiTest, ALongSourceIsCutAsideWhileTheWindowAnswers)
+{
+    start();
+    w->show();
+    const QString lines = LongSource(QStringLiteral("600000|2019-09-09|12.5\r\n"));
+    loadSource(QStringLiteral("<t>代码|日期|数值\r\n") + lines);
+    ui->engine().rule().startMarker = QStringLiteral("<t>");
+    const QString before = ui->engine().state().currentSource;
+    bool answered = false, beforeTheCut = false;
+    QTimer::singleShot(0, ui, [&] {
+        answered = true;
+        beforeTheCut = ui->engine().state().sourceView.startsWith(QStringLiteral("<t>"));
+    });
+    ui->testImport();
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(beforeTheCut);
+    EXPECT_EQ(ui->engine().state().currentSource, before.mid(3));
+    EXPECT_EQ(rec().Text1->text(), before.mid(3));
+    EXPECT_EQ(ui->recordModel()->rowCount(), lines.count(QStringLiteral("\r\n")));
 }
 
 TEST_F(CollectUiTest, SecondStartDuringATestImportIsRefused)

@@ -137,9 +137,9 @@ TEST_F(CollectUiTest, ViewerWorksOnWhatTheBoxesHold)
     start();
     w->show();
     loadSource(QStringLiteral("<t>a|b\r\nc|d</t>"));
-    SourceBox *text1 = rec().Text1;
+    SourceView *text1 = rec().Text1;
     text1->setFocus();
-    text1->moveCursor(QTextCursor::End);
+    text1->setCursorPosition(text1->text().size());
     QTest::keyClicks(text1, QStringLiteral("XY"));
     ui->openViewer();
     SourceViewer *v = ui->sourceViewer();
