@@ -102,6 +102,24 @@ private:
     std::deque<std::function<void()>> jobs_;
 };
 
+// The test import's cut and filter of a source: of a long one on the aside worker, letting
+// window events through meanwhile; nothing when gone() says the window went away.
+std::optional<Result<QString>> PrepareAside(qsizetype sourceSize, const std::function<Result<QString>()> &work,
+                                            const std::function<bool()> &gone)
+{
+    if (sourceSize < kPrepareAsideFrom)
+        return work();
+    std::future<Result<QString>> running = AsideWorker::instance().run(work);
+    do {
+        QCoreApplication::processEvents();
+        if (gone()) {
+            running.wait();  // the work is not left running over what it was given
+            return std::nullopt;
+        }
+    } while (running.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready);
+    return running.get();
+}
+
 class AppTestImportHost : public extract::TestImportHost {
 public:
     std::function<void(const QString &)> message, log;
@@ -324,18 +342,8 @@ void CollectUi::testImport()
     };
     host.cleared = [&] { records_->resetRecords(); };
     // A long source is cut and filtered on a worker thread while the window answers.
-    host.aside = [&](const std::function<Result<QString>()> &work) -> std::optional<Result<QString>> {
-        if (state.currentSource.size() < kPrepareAsideFrom)
-            return work();
-        std::future<Result<QString>> running = AsideWorker::instance().run(work);
-        do {
-            QCoreApplication::processEvents();
-            if (window.isNull() || self.isNull()) {
-                running.wait();  // the work is not left running over what it was given
-                return std::nullopt;
-            }
-        } while (running.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready);
-        return running.get();
+    host.aside = [&](const std::function<Result<QString>()> &work) {
+        return PrepareAside(state.currentSource.size(), work, [&] { return window.isNull() || self.isNull(); });
     };
     // Window events are let through between list items, at most once a millisecond: the
     // window answers as promptly, and a long source does not pay for an event-loop pass
