@@ -1,3 +1,5 @@
+// collect --import-dzh / --import-tdx: a rule's record lines through the importers of
+// import and tdx import.
 #include "cli/collect_import.h"
 
 #include "base/atomicfile.h"
@@ -11,7 +13,6 @@
 #include "cli/clihost.h"
 #include "cli/clitext.h"
 #include "cli/console.h"
-#include "cli/exitstatus.h"
 #include "cli/undo.h"
 #include "store/backup.h"
 #include "store/importrun.h"
@@ -29,50 +30,50 @@ namespace lumenra::cli {
 
 namespace {
 
-void Problem(const QString &text) { WriteLine(stderr, QStringLiteral("lumenra-cli collect: ") + text); }
+void Problem(const QString &text) { WriteProblem(u"collect", text); }
 
 }  // namespace
 
-int ImportRecordLines(const QStringList &records, bool series, const QString &name, const QString &dataNumber,
+ExitStatus ImportRecordLines(const QStringList &records, bool series, const QString &name, const QString &dataNumber,
                       const CollectImport &target)
 {
     const bool tdx = !target.tdxRoot.isEmpty();
     if (tdx && !series) {
         Problem(CliText::tr("--import-tdx takes series lines only (the rule gives string lines)"));
-        return kExitFailed;
+        return ExitStatus::Failed;
     }
     // A root that is no DZH installation is refused before the rule's lines go anywhere.
     const store::RootCheck check = tdx ? store::CheckTdxRoot(target.tdxRoot) : store::CheckDzhRoot(target.dzhRoot);
     if (!check.ok()) {
         Problem(tdx ? store::TdxRootProblem(check) : store::DzhRootProblem(check));
-        return kExitUsage;
+        return ExitStatus::Usage;
     }
     const CollectedInput in = InputOfRecordLines(records, series);
     for (const QString &s : in.skipped)
-        WriteDataLine(stderr, QStringLiteral("lumenra-cli collect: ") + CliText::tr("skipped record line %1").arg(s));
+        WriteDataProblem(u"collect", CliText::tr("skipped record line %1").arg(s));
     if (in.lines == 0) {
         Problem(CliText::tr("no record line to import"));
-        return kExitFailed;
+        return ExitStatus::Failed;
     }
     const QString traceLog = QDir(QCoreApplication::applicationDirPath()).filePath(TraceLogFileName());
-    int status = kExitOk;
+    ExitStatus status = ExitStatus::Ok;
     if (tdx) {
         const double number = LeadingNumber(QStringView(dataNumber));
         if (number < 1 || number > 65535) {
             Problem(CliText::tr("no TDX data number (--data-number N): %1").arg(dataNumber));
-            return kExitFailed;
+            return ExitStatus::Failed;
         }
         // TDX's importer reads a file: the lines go to one named after the data item, in
         // a folder of this run's own.
         QTemporaryDir scratch;
         if (!scratch.isValid()) {
             Problem(CliText::tr("no temporary folder: %1").arg(scratch.errorString()));
-            return kExitFailed;
+            return ExitStatus::Failed;
         }
         const QString file = scratch.path() + u'/' + name + QStringLiteral(".txt");
         if (const Status st = ReplaceFileAtomically(file, codec::Encode(in.text)); !st.ok()) {
-            Problem(st.message());
-            return kExitFailed;
+            WriteProblem(u"collect", st);
+            return ExitStatus::Failed;
         }
         CliHost host(check.root, traceLog, {});
         host.setQuiet(target.quiet);
@@ -91,7 +92,7 @@ int ImportRecordLines(const QStringList &records, bool series, const QString &na
             state.backupId = backup.id();
             WriteRunObject(check.root, store::RunResult::Finished, state, host.takePendingLog());
         }
-        status = outcome.failed() || outcome.kind == store::ImportOutcome::Kind::NothingToImport ? kExitFailed : kExitOk;
+        status = outcome.failed() || outcome.kind == store::ImportOutcome::Kind::NothingToImport ? ExitStatus::Failed : ExitStatus::Ok;
     } else {
         CliHost host(check.root, traceLog, {});
         host.setBackupRunsKept(BackupsKept(target.backups));
@@ -100,14 +101,14 @@ int ImportRecordLines(const QStringList &records, bool series, const QString &na
         store::RunState state;
         store::RunResult result = store::RunResult::NothingToDo;
         if (const Status st = store::ImportCollectedInput(in, series, name, host, state, result); !st.ok()) {
-            Problem(st.message());
-            return kExitFailed;
+            WriteProblem(u"collect", st);
+            return ExitStatus::Failed;
         }
         if (target.json)
             WriteRunObject(check.root, result, state, host.takePendingLog());
-        status = result != store::RunResult::Finished || state.failed > 0 || state.empty > 0 ? kExitFailed : kExitOk;
+        status = result != store::RunResult::Finished || state.failed > 0 || state.empty > 0 ? ExitStatus::Failed : ExitStatus::Ok;
     }
-    return in.skipped.isEmpty() ? status : kExitFailed;
+    return in.skipped.isEmpty() ? status : ExitStatus::Failed;
 }
 
 }  // namespace lumenra::cli
