@@ -13,6 +13,7 @@
 #include "cli/clihost.h"
 #include "cli/clitext.h"
 #include "cli/console.h"
+#include "cli/tdx.h"
 #include "cli/undo.h"
 #include "store/backup.h"
 #include "store/importrun.h"
@@ -55,7 +56,7 @@ ExitStatus ImportRecordLines(const QStringList &records, bool series, const QStr
         Problem(CliText::tr("no record line to import"));
         return ExitStatus::Failed;
     }
-    const QString traceLog = QDir(QCoreApplication::applicationDirPath()).filePath(TraceLogFileName());
+    const QString traceLog = TraceLogPath();
     ExitStatus status = ExitStatus::Ok;
     if (tdx) {
         const double number = LeadingNumber(QStringView(dataNumber));
@@ -83,7 +84,7 @@ ExitStatus ImportRecordLines(const QStringList &records, bool series, const QStr
             store::tdx::ImportSignalSeries(check.root, int(BankersRound(number)), name, file, host);
         backup.finish(!outcome.failed());
         host.fileFinished({store::FileReport::Pass::Series, name, file, false, outcome});
-        host.log(LogLine(QStringLiteral(" 通达信需重新启动才能读取新数据，请重新登录通达信。")));
+        host.log(LogLine(TdxRestartText()));
         if (target.json) {
             store::RunState state;
             state.counter = 1;

@@ -94,7 +94,7 @@ ExitStatus Import(const ImportArgs &o)
     store::ImportOptions importOptions;
     importOptions.sync = o.sync ? SyncMode::Flush : SyncMode::None;
     importOptions.workers = o.workers;
-    const QString traceLog = QDir(QCoreApplication::applicationDirPath()).filePath(TraceLogFileName());
+    const QString traceLog = TraceLogPath();
     CliHost host(check.root, traceLog, importOptions);
     host.setBackupRunsKept(BackupsKept(o.backups));
     host.setQuiet(o.quiet);

@@ -157,7 +157,7 @@ ExitStatus Import(const TdxArgs &a)
                       .arg(*number));
     }
 
-    const QString traceLog = QDir(QCoreApplication::applicationDirPath()).filePath(TraceLogFileName());
+    const QString traceLog = TraceLogPath();
     CliHost host(root, traceLog, {});
     const bool json = a.flag(opt::kJson);
     host.setQuiet(a.flag(opt::kQuiet));
@@ -198,7 +198,7 @@ ExitStatus Import(const TdxArgs &a)
     backup.finish(failed == 0 && !stopped && !host.stopRequested());
     // TDX reads its signal files at start-up: the hint only when something was written.
     if (wrote)
-        host.log(LogLine(QStringLiteral(" 通达信需重新启动才能读取新数据，请重新登录通达信。")));
+        host.log(LogLine(TdxRestartText()));
     if (json) {
         state.backupId = backup.id();
         WriteRunObject(root, stopped || host.stopRequested() ? store::RunResult::Stopped : store::RunResult::Finished, state,
@@ -240,6 +240,8 @@ ExitStatus Blocks(const TdxArgs &a)
 }
 
 }  // namespace
+
+QString TdxRestartText() { return QStringLiteral(" 通达信需重新启动才能读取新数据，请重新登录通达信。"); }
 
 QString TdxUsageText()
 {

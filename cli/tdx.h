@@ -12,4 +12,7 @@ ExitStatus RunTdx(const QStringList &args);
 
 QString TdxUsageText();
 
+// The log text after signal files were written: TDX reads them only at start-up.
+QString TdxRestartText();
+
 }  // namespace lumenra::cli
