@@ -66,6 +66,28 @@ QString Parse(const QStringList &args, CollectArgs &a, bool &help)
     return {};
 }
 
+// --import-dzh / --import-tdx: the record lines of the collected source into a store.
+ExitStatus ImportCollected(collect::CollectEngine &engine, const CollectArgs &o)
+{
+    const CollectImport &to = o.importTo;
+    for (const QString &p : engine.lastProblems())
+        Problem(p);
+    const RecordLines records = BuildRecordLines(engine, o.records);
+    if (records.limited)
+        return ExitStatus::Failed;  // the step has said why; its lines are not all there are
+    if (records.lines.isEmpty()) {
+        Problem(CliText::tr("no record lines: %1").arg(records.reason));
+        return ExitStatus::Failed;
+    }
+    const store::DataItem *item = engine.dataItems().selectedItem();
+    const QString name = !to.name.isEmpty() ? to.name : item ? item->name : QString();
+    if (name.isEmpty()) {
+        Problem(CliText::tr("no data name to import under (--name NAME, or --data-name)"));
+        return ExitStatus::Failed;
+    }
+    return ImportRecordLines(records.lines, engine.state().isSeries(), name, engine.dataItems().dataNumber, to);
+}
+
 ExitStatus Collect(const CollectArgs &o)
 {
     // The program folder as the window uses it: settings, odl.ini, run.log, tmp.txt and
@@ -99,25 +121,8 @@ ExitStatus Collect(const CollectArgs &o)
 
     engine.runDataSource();
 
-    const CollectImport &to = o.importTo;
-    if (!to.dzhRoot.isEmpty() || !to.tdxRoot.isEmpty()) {
-        for (const QString &p : engine.lastProblems())
-            Problem(p);
-        const RecordLines records = BuildRecordLines(engine, o.records);
-        if (records.limited)
-            return ExitStatus::Failed;  // the step has said why; its lines are not all there are
-        if (records.lines.isEmpty()) {
-            Problem(CliText::tr("no record lines: %1").arg(records.reason));
-            return ExitStatus::Failed;
-        }
-        const store::DataItem *item = engine.dataItems().selectedItem();
-        const QString name = !to.name.isEmpty() ? to.name : item ? item->name : QString();
-        if (name.isEmpty()) {
-            Problem(CliText::tr("no data name to import under (--name NAME, or --data-name)"));
-            return ExitStatus::Failed;
-        }
-        return ImportRecordLines(records.lines, engine.state().isSeries(), name, engine.dataItems().dataNumber, to);
-    }
+    if (!o.importTo.dzhRoot.isEmpty() || !o.importTo.tdxRoot.isEmpty())
+        return ImportCollected(engine, o);
     if (!o.printSource) {
         for (const QString &p : engine.lastProblems())
             Problem(p);

@@ -31,6 +31,33 @@ QString KindWord(store::DataKind k)
     return {};
 }
 
+// The kind named by --kind, or else the one kind that NAME has in the store.
+ExitStatus ChooseKind(const QString &root, const QString &name, const QString &kindText, store::DataKind &kind)
+{
+    if (!kindText.isEmpty()) {
+        for (store::DataKind k : {store::DataKind::Series, store::DataKind::String, store::DataKind::Unrelated}) {
+            if (KindWord(k) == kindText) {
+                kind = k;
+                return ExitStatus::Ok;
+            }
+        }
+        return Usage(CliText::tr("--kind must be series, string or unrelated: %1").arg(kindText));
+    }
+    const QList<store::DataKind> kinds = store::KindsInStore(root, name);
+    if (kinds.isEmpty()) {
+        Error(CliText::tr("no data item %1 under %2").arg(name, DisplayPath(root)));
+        return ExitStatus::Failed;
+    }
+    if (kinds.size() > 1) {
+        QStringList words;
+        for (store::DataKind k : kinds)
+            words << KindWord(k);
+        return Usage(CliText::tr("%1 is of several kinds (%2): choose one with --kind").arg(name, words.join(QStringLiteral(", "))));
+    }
+    kind = kinds.first();
+    return ExitStatus::Ok;
+}
+
 }  // namespace
 
 ExitStatus RunExport(const QStringList &args)
@@ -50,28 +77,8 @@ ExitStatus RunExport(const QStringList &args)
         return Usage(CliText::tr("missing --name NAME (the data name)"));
 
     store::DataKind kind = store::DataKind::Series;
-    if (kindText.isEmpty()) {
-        const QList<store::DataKind> kinds = store::KindsInStore(root, name);
-        if (kinds.isEmpty()) {
-            Error(CliText::tr("no data item %1 under %2").arg(name, DisplayPath(root)));
-            return ExitStatus::Failed;
-        }
-        if (kinds.size() > 1) {
-            QStringList words;
-            for (store::DataKind k : kinds)
-                words << KindWord(k);
-            return Usage(CliText::tr("%1 is of several kinds (%2): choose one with --kind").arg(name, words.join(QStringLiteral(", "))));
-        }
-        kind = kinds.first();
-    } else if (kindText == u"series") {
-        kind = store::DataKind::Series;
-    } else if (kindText == u"string") {
-        kind = store::DataKind::String;
-    } else if (kindText == u"unrelated") {
-        kind = store::DataKind::Unrelated;
-    } else {
-        return Usage(CliText::tr("--kind must be series, string or unrelated: %1").arg(kindText));
-    }
+    if (const ExitStatus chosen = ChooseKind(root, name, kindText, kind); chosen != ExitStatus::Ok)
+        return chosen;
 
     const Result<store::ExportResult> r = store::ExportDataItem(root, name, kind, csv);
     if (!r.ok()) {

@@ -135,6 +135,55 @@ ExitStatus Create(const TdxArgs &a)
     return ExitStatus::Failed;
 }
 
+// The files of one tdx import, in order, into signals_user_<number>.
+struct SignalRun {
+    int failed = 0;  // failed, missing or nothing stored
+    bool wrote = false;
+    bool stopped = false;
+};
+
+SignalRun ImportSignalFiles(const QString &root, int number, const QStringList &files, CliHost &host,
+                            store::RunState &state)
+{
+    SignalRun run;
+    for (const QString &file : files) {
+        if (host.stopRequested()) {
+            run.stopped = true;
+            break;
+        }
+        ++state.counter;
+        if (!FileExists(file)) {
+            host.log(LogLine(QStringLiteral(" 文件不存在 ") + file));
+            ++run.failed;
+            ++state.missing;
+            host.fileFinished({store::FileReport::Pass::Series, BaseName(file), file, true, {}});
+            continue;
+        }
+        const store::ImportOutcome outcome = ImportSignalSeries(root, number, BaseName(file), file, host);
+        host.fileFinished({store::FileReport::Pass::Series, BaseName(file), file, false, outcome});
+        state.failed += outcome.failed() ? 1 : 0;
+        state.empty += outcome.kind == store::ImportOutcome::Kind::NothingToImport ? 1 : 0;
+        // A file from which no record was stored counts as failed too.
+        if (outcome.failed() || outcome.kind == store::ImportOutcome::Kind::NothingToImport)
+            ++run.failed;
+        run.wrote = run.wrote || outcome.kind == store::ImportOutcome::Kind::Imported;
+    }
+    run.stopped = run.stopped || host.stopRequested();
+    return run;
+}
+
+// A warning, not a refusal: the files are imported all the same.
+void WarnUnlessRegistered(const QString &root, int number)
+{
+    const auto records = ReadDataConfig(root);
+    if (!records.ok())
+        return;
+    for (const auto &r : records.value)
+        if (r.number == number)
+            return;
+    Error(CliText::tr("warning: data number %1 is not in datacfg.dat; create it with \"lumenra-cli tdx create\"").arg(number));
+}
+
 ExitStatus Import(const TdxArgs &a)
 {
     if (!a.has(opt::kNumber))
@@ -147,22 +196,12 @@ ExitStatus Import(const TdxArgs &a)
     const QString root = CheckedRoot(a);
     if (root.isEmpty())
         return ExitStatus::Usage;
+    WarnUnlessRegistered(root, *number);
 
-    if (const auto records = ReadDataConfig(root); records.ok()) {
-        bool registered = false;
-        for (const auto &r : records.value)
-            registered = registered || r.number == *number;
-        if (!registered)
-            Error(CliText::tr("warning: data number %1 is not in datacfg.dat; create it with \"lumenra-cli tdx create\"")
-                      .arg(*number));
-    }
-
-    const QString traceLog = TraceLogPath();
-    CliHost host(root, traceLog, {});
+    CliHost host(root, TraceLogPath(), {});
     const bool json = a.flag(opt::kJson);
     host.setQuiet(a.flag(opt::kQuiet));
     host.setJson(json);
-    store::RunState state;
     // A run killed between writing a signal file's temporary copy and its rename left
     // that copy behind; it is removed before anything else is written.
     RemoveLeftoverTemporaries(SignalFolder(root, QString::number(*number)), QStringLiteral("*.dat"));
@@ -170,45 +209,22 @@ ExitStatus Import(const TdxArgs &a)
     CliHost::InstallStopHandlers();
     // The signal files the import changes keep their old versions in the run's backup.
     store::BackupRun backup(root, BackupsKept(-1));
-    int failed = 0;
-    bool wrote = false;
-    bool stopped = false;
-    for (const QString &file : a.files) {
-        if (host.stopRequested()) {
-            stopped = true;
-            break;
-        }
-        ++state.counter;
-        if (!FileExists(file)) {
-            host.log(LogLine(QStringLiteral(" 文件不存在 ") + file));
-            ++failed;
-            ++state.missing;
-            host.fileFinished({store::FileReport::Pass::Series, BaseName(file), file, true, {}});
-            continue;
-        }
-        const store::ImportOutcome outcome = ImportSignalSeries(root, *number, BaseName(file), file, host);
-        host.fileFinished({store::FileReport::Pass::Series, BaseName(file), file, false, outcome});
-        state.failed += outcome.failed() ? 1 : 0;
-        state.empty += outcome.kind == store::ImportOutcome::Kind::NothingToImport ? 1 : 0;
-        // A file from which no record was stored counts as failed too.
-        if (outcome.failed() || outcome.kind == store::ImportOutcome::Kind::NothingToImport)
-            ++failed;
-        wrote = wrote || outcome.kind == store::ImportOutcome::Kind::Imported;
-    }
-    backup.finish(failed == 0 && !stopped && !host.stopRequested());
+    store::RunState state;
+    const SignalRun run = ImportSignalFiles(root, *number, a.files, host, state);
+    backup.finish(run.failed == 0 && !run.stopped && !host.stopRequested());
     // TDX reads its signal files at start-up: the hint only when something was written.
-    if (wrote)
+    if (run.wrote)
         host.log(LogLine(TdxRestartText()));
+    const bool stopped = run.stopped || host.stopRequested();
     if (json) {
         state.backupId = backup.id();
-        WriteRunObject(root, stopped || host.stopRequested() ? store::RunResult::Stopped : store::RunResult::Finished, state,
-                       host.takePendingLog());
+        WriteRunObject(root, stopped ? store::RunResult::Stopped : store::RunResult::Finished, state, host.takePendingLog());
     }
-    if (stopped || host.stopRequested()) {
+    if (stopped) {
         WriteProblem(u"tdx import", CliText::tr("stopped before all files were imported"));
         return ExitStatus::Failed;
     }
-    return failed > 0 ? ExitStatus::Failed : ExitStatus::Ok;
+    return run.failed > 0 ? ExitStatus::Failed : ExitStatus::Ok;
 }
 
 ExitStatus Blocks(const TdxArgs &a)
