@@ -85,14 +85,14 @@ Status WriteOutFile(const QString &path, const QByteArray &bytes)
     const QFileInfo info(path);
     const bool device = IsDevicePath(path) || (info.exists() && !info.isFile() && !info.isDir());
     if (info.isDir())
-        return Status::BadFormat(QStringLiteral("--out"), path + QStringLiteral(": a folder, not a file"));
+        return Status::BadFormat(opt::kOut.toString(), path + QStringLiteral(": a folder, not a file"));
     if (!device)
         return ReplaceFileAtomically(path, bytes);
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return Status::IoError(QStringLiteral("--out"), path + QStringLiteral(": ") + out.errorString());
+        return Status::IoError(opt::kOut.toString(), path + QStringLiteral(": ") + out.errorString());
     if (out.write(bytes) != bytes.size())
-        return Status::IoError(QStringLiteral("--out"), path + QStringLiteral(": ") + out.errorString());
+        return Status::IoError(opt::kOut.toString(), path + QStringLiteral(": ") + out.errorString());
     return Status::Ok();
 }
 

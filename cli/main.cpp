@@ -8,6 +8,7 @@
 #include "cli/clitext.h"
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "cli/options.h"
 
 #include <QCoreApplication>
 
@@ -41,7 +42,7 @@ int main(int argc, char *argv[])
     // user presses Enter. This is the only time the program reads standard input.
     const bool ownConsole = platform::HasOwnConsole();
     if (ownConsole && args.isEmpty())
-        args = {QStringLiteral("--help")};
+        args = {cli::opt::kHelp.toString()};
     const cli::ExitStatus status = cli::RunCommandLine(args);
     if (ownConsole) {
         std::fflush(stderr);
