@@ -637,7 +637,16 @@ TestImportResult TestImport(RuleRecord &rule, CollectionState &state, const stor
     const QString key = collect::PreparationKey(rule);
     if (!state.sourceIsPrepared() || state.preparedFor != key) {
         QStringList raw = state.sourceIsPrepared() ? state.pages : QStringList{source};
-        Result<QString> prepared = collect::PreparePages(raw, rule, clock);
+        // The work gets copies: window events let through meanwhile may change the rule.
+        const QString taken = source;
+        std::optional<Result<QString>> ready =
+            host.prepare([raw, copy = rule, clock] { return collect::PreparePages(raw, copy, clock); });
+        if (!ready)
+            return TestImportResult::Stopped;
+        // Another source loaded meanwhile is the one to show: this import is over.
+        if (state.currentSource.constData() != taken.constData() || state.currentSource.size() != taken.size())
+            return TestImportResult::Stopped;
+        Result<QString> prepared = std::move(*ready);
         if (!prepared.ok()) {
             // A page the filter could not finish is no page to take records from.
             source.clear();
@@ -687,11 +696,18 @@ TestImportResult TestImport(RuleRecord &rule, CollectionState &state, const stor
         // The source is held by the state while the items are walked; keep a copy of
         // the text the views point into, since window events may replace the state's.
         const QString walked = source;
-        const std::vector<QStringView> items = SplitViews(walked, rule.listSeparator);
+        // The list items are found one at a time: no list of every item is held, and the
+        // first one is handled (and window events let through) without a pass over the
+        // whole source first.
+        const QStringView whole(walked);
+        const QString listSeparator = rule.listSeparator;
         std::vector<QString> columns;
         qsizetype itemNumber = 1;
         std::vector<QStringView> views;
-        for (QStringView item : items) {
+        for (qsizetype from = 0; from >= 0;) {
+            const qsizetype at = whole.indexOf(listSeparator, from, Qt::CaseSensitive);
+            const QStringView item = at < 0 ? whole.mid(from) : whole.mid(from, at - from);
+            from = at < 0 ? -1 : at + listSeparator.size();
             if (Contains(item, rule.dataSeparator)) {
                 SplitViewsInto(item, rule.dataSeparator, views);
                 const qsizetype highest = static_cast<qsizetype>(views.size()) - 1;
