@@ -308,7 +308,7 @@ void CutMarkers(QString &source, const RuleRecord &rule)
     source = std::move(cut);
 }
 
-Result<QString> PreparePage(QString page, const RuleRecord &rule, const Clock &clock, qsizetype maxChars)
+Result<QString> PreparePage(QString page, const RuleRecord &rule, const text::Clock &clock, qsizetype maxChars)
 {
     if (rule.filter.isEmpty()) {
         CutMarkers(page, rule);
@@ -323,11 +323,11 @@ Result<QString> PreparePage(QString page, const RuleRecord &rule, const Clock &c
     if (!rule.endMarker.isEmpty())
         if (const qsizetype at = QStringView(page).sliced(from).indexOf(rule.endMarker); at >= 0)
             to = from + at;
-    extract::CleanBudget budget(maxChars);
+    text::CleanBudget budget(maxChars);
     if (from == 0 && to == page.size())
-        return extract::ApplyFilterListBounded(page, rule.filter, clock, budget);
+        return text::ApplyFilterListBounded(page, rule.filter, clock, budget);
     const QString part = QString::fromRawData(page.constData() + from, to - from);
-    Result<QString> out = extract::ApplyFilterListBounded(part, rule.filter, clock, budget);
+    Result<QString> out = text::ApplyFilterListBounded(part, rule.filter, clock, budget);
     // Nothing matched: the result is the borrowed part itself, which must not outlive
     // the page.
     if (out.ok() && out.value.constData() == part.constData())
@@ -350,7 +350,7 @@ QString JoinPages(const QStringList &prepared, const QString &listSeparator)
     return joined;
 }
 
-Result<QString> PreparePages(const QStringList &pages, const RuleRecord &rule, const Clock &clock, qsizetype maxChars)
+Result<QString> PreparePages(const QStringList &pages, const RuleRecord &rule, const text::Clock &clock, qsizetype maxChars)
 {
     QStringList prepared;
     prepared.reserve(pages.size());

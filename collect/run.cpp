@@ -295,7 +295,7 @@ void CollectEngine::loadCollection(const QString &task, const QString &myCookie)
     setWaitingPanel(true);
 
     if (!rule_.preAddress.isEmpty()) {
-        const QString preAddress = ReplaceDateVariables(rule_.preAddress, env_.clock);
+        const QString preAddress = text::ReplaceDateVariables(rule_.preAddress, env_.clock);
         preHost = HostOf(preAddress);
         // Real cookies are longer than the profile buffer: read this key whole.
         cookie = IniReadFull(env_.settingsFile, EscapeSectionName(preAddress), QStringLiteral("Cookie"));
@@ -346,7 +346,7 @@ void CollectEngine::loadCollection(const QString &task, const QString &myCookie)
     for (const qint32 page : plan.pages) {
         QString address = pageTask;
         address.replace(kPageToken.toString(), QString::number(page));
-        address = ReplaceDateVariables(address, env_.clock);
+        address = text::ReplaceDateVariables(address, env_.clock);
         const qsizetype problemsBefore = problems_.size();
 
         QString sendCookie = cookie;
@@ -358,7 +358,7 @@ void CollectEngine::loadCollection(const QString &task, const QString &myCookie)
                           preHost + QStringLiteral(" 不属同一站点"));
             }
         }
-        const QString body = rule_.mainPost() ? ReplaceDateVariables(rule_.postBody, env_.clock) : QString();
+        const QString body = rule_.mainPost() ? text::ReplaceDateVariables(rule_.postBody, env_.clock) : QString();
         QString text;
         if (!withinRequestLimits(std::max(substituted, address.size()), body)) {
             // Nothing was sent; the problem line says why.
@@ -395,7 +395,7 @@ void CollectEngine::loadCollection(const QString &task, const QString &myCookie)
 qsizetype CollectEngine::filterLimit() const
 {
     // Text may grow to the size a response may have.
-    return std::max<qsizetype>(extract::kMaxBuiltChars, env_.network.maxBodyBytes);
+    return std::max<qsizetype>(text::kMaxBuiltChars, env_.network.maxBodyBytes);
 }
 
 void CollectEngine::prepareSource()
@@ -431,7 +431,7 @@ void CollectEngine::reloadTaskSource()
     } else if (const std::optional<QString> addressPart = TaskAddress(source)) {
         if (!rule_.preAddress.isEmpty()) {
             // The pre-collection address with its date variables, as the run sends it.
-            state_.preSource = fetchPage(ReplaceDateVariables(rule_.preAddress, env_.clock), true, QString());
+            state_.preSource = fetchPage(text::ReplaceDateVariables(rule_.preAddress, env_.clock), true, QString());
             const QString tmp = QDir(ToFsPath(env_.programDir)).filePath(QStringLiteral("tmp.txt"));
             (void)WriteTextFile(tmp, state_.preSource);
             state_.preValue = CutBetween(state_.preSource, rule_.preStart, rule_.preEnd, false, false);
@@ -442,8 +442,8 @@ void CollectEngine::reloadTaskSource()
             address.replace(kPreToken.toString(), state_.preValue);
         // The first page of the run, so that the page shown is one the rule collects.
         address.replace(kPageToken.toString(), QString::number(grownFirstPage()));
-        address = ReplaceDateVariables(address, env_.clock);
-        const QString body = rule_.mainPost() ? ReplaceDateVariables(rule_.postBody, env_.clock) : QString();
+        address = text::ReplaceDateVariables(address, env_.clock);
+        const QString body = rule_.mainPost() ? text::ReplaceDateVariables(rule_.postBody, env_.clock) : QString();
         if (!withinRequestLimits(std::max(substituted, address.size()), body)) {
             state_.currentSource.clear();
         } else if (!rule_.referer.isEmpty() || rule_.mainPost()) {
@@ -487,7 +487,7 @@ void CollectEngine::loadCollectionSource()
         const std::optional<QString> addressPart = TaskAddress(state_.dataSource);
         if (!addressPart)
             return;
-        const QString address = ReplaceDateVariables(*addressPart, env_.clock);
+        const QString address = text::ReplaceDateVariables(*addressPart, env_.clock);
         state_.currentSource = fetchPage(address, true, QString());
     }
     prepareSource();

@@ -28,7 +28,7 @@ namespace lumenra::collect {
 struct CollectEnvironment {
     QString programDir;          // the program's own folder (settings, run.log, tmp.txt, plug/)
     QString settingsFile;        // Lumenra_setup.ini in programDir
-    Clock clock = SystemClock(); // "now" for the date variables
+    text::Clock clock = text::SystemClock(); // "now" for the date variables
     NetworkConfig network;       // deadline and extra trust of every request
     MessageBoxes *messages = nullptr;  // message boxes of the uXMLHTTP2 handler; null: none
     // A line for the trace log run.log; empty: appended to programDir/run.log with the

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace lumenra::extract {
+namespace lumenra::text {
 
 namespace {
 
@@ -302,4 +302,4 @@ QString FormatCalculations(const QString &text)
     return out;
 }
 
-}  // namespace lumenra::extract
+}  // namespace lumenra::text

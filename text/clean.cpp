@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace lumenra::extract {
+namespace lumenra::text {
 
 namespace {
 
@@ -675,7 +675,7 @@ void NameEntry(const QString &name)
 
 QString ApplyFilterList(const QString &text, const QString &list, const Clock &clock)
 {
-    const QString entries = collect::ReplaceDateVariables(list, clock);
+    const QString entries = ReplaceDateVariables(list, clock);
     NameEntry(EntryName(1));
     if (!entries.contains(kReplaceMark))
         return RegexReplace(text, entries, {});
@@ -705,8 +705,8 @@ Result<QString> ApplyFilterListBounded(const QString &text, const QString &list,
 QString FinalReplace(const QString &text, int mode, const FinalLists &lists, const Clock &clock)
 {
     const bool value = mode == kFinalModeValue;
-    const QString filter = collect::ReplaceDateVariables(value ? lists.valueList : lists.textFilter, clock);
-    const QString replace = collect::ReplaceDateVariables(value ? lists.valueList : lists.textReplace, clock);
+    const QString filter = ReplaceDateVariables(value ? lists.valueList : lists.textFilter, clock);
+    const QString replace = ReplaceDateVariables(value ? lists.valueList : lists.textReplace, clock);
     const QString filterBox = value ? QStringLiteral("数值最终过滤 ") : QStringLiteral("字符最终过滤 ");
     const QString replaceBox = value ? QStringLiteral("数值最终过滤 ") : QStringLiteral("字符最终替换 ");
 
@@ -731,7 +731,7 @@ QString FinalReplace(const QString &text, int mode, const FinalLists &lists, con
         }
     }
     NameEntry(QStringLiteral("列的清理"));
-    return collect::ReplaceDateVariables(out, clock);
+    return ReplaceDateVariables(out, clock);
 }
 
 QString CleanColumnText(const QString &text)
@@ -860,4 +860,4 @@ QString StockTitleToCode(const QString &title, const QString &stockList, const Q
     return {};
 }
 
-}  // namespace lumenra::extract
+}  // namespace lumenra::text

@@ -19,10 +19,8 @@
 #include <QString>
 #include <QStringView>
 
-namespace lumenra::extract {
+namespace lumenra::text {
 
-using collect::Clock;
-using collect::SystemClock;
 
 inline constexpr qsizetype kMaxBuiltChars = 32 * 1024 * 1024;  // characters of any built text
 inline constexpr qint64 kMatchBudgetMs = 10000;                 // matching time of one step
@@ -115,4 +113,4 @@ QString RemoveSeparatorBreakers(const QString &text);  // 过滤影响字符
 QString StockTitleToCode(const QString &title, const QString &stockList,
                          const QString &dataNumber);  // 股票标题转代码
 
-}  // namespace lumenra::extract
+}  // namespace lumenra::text

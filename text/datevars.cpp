@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace lumenra::collect {
+namespace lumenra::text {
 
 namespace {
 
@@ -118,4 +118,4 @@ QDateTime UnixSecondsToTime(QStringView seconds, QStringView hours, const Clock 
     return clock();
 }
 
-}  // namespace lumenra::collect
+}  // namespace lumenra::text

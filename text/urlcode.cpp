@@ -5,7 +5,7 @@
 
 #include <QByteArray>
 
-namespace lumenra::collect {
+namespace lumenra::text {
 
 namespace {
 
@@ -294,4 +294,4 @@ QString UrlDecode(QStringView input)
     return out;
 }
 
-}  // namespace lumenra::collect
+}  // namespace lumenra::text

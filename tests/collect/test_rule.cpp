@@ -101,14 +101,14 @@ TEST(RulePreparation, MarkersThenFilterOnce)
         rule.endMarker = QString::fromUtf16(row.end);
         rule.filter = QString::fromUtf16(row.filter);
         // The page is a temporary: the result must not lean on its text.
-        const Result<QString> prepared = PreparePage(QString::fromUtf16(row.page), rule, SystemClock());
+        const Result<QString> prepared = PreparePage(QString::fromUtf16(row.page), rule, text::SystemClock());
         ASSERT_TRUE(prepared.ok());
         EXPECT_EQ(prepared.value, QString::fromUtf16(row.expected));
     }
     RuleRecord rule;
     rule.startMarker = QStringLiteral("<s>");
     rule.listSeparator = QStringLiteral("\r\n");
-    EXPECT_EQ(PreparePages({QStringLiteral("x<s>a"), QStringLiteral("<s>"), QStringLiteral("y<s>b")}, rule, SystemClock()).value,
+    EXPECT_EQ(PreparePages({QStringLiteral("x<s>a"), QStringLiteral("<s>"), QStringLiteral("y<s>b")}, rule, text::SystemClock()).value,
               QStringLiteral("a\r\nb"))
         << "pages joined by the list separator, an empty one left out";
     EXPECT_NE(PreparationKey(rule), [&] {

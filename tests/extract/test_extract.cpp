@@ -65,7 +65,7 @@ TEST_F(ExtractTest, SeparatorChecksReportCountsColoursAndPicker)
     CheckListSeparator(rule, source, display);
     EXPECT_EQ(display.listStatus, (StatusLabel{QStringLiteral("列表分隔符设置成功"), StatusColour::Black}));
     EXPECT_EQ(display.listCount, QStringLiteral("(2)"));
-    EXPECT_EQ(CheckDataSeparator(rule, source, display), CheckOutcome::Done);
+    EXPECT_EQ(CheckDataSeparator(rule, source, display).code(), ErrorCode::None);
     EXPECT_EQ(display.dataStatus, (StatusLabel{QStringLiteral("数据分隔符设置成功"), StatusColour::Black}));
     EXPECT_EQ(display.maxIndex, QStringLiteral("(2)"));
     EXPECT_EQ(display.picker, (QStringList{QStringLiteral("为空"), QStringLiteral("0|c"), QStringLiteral("1|d"),
@@ -81,7 +81,7 @@ TEST_F(ExtractTest, SeparatorCheckFailures)
         QString source, list, data;
         StatusLabel listStatus;
         QString listCount;
-        CheckOutcome outcome;
+        ErrorCode outcome;
         QString dataText;  // empty: left at its initial text
         QString maxIndex;
     };
@@ -89,18 +89,18 @@ TEST_F(ExtractTest, SeparatorCheckFailures)
     const QString initialData = ExtractionDisplay().dataStatus.text;
     const std::vector<Row> rows = {
         {"no list separator in the source", QStringLiteral("a|b c|d"), CRLF, QStringLiteral("|"),
-         {QStringLiteral("列表分隔符设置错误"), StatusColour::DarkRed}, QStringLiteral("(0)"), CheckOutcome::Skipped,
+         {QStringLiteral("列表分隔符设置错误"), StatusColour::DarkRed}, QStringLiteral("(0)"), ErrorCode::NotFound,
          initialData, QStringLiteral("(0)")},
         {"list item 1 without the data separator", QStringLiteral("a|b\r\nc\r\nd|e"), CRLF, QStringLiteral("|"),
-         {QStringLiteral("列表分隔符设置成功"), StatusColour::Black}, QStringLiteral("(2)"), CheckOutcome::Done,
+         {QStringLiteral("列表分隔符设置成功"), StatusColour::Black}, QStringLiteral("(2)"), ErrorCode::None,
          QStringLiteral("数据分隔符设置错误"), QStringLiteral("(0)")},
         {"empty data separator", QStringLiteral("a|b\r\nc|d"), CRLF, QString(),
-         {QStringLiteral("列表分隔符设置成功"), StatusColour::Black}, QStringLiteral("(1)"), CheckOutcome::Done,
+         {QStringLiteral("列表分隔符设置成功"), StatusColour::Black}, QStringLiteral("(1)"), ErrorCode::None,
          QStringLiteral("请设置数据分隔符"), QStringLiteral("(0)")},
         {"empty list separator: no list item 1", QStringLiteral("a|b\r\nc|d"), QString(), QStringLiteral("|"),
-         initialList, QStringLiteral("(0)"), CheckOutcome::Failed, initialData, QStringLiteral("(0)")},
+         initialList, QStringLiteral("(0)"), ErrorCode::BadFormat, initialData, QStringLiteral("(0)")},
         {"empty source", QString(), CRLF, QStringLiteral("|"), {QStringLiteral("列表分隔符设置错误"), StatusColour::DarkRed},
-         QStringLiteral("(0)"), CheckOutcome::Skipped, initialData, QStringLiteral("(0)")},
+         QStringLiteral("(0)"), ErrorCode::NotFound, initialData, QStringLiteral("(0)")},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
@@ -110,7 +110,11 @@ TEST_F(ExtractTest, SeparatorCheckFailures)
         CheckListSeparator(rule, row.source, d);
         EXPECT_EQ(d.listStatus, row.listStatus);
         EXPECT_EQ(d.listCount, row.listCount);
-        EXPECT_EQ(CheckDataSeparator(rule, row.source, d), row.outcome);
+        const Status checked = CheckDataSeparator(rule, row.source, d);
+        EXPECT_EQ(checked.code(), row.outcome);
+        if (checked.IsBadFormat()) {
+            EXPECT_EQ(checked.detail(), kDataSeparatorFailure) << "the text the window shows";
+        }
         EXPECT_EQ(d.dataStatus.text, row.dataText);
         if (row.dataText != initialData) {
             EXPECT_EQ(d.dataStatus.colour, StatusColour::DarkRed);
@@ -441,14 +445,17 @@ protected:
         int stopAfter = -1;
     };
 
-    TestImportResult run(const QString &source)
+    // The code of the import's status; the last status is kept for its detail.
+    ErrorCode run(const QString &source)
     {
         state.currentSource = source;
-        return TestImport(rule, state, items, context, display, host);
+        last = TestImport(rule, state, items, context, display, host);
+        return last.code();
     }
 
     store::DataItemList items;
     Host host;
+    Status last;
 };
 
 TEST_F(TestImportTest, SeriesLines)
@@ -461,7 +468,7 @@ TEST_F(TestImportTest, SeriesLines)
                            QStringLiteral("<td>600001</td>|20190909|1\r\n") + QStringLiteral("600002|19000101|1\r\n") +
                            QStringLiteral("header without separator\r\n") + QStringLiteral("600003|20190910|-3.5|x\r\n") +
                            QStringLiteral("600000|2019-09-09|12.5");
-    ASSERT_EQ(run(source), TestImportResult::Finished);
+    ASSERT_EQ(run(source), ErrorCode::None);
     EXPECT_EQ(display.records,
               // 1,234 is read with its thousands separator, as the sequence test shows it.
               (QStringList{QStringLiteral("600000|20190909,12.5|"), QStringLiteral("000001|20190909,1234|"),
@@ -483,7 +490,7 @@ TEST_F(TestImportTest, ACodeThatWouldBreakItsLineIsNoCode)
     rule.timeIndex = QStringLiteral("1");
     rule.valueIndex = QStringLiteral("2");
     ASSERT_EQ(run(QStringLiteral("h\r\n600\r00,2019-09-09,1\r\n910|-2,2019-09-09,2\r\n600000,2019-09-09,3")),
-              TestImportResult::Finished);
+              ErrorCode::None);
     EXPECT_EQ(display.records, QStringList{QStringLiteral("600000|20190909,3|")});
 }
 
@@ -498,7 +505,7 @@ TEST_F(TestImportTest, FilterAndFinalListsStopAtTheirLimits)
     rule.filter = QStringLiteral("[\\s\\S]+{h}$&$&$&$&$&$&$&$&|[\\s\\S]+{h}$&$&$&$&$&$&$&$&|[\\s\\S]+{h}$&$&$&$&$&$&$&$&|"
                                  "[\\s\\S]+{h}$&$&$&$&$&$&$&$&|[\\s\\S]+{h}$&$&$&$&$&$&$&$&|[\\s\\S]+{h}$&$&$&$&$&$&$&$&|"
                                  "[\\s\\S]+{h}$&$&$&$&$&$&$&$&|[\\s\\S]+{h}$&$&$&$&$&$&$&$&");
-    EXPECT_EQ(run(QStringLiteral("h\r\n600000|2019-09-09|1")), TestImportResult::Limited);
+    EXPECT_EQ(run(QStringLiteral("h\r\n600000|2019-09-09|1")), ErrorCode::OutOfRange);
     EXPECT_TRUE(display.records.isEmpty());
     EXPECT_TRUE(state.currentSource.isEmpty()) << "no page is left to take records from";
     ASSERT_EQ(host.messages.size(), 1);
@@ -511,7 +518,7 @@ TEST_F(TestImportTest, SeriesWithoutTimeBuildsNothing)
     rule.timeIndex.clear();
     rule.valueIndex = QStringLiteral("2");
     rule.fixedTime = QStringLiteral("[当日]");  // not used by the test import
-    ASSERT_EQ(run(QStringLiteral("h\r\n600000|2019-09-09|12.5")), TestImportResult::Finished);
+    ASSERT_EQ(run(QStringLiteral("h\r\n600000|2019-09-09|12.5")), ErrorCode::None);
     EXPECT_TRUE(display.records.isEmpty());
     EXPECT_EQ(display.countCaption, QStringLiteral("0共计条数"));
 }
@@ -527,19 +534,19 @@ TEST_F(TestImportTest, StringLines)
     items.selected = 0;
     const QString source = QStringLiteral("h\r\n600000|20190909|利好 |12.5\r\n000001|20190909|平|x\r\n") +
                            QStringLiteral("500000|2019-09-09|中性|1,234\r\n600001|||3");
-    ASSERT_EQ(run(source), TestImportResult::Finished);
+    ASSERT_EQ(run(source), ErrorCode::None);
     EXPECT_EQ(display.records, (QStringList{QStringLiteral("1|600000|99|20190909利好|12.500"),
                                             QStringLiteral("0|000001|99|20190909平|0.000"),
                                             QStringLiteral("0|500000|99|20190909中性|1234.000")}));
 
     // Another entry selected: its number; no entries at all: no string records.
     items.selected = 1;
-    ASSERT_EQ(run(source), TestImportResult::Finished);
+    ASSERT_EQ(run(source), ErrorCode::None);
     ASSERT_FALSE(display.records.isEmpty());
     EXPECT_EQ(display.records.first(), QStringLiteral("1|600000|7|20190909利好|12.500"));
     items.items.clear();
     items.selected = -1;
-    ASSERT_EQ(run(source), TestImportResult::Finished);
+    ASSERT_EQ(run(source), ErrorCode::None);
     EXPECT_TRUE(display.records.isEmpty());
     EXPECT_EQ(display.countCaption, QStringLiteral("0共计条数"));
 }
@@ -556,7 +563,7 @@ TEST_F(TestImportTest, FinalReplacementFillsAnEmptyStringColumn)
     rule.finalReplace = QStringLiteral("^${h}无");
     items.items = {{QStringLiteral("公告"), 5, QStringLiteral("0")}};
     items.selected = 0;
-    ASSERT_EQ(run(QStringLiteral("h\r\n600000||1\r\n000001|利好|2")), TestImportResult::Finished);
+    ASSERT_EQ(run(QStringLiteral("h\r\n600000||1\r\n000001|利好|2")), ErrorCode::None);
     EXPECT_EQ(display.records,
               (QStringList{QStringLiteral("1|600000|5|无|1.000"), QStringLiteral("0|000001|5|利好|2.000")}));
 }
@@ -582,8 +589,9 @@ TEST_F(TestImportTest, RefusalsShowTheMessageAndLogTheSource)
         rule.listSeparator = row.list;
         rule.dataSeparator = row.data;
         rule.codeIndex = row.code;
-        EXPECT_EQ(run(QStringLiteral("h\r\n600000|1|2")), TestImportResult::Refused);
+        EXPECT_EQ(run(QStringLiteral("h\r\n600000|1|2")), ErrorCode::NotConfigured);
         EXPECT_EQ(host.messages, QStringList{row.message});
+        EXPECT_EQ(last.detail(), row.message) << "the status carries the message shown";
         ASSERT_EQ(host.log.size(), 1);
         EXPECT_TRUE(host.log.first().endsWith(QStringLiteral(" 导入失败 D:\\数据\\测试.txt"))) << host.log.first().toStdString();
         EXPECT_EQ(display.records, QStringList{QStringLiteral("earlier")});
@@ -595,7 +603,7 @@ TEST_F(TestImportTest, NoTaskDoesNothing)
     state.dataSource.clear();
     rule.listSeparator.clear();
     display.records = {QStringLiteral("earlier")};
-    EXPECT_EQ(run(QStringLiteral("h\r\n600000|1|2")), TestImportResult::NoTask);
+    EXPECT_EQ(run(QStringLiteral("h\r\n600000|1|2")), ErrorCode::NotFound);
     EXPECT_TRUE(host.messages.isEmpty());
     EXPECT_TRUE(host.log.isEmpty());
     EXPECT_EQ(display.records, QStringList{QStringLiteral("earlier")});
@@ -607,7 +615,7 @@ TEST_F(TestImportTest, UploadModeWithoutCodeNumberBuildsNothing)
     setUpload(QStringLiteral("2"));
     rule.codeIndex.clear();
     rule.timeIndex = QStringLiteral("1");
-    EXPECT_EQ(run(QStringLiteral("h\r\n600000|20190909|2")), TestImportResult::Finished);
+    EXPECT_EQ(run(QStringLiteral("h\r\n600000|20190909|2")), ErrorCode::None);
     EXPECT_TRUE(host.messages.isEmpty());
     EXPECT_TRUE(display.records.isEmpty());
 }
@@ -625,7 +633,7 @@ TEST_F(TestImportTest, CutsFiltersAndRewritesTheCodeNumber)
     state.preSource = QStringLiteral("token [abc] rest");
     const QString source = QStringLiteral("600009|x|20190101|1\r\n<table>\r\n<tr>x|600000|20190909|1.25</tr>\r\n"
                                           "</table>\r\n600001|x|20190909|2");
-    ASSERT_EQ(run(source), TestImportResult::Finished);
+    ASSERT_EQ(run(source), ErrorCode::None);
     EXPECT_EQ(rule.codeIndex, QStringLiteral("1"));
     EXPECT_EQ(state.preValue, QStringLiteral("abc"));
     EXPECT_EQ(state.currentSource, QStringLiteral("\r\nx|600000|20190909|1.25\r\n"));
@@ -640,7 +648,7 @@ TEST_F(TestImportTest, StopsWhenTheHostSaysSo)
     rule.valueIndex = QStringLiteral("2");
     host.stopAfter = 2;
     EXPECT_EQ(run(QStringLiteral("h\r\n600000|20190909|1\r\n600001|20190909|2\r\n600002|20190909|3")),
-              TestImportResult::Stopped);
+              ErrorCode::Cancelled);
     EXPECT_EQ(display.records, QStringList{QStringLiteral("600000|20190909,1|")});
 }
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace lumenra::extract {
+namespace lumenra::text {
 namespace {
 
 TEST(Calculate, PrecedenceAndOperators)
@@ -123,4 +123,4 @@ TEST(FormatCalculations, Table)
 }
 
 }  // namespace
-}  // namespace lumenra::extract
+}  // namespace lumenra::text

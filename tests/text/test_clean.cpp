@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <iterator>
 
-namespace lumenra::extract {
+namespace lumenra::text {
 namespace {
 
 Clock FixedClock()
@@ -448,4 +448,4 @@ TEST(RoutinesWithoutCallers, Table)
 }
 
 }  // namespace
-}  // namespace lumenra::extract
+}  // namespace lumenra::text

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace lumenra::collect {
+namespace lumenra::text {
 namespace {
 
 QDateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
@@ -152,4 +152,4 @@ TEST(UnixSecondsToTime, Table)
 }
 
 }  // namespace
-}  // namespace lumenra::collect
+}  // namespace lumenra::text

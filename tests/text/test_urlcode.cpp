@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <iterator>
 
-namespace lumenra::collect {
+namespace lumenra::text {
 namespace {
 
 struct Row {
@@ -128,9 +128,9 @@ TEST(UrlRoundTrips, EncodeThenDecode)
 }
 
 }  // namespace
-}  // namespace lumenra::collect
+}  // namespace lumenra::text
 
-namespace lumenra::collect {
+namespace lumenra::text {
 namespace {
 
 // A small deterministic generator, so a failing case can be reproduced.
@@ -178,4 +178,4 @@ TEST(UrlEncoding, RandomTextsRoundTrip)
 }
 
 }  // namespace
-}  // namespace lumenra::collect
+}  // namespace lumenra::text
