@@ -22,6 +22,13 @@ namespace {
 
 void Problem(const QString &text) { WriteLine(stderr, QStringLiteral("lumenra-cli collect: ") + text); }
 
+// The problems of the engine's last run, one line each.
+void PrintProblems(const collect::CollectEngine &engine)
+{
+    for (const Status &p : engine.lastProblems())
+        Problem(collect::ProblemLine(p));
+}
+
 }  // namespace
 
 int RunCollectCommand(const Options &o)
@@ -50,7 +57,7 @@ int RunCollectCommand(const Options &o)
     env.pages = o.records.pages;
     collect::CollectEngine engine(env);
     engine.state().dataSource = lines.value.first();
-    if (!collect::ApplyRuleLines(lines.value, engine.rule()))
+    if (!collect::ApplyRuleLines(lines.value, engine.rule()).ok())
         Problem(CliText::tr("the rule file has %1 of its %2 lines; the later fields keep their defaults")
                     .arg(lines.value.size())
                     .arg(collect::kRuleFieldLines + 1));
@@ -59,8 +66,7 @@ int RunCollectCommand(const Options &o)
 
     const CollectImport &to = o.importTo;
     if (!to.dzhRoot.isEmpty() || !to.tdxRoot.isEmpty()) {
-        for (const QString &p : engine.lastProblems())
-            Problem(p);
+        PrintProblems(engine);
         const RecordLines records = BuildRecordLines(engine, o.records);
         if (records.limited)
             return kExitFailed;  // the step has said why; its lines are not all there are
@@ -77,15 +83,13 @@ int RunCollectCommand(const Options &o)
         return ImportRecordLines(records.lines, engine.state().isSeries(), name, engine.dataItems().dataNumber, to);
     }
     if (!o.printSource) {
-        for (const QString &p : engine.lastProblems())
-            Problem(p);
+        PrintProblems(engine);
         return PrintRecordLines(engine, o.records);
     }
 
     WriteRaw(stdout, engine.state().currentSource.toUtf8());
     std::fflush(stdout);
-    for (const QString &p : engine.lastProblems())
-        Problem(p);
+    PrintProblems(engine);
     return engine.lastProblems().isEmpty() ? kExitOk : kExitFailed;
 }
 

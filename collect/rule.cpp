@@ -140,11 +140,13 @@ QString RuleNumberText(const QString &text)
     return ShortestNumberText(LeadingNumber(QStringView(text)));
 }
 
-bool ApplyRuleLines(const QStringList &lines, RuleRecord &rule)
+Status ApplyRuleLines(const QStringList &lines, RuleRecord &rule)
 {
     for (int n = 1; n <= kRuleFieldLines; ++n) {
         if (n >= lines.size())
-            return false;
+            return Status::BadFormat(QStringLiteral("应用规则行"), QStringLiteral("the rule has %1 of its %2 lines")
+                                                                    .arg(lines.size())
+                                                                    .arg(kRuleFieldLines + 1));
         const QString &line = lines[n];
         switch (n) {
         case 1: rule.listSeparator = UnescapeRuleValue(line); break;
@@ -178,7 +180,7 @@ bool ApplyRuleLines(const QStringList &lines, RuleRecord &rule)
         default: break;
         }
     }
-    return true;
+    return Status::Ok();
 }
 
 QStringList SplitRuleFile(const QString &text)

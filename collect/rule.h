@@ -73,8 +73,8 @@ QString RuleNumberText(const QString &text);
 
 // 应用规则行: lines 1..28 of a rule file (line 0, the data source, is not touched) applied
 // to the rule in order. A missing line stops: the fields set so far keep their new
-// values and the result is false.
-bool ApplyRuleLines(const QStringList &lines, RuleRecord &rule);
+// values and the result is BadFormat, naming how many lines there are.
+[[nodiscard]] Status ApplyRuleLines(const QStringList &lines, RuleRecord &rule);
 
 // The lines of a rule file's text, split at CR LF (a text ending in CR LF has an empty
 // last line; an empty text has none).

@@ -152,37 +152,40 @@ QString CollectEngine::localPath(const QString &dataSource) const
     return QDir(ToFsPath(env_.programDir)).filePath(path);
 }
 
-bool CollectEngine::regularSource(const QString &path)
+bool CollectEngine::passes(Status status)
 {
-    const Status regular = CheckSourceFile(path, env_.network.maxBodyBytes);
-    if (!regular.ok())
-        problems_.append(regular.message());
-    return regular.ok();
+    if (status.ok())
+        return true;
+    problems_.append(std::move(status));
+    return false;
+}
+
+Status CollectEngine::regularSource(const QString &path) const
+{
+    return CheckSourceFile(path, env_.network.maxBodyBytes);
 }
 
 QString CollectEngine::readLocalLines(const QString &dataSource)
 {
     const QString path = localPath(dataSource);
-    if (!regularSource(path))
+    if (!passes(regularSource(path)))
         return {};
     if (!FileExists(path))
-        problems_.append(QStringLiteral("no such data source file: ") + path);
+        problems_.append(Status::NotFound({}, QStringLiteral("no such data source file: ") + path));
     Result<QString> text = ReadTextFileCrLf(path);
-    if (!text.ok())
-        problems_.append(text.status.message());
+    (void)passes(text.status);  // a file that cannot be read gives no lines, and says why
     return text.ok() ? text.value : QString();
 }
 
 QString CollectEngine::fetchPage(const QString &address, bool utf8, const QString &cookie)
 {
-    QString problem;
     // Every caller of the plain fetch allows kFetchTimeoutMs; tests shorten it with the
     // request deadline.
-    QString text = FetchPage(plain_, address, utf8, std::min(kFetchTimeoutMs, env_.network.deadlineMs), cookie,
-                             env_.network, &problem);
-    if (!problem.isEmpty())
-        problems_.append(problem);
-    return text;
+    Result<QString> page =
+        FetchPage(plain_, address, utf8, std::min(kFetchTimeoutMs, env_.network.deadlineMs), cookie, env_.network);
+    // A failed fetch gives no page; its problem is noted.
+    (void)passes(page.status);
+    return std::move(page.value);
 }
 
 // 等待请求完成
@@ -235,7 +238,7 @@ void CollectEngine::clickTask(const QString &entry)
     dataItems_->dataNumber = RuleNumberText(number);
 
     state_.currentSource.clear();
-    if (!IsWebTask(state_.dataSource) && regularSource(localPath(state_.dataSource))) {
+    if (!IsWebTask(state_.dataSource) && passes(regularSource(localPath(state_.dataSource)))) {
         Result<QString> text = ReadTextFileAsIs(localPath(state_.dataSource));
         if (text.ok())
             state_.currentSource = std::move(text.value);
@@ -246,34 +249,27 @@ void CollectEngine::clickTask(const QString &entry)
 }
 
 // Sends on 下载规则 and waits; every way the request can fail is noted for the caller's
-// report. True when a request went out.
-bool CollectEngine::sendAndWait(const QString &address, const QString &method, const QString &body,
-                                const QString &referer, const QString &cookie)
+// report. Ok when a request went out (its answer may still have failed), else the refusal.
+Status CollectEngine::sendAndWait(const QString &address, const QString &method, const QString &body,
+                                  const QString &referer, const QString &cookie)
 {
-    switch (SendCollectRequest(download_, address, method, body, referer, cookie)) {
-    case SendOutcome::Sent:
-        break;
-    case SendOutcome::RefusedAddress:
-        problems_.append(QStringLiteral("refused address (only http:// and https:// are fetched): ") + address);
-        return false;
-    case SendOutcome::InFlight:
-        problems_.append(QStringLiteral("a request is still under way; nothing was sent"));
-        return false;
-    case SendOutcome::RefusedHeader:
-    case SendOutcome::NotConfigured:
-        problems_.append(QStringLiteral("refused request: the address, referer or cookie holds a line break"));
-        return false;
+    Status sent = SendCollectRequest(download_, address, method, body, referer, cookie);
+    if (!sent.ok()) {
+        problems_.append(sent);
+        return sent;
     }
     waitForRequest();
     if (download_.failed())
-        problems_.append(download_.failureText());
+        problems_.append(download_.failure());
     else if (download_.status() != 200)
-        problems_.append(QStringLiteral("HTTP status %1 %2").arg(download_.status()).arg(download_.statusText()));
-    return true;
+        problems_.append(Status::NetworkError(
+            {}, QStringLiteral("HTTP status %1 %2").arg(download_.status()).arg(download_.statusText())));
+    return Status::Ok();
 }
 
 QString CollectEngine::fetchMain(const QString &address, bool usePost, const QString &body, const QString &cookie)
 {
+    // A refused or failed request leaves 历史数据 empty; the problem is noted.
     (void)sendAndWait(address, usePost ? QStringLiteral("POST") : QStringLiteral("GET"), usePost ? body : QString(),
                       rule_.referer, cookie);
     return download_.strings().history;
@@ -300,7 +296,7 @@ void CollectEngine::loadCollection(const QString &task, const QString &myCookie)
         // Real cookies are longer than the profile buffer: read this key whole.
         cookie = IniReadFull(env_.settingsFile, EscapeSectionName(preAddress), QStringLiteral("Cookie"));
         if (rule_.prePost()) {
-            const bool sent = sendAndWait(preAddress, QStringLiteral("POST"), QString(), QString(), QString());
+            const bool sent = sendAndWait(preAddress, QStringLiteral("POST"), QString(), QString(), QString()).ok();
             state_.preSource = download_.strings().history;
             // Nothing sent, nothing set: the headers of an earlier response are not this one's.
             cookie = sent ? download_.getCookie() : QString();
@@ -335,11 +331,12 @@ void CollectEngine::loadCollection(const QString &task, const QString &myCookie)
     const PagePlan plan = pageTask.contains(kPageToken) ? PlanPages(first, last, PageNumberOf(rule_.pageInterval))
                                                         : PlanPages(first, first, 1);
     if (plan.inRange > qint64(plan.pages.size()))
-        problems_.append(QStringLiteral("pages %1 to %2 are %3 pages; only the first %4 are fetched (at most %4 a run)")
-                             .arg(first)
-                             .arg(last)
-                             .arg(plan.inRange)
-                             .arg(plan.pages.size()));
+        problems_.append(Status::OutOfRange(
+            {}, QStringLiteral("pages %1 to %2 are %3 pages; only the first %4 are fetched (at most %4 a run)")
+                    .arg(first)
+                    .arg(last)
+                    .arg(plan.inRange)
+                    .arg(plan.pages.size())));
 
     setWaitingPanel(true);
     QStringList fetched, prepared;
@@ -360,7 +357,7 @@ void CollectEngine::loadCollection(const QString &task, const QString &myCookie)
         }
         const QString body = rule_.mainPost() ? text::ReplaceDateVariables(rule_.postBody, env_.clock) : QString();
         QString text;
-        if (!withinRequestLimits(std::max(substituted, address.size()), body)) {
+        if (!passes(withinRequestLimits(std::max(substituted, address.size()), body))) {
             // Nothing was sent; the problem line says why.
         } else if (!rule_.referer.isEmpty() || rule_.mainPost()) {
             text = fetchMain(address, rule_.mainPost(), body, sendCookie);
@@ -378,12 +375,13 @@ void CollectEngine::loadCollection(const QString &task, const QString &myCookie)
                 fetched.append(std::move(text));
                 prepared.append(std::move(ready.value));
             } else {
-                problems_.append(ready.status.message());
+                problems_.append(ready.status);
             }
         }
         if (plan.pages.size() > 1)
             for (qsizetype i = problemsBefore; i < problems_.size(); ++i)
-                problems_[i] = QStringLiteral("page %1: ").arg(page) + problems_[i];
+                problems_[i] = Status::Error(problems_[i].code(), QStringLiteral("page %1").arg(page),
+                                             problems_[i].message());
     }
     // The pages follow one another as list items.
     state_.currentSource = JoinPages(prepared, rule_.listSeparator);
@@ -404,7 +402,7 @@ void CollectEngine::prepareSource()
     Result<QString> ready = PreparePages(raw, rule_, env_.clock, filterLimit());
     if (!ready.ok()) {
         // A page the filter could not finish is not taken as the source.
-        problems_.append(ready.status.message());
+        problems_.append(ready.status);
         state_.currentSource.clear();
         return;
     }
@@ -444,7 +442,7 @@ void CollectEngine::reloadTaskSource()
         address.replace(kPageToken.toString(), QString::number(grownFirstPage()));
         address = text::ReplaceDateVariables(address, env_.clock);
         const QString body = rule_.mainPost() ? text::ReplaceDateVariables(rule_.postBody, env_.clock) : QString();
-        if (!withinRequestLimits(std::max(substituted, address.size()), body)) {
+        if (!passes(withinRequestLimits(std::max(substituted, address.size()), body))) {
             state_.currentSource.clear();
         } else if (!rule_.referer.isEmpty() || rule_.mainPost()) {
             state_.currentSource = fetchMain(address, rule_.mainPost(), body, QString());
@@ -467,17 +465,15 @@ bool CollectEngine::startSourceLoad()
     return true;
 }
 
-bool CollectEngine::withinRequestLimits(qsizetype addressChars, const QString &body)
+Status CollectEngine::withinRequestLimits(qsizetype addressChars, const QString &body)
 {
-    if (addressChars > kMaxAddressChars) {
-        problems_.append(QStringLiteral("地址超过 %1 个字符，未发送（%2 个字符）").arg(kMaxAddressChars).arg(addressChars));
-        return false;
-    }
-    if (body.size() > kMaxAddressChars) {
-        problems_.append(QStringLiteral("Post内容超过 %1 个字符，未发送（%2 个字符）").arg(kMaxAddressChars).arg(body.size()));
-        return false;
-    }
-    return true;
+    if (addressChars > kMaxAddressChars)
+        return Status::OutOfRange(
+            {}, QStringLiteral("地址超过 %1 个字符，未发送（%2 个字符）").arg(kMaxAddressChars).arg(addressChars));
+    if (body.size() > kMaxAddressChars)
+        return Status::OutOfRange(
+            {}, QStringLiteral("Post内容超过 %1 个字符，未发送（%2 个字符）").arg(kMaxAddressChars).arg(body.size()));
+    return Status::Ok();
 }
 
 // 加载采集源码
@@ -509,7 +505,8 @@ void CollectEngine::runDataSource()
     const QString &source = state_.dataSource;
     if (IsWebTask(source)) {
         if (!source.contains(kTaskClose))
-            problems_.append(QStringLiteral("a web task needs \"】\" between its remark and its address"));
+            problems_.append(
+                Status::BadFormat({}, QStringLiteral("a web task needs \"】\" between its remark and its address")));
         loadCollection(source, QString());
         return;
     }
@@ -518,7 +515,7 @@ void CollectEngine::runDataSource()
     emit stateChanged();
 }
 
-SendOutcome CollectEngine::sendFixedRequest(const QString &address)
+Status CollectEngine::sendFixedRequest(const QString &address)
 {
     syncNetwork();
     return SendFixedRequest(http1_, address, env_.fixedHost);

@@ -105,12 +105,13 @@ public:
 
     // What went wrong in the last load or run (refused addresses, failed or timed-out
     // requests, a missing local file), in order; empty when every fetch succeeded.
-    // Never holds a cookie.
-    const QStringList &lastProblems() const { return problems_; }
+    // Never holds a cookie. ProblemLine gives the line each is reported by.
+    const QList<Status> &lastProblems() const { return problems_; }
 
     // 发送固定请求 on uXMLHTTP1 towards the configured fixed host; its completion
-    // becomes the current source text. Nothing is sent while no fixed host is set.
-    SendOutcome sendFixedRequest(const QString &address);
+    // becomes the current source text. Nothing is sent while no fixed host is set
+    // (NotConfigured); other refusals as SendFixedRequest.
+    [[nodiscard]] Status sendFixedRequest(const QString &address);
 
     // A local data source as a path: relative paths are taken in the program folder.
     QString localPath(const QString &dataSource) const;
@@ -131,18 +132,19 @@ private:
     void onHttp2Arrived();
     void traceLine(const QString &text);
     QString readLocalLines(const QString &dataSource);
-    // False, with a problem line, for a local source that is no regular file or is
-    // larger than a response may be.
-    bool regularSource(const QString &path);
+    // True for an ok status; otherwise the status is noted among the problems.
+    bool passes(Status status);
+    // Refused for a local source that is no regular file or is larger than a response may be.
+    [[nodiscard]] Status regularSource(const QString &path) const;
     QString fetchMain(const QString &address, bool usePost, const QString &body, const QString &cookie);
-    bool sendAndWait(const QString &address, const QString &method, const QString &body, const QString &referer,
+    [[nodiscard]] Status sendAndWait(const QString &address, const QString &method, const QString &body, const QString &referer,
                      const QString &cookie);
     // Applies the network settings and clears the problems; a local data source is read
     // into the current source (true), a web task is left to the caller (false).
     bool startSourceLoad();
-    // False, with a problem line, when the address (of addressChars characters once
-    // substituted) or the body is longer than kMaxAddressChars: nothing is sent.
-    bool withinRequestLimits(qsizetype addressChars, const QString &body);
+    // OutOfRange when the address (of addressChars characters once substituted) or the
+    // body is longer than kMaxAddressChars: nothing is to be sent.
+    [[nodiscard]] static Status withinRequestLimits(qsizetype addressChars, const QString &body);
     // The current source taken as one page and prepared (markers, then the filter under
     // its budget); a filter stopped by a limit leaves an empty source and a problem line.
     void prepareSource();
@@ -152,7 +154,7 @@ private:
     // 当前页码 after the rule's 起点页码: the page number only grows.
     qint32 grownFirstPage() const;
 
-    QStringList problems_;
+    QList<Status> problems_;
     CollectEnvironment env_;
     CollectionState state_;
     RuleRecord rule_;
@@ -164,6 +166,9 @@ private:
     XmlHttp http2_;
     XmlHttp plain_;  // 同步取网页: one manager for every plain GET of the engine
 };
+
+// The line a problem of a run is reported by (the CLI's standard error, the tests).
+inline QString ProblemLine(const Status &problem) { return problem.message(); }
 
 // Response headers with every Set-Cookie and Cookie value shown as "***".
 QString MaskCookieHeaders(const QString &allHeaders);

@@ -1187,8 +1187,10 @@ void CollectUi::wizardFetchSource()
     fetching_ = true;
     QPointer<Form3Window> wizard = form3_;
     QPointer<CollectUi> self = this;
+    // The wizard shows the page, or nothing when the fetch failed.
     const QString page = collect::FetchPage(form3_->ui.网址->text(), true, collect::kFetchTimeoutMs, QString(),
-                                            engine_->environment().network);
+                                            engine_->environment().network)
+                             .value;
     if (self.isNull())
         return;
     fetching_ = false;

@@ -24,6 +24,13 @@ using lumenra::testing::CannedReply;
 using lumenra::testing::RecordedRequest;
 using lumenra::testing::TestHttpServer;
 
+// The page of a fetch; problem gets its status (ok when the page came).
+QString Fetched(Result<QString> fetched, Status &problem)
+{
+    problem = fetched.status;
+    return fetched.value;
+}
+
 // Processes events until the control has finished (ready state 4 seen by its poll
 // timer, which then stops) or the time is up.
 bool WaitDone(XmlHttp &c, int timeoutMs = 5000)
@@ -146,7 +153,7 @@ protected:
     RecordedRequest SendAndRecord(const QString &address, const QString &method, const QString &body,
                                   const QString &referer, const QString &cookie)
     {
-        EXPECT_EQ(SendCollectRequest(control, address, method, body, referer, cookie), SendOutcome::Sent);
+        EXPECT_EQ(SendCollectRequest(control, address, method, body, referer, cookie).code(), ErrorCode::None);
         EXPECT_TRUE(WaitDone(control));
         EXPECT_EQ(server.requests().size(), 1);
         return server.requests().value(0);
@@ -302,9 +309,9 @@ TEST_F(HttpTest, NotFoundNeverArrivesAndStopsPolling)
     EXPECT_EQ(arrived, 0);
 
     // The plain fetch takes an error page for no page, and says why.
-    QString problem;
-    EXPECT_EQ(FetchPage(server.url(QStringLiteral("/missing")), true, 5000, QString(), {}, &problem), QString());
-    EXPECT_TRUE(problem.startsWith(QStringLiteral("HTTP status 404"))) << problem.toStdString();
+    Status problem;
+    EXPECT_EQ(Fetched(FetchPage(server.url(QStringLiteral("/missing")), true, 5000, QString(), {}), problem), QString());
+    EXPECT_TRUE(problem.message().startsWith(QStringLiteral("HTTP status 404"))) << problem.message().toStdString();
 }
 
 TEST_F(HttpTest, NoCookieJarBetweenRequests)
@@ -314,8 +321,8 @@ TEST_F(HttpTest, NoCookieJarBetweenRequests)
     server.route("/set", reply);
     SendAndRecord(server.url(QStringLiteral("/set")), QStringLiteral("GET"), QString(), QString(), QString());
     EXPECT_EQ(SendCollectRequest(control, server.url(QStringLiteral("/set")), QStringLiteral("GET"), QString(), QString(),
-                                 QString()),
-              SendOutcome::Sent);
+                                 QString()).code(),
+              ErrorCode::None);
     ASSERT_TRUE(WaitDone(control));
     ASSERT_EQ(server.requests().size(), 2);
     EXPECT_FALSE(server.requests()[1].hasHeader("Cookie"));
@@ -329,7 +336,7 @@ TEST_F(HttpTest, FetchPageSendsCookieAndUserAgentAndDecodes)
     CannedReply gbk;
     gbk.body = codec::Encode(QStringLiteral("镕中"));
     server.route("/g", gbk);
-    EXPECT_EQ(FetchPage(server.url(QStringLiteral("/g")), false, 5000, QStringLiteral("k=v;")), QStringLiteral("镕中"));
+    EXPECT_EQ(FetchPage(server.url(QStringLiteral("/g")), false, 5000, QStringLiteral("k=v;")).value, QStringLiteral("镕中"));
     ASSERT_EQ(server.requests().size(), 1);
     const RecordedRequest &r = server.requests()[0];
     EXPECT_EQ(r.header("Cookie"), "k=v;");
@@ -339,7 +346,7 @@ TEST_F(HttpTest, FetchPageSendsCookieAndUserAgentAndDecodes)
     CannedReply utf8;
     utf8.body = QByteArray("\xEF\xBB\xBF") + QStringLiteral("中").toUtf8();
     server.route("/u", utf8);
-    EXPECT_EQ(FetchPage(server.url(QStringLiteral("/u")), true, 5000, QString()), QStringLiteral("中"));
+    EXPECT_EQ(FetchPage(server.url(QStringLiteral("/u")), true, 5000, QString()).value, QStringLiteral("中"));
 }
 
 TEST_F(HttpTest, StalledAndTricklingServersEndAtTheDeadline)
@@ -365,8 +372,8 @@ TEST_F(HttpTest, StalledAndTricklingServersEndAtTheDeadline)
         QElapsedTimer t;
         t.start();
         ASSERT_EQ(SendCollectRequest(c, server.url(QString::fromLatin1(path)), QStringLiteral("GET"), QString(), QString(),
-                                     QString()),
-                  SendOutcome::Sent);
+                                     QString()).code(),
+                  ErrorCode::None);
         EXPECT_EQ(c.strings().history, QString()) << "cleared before the request goes out";
         EXPECT_TRUE(WaitDone(c, 3000));
         EXPECT_LT(t.elapsed(), 2000);
@@ -376,11 +383,11 @@ TEST_F(HttpTest, StalledAndTricklingServersEndAtTheDeadline)
         EXPECT_TRUE(c.responseBody().isEmpty());
         EXPECT_EQ(arrived, 0);
 
-        QString problem;
+        Status problem;
         t.restart();
-        EXPECT_EQ(FetchPage(server.url(QString::fromLatin1(path)), true, 300, QString(), {}, &problem), QString());
+        EXPECT_EQ(Fetched(FetchPage(server.url(QString::fromLatin1(path)), true, 300, QString(), {}), problem), QString());
         EXPECT_LT(t.elapsed(), 2000);
-        EXPECT_TRUE(problem.contains(QStringLiteral("300 ms"))) << problem.toStdString();
+        EXPECT_TRUE(problem.message().contains(QStringLiteral("300 ms"))) << problem.message().toStdString();
     }
 }
 
@@ -401,8 +408,8 @@ TEST_F(HttpTest, DeadlineIsNeverCutShort)
         QElapsedTimer t;
         t.start();
         ASSERT_EQ(SendCollectRequest(c, server.url(QStringLiteral("/stall")), QStringLiteral("GET"), QString(), QString(),
-                                     QString()),
-                  SendOutcome::Sent);
+                                     QString()).code(),
+                  ErrorCode::None);
         while (c.readyState() != kDone && t.elapsed() < 3000)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
         EXPECT_GE(t.elapsed(), shortDeadline.deadlineMs);
@@ -452,8 +459,8 @@ TEST_F(HttpTest, BodyCutShortFails)
         int arrived = 0;
         QObject::connect(&c, &XmlHttp::dateArrived, [&] { ++arrived; });
         ASSERT_EQ(SendCollectRequest(c, server.url(QString::fromLatin1(row.path)), QStringLiteral("GET"), QString(),
-                                     QString(), QString()),
-                  SendOutcome::Sent);
+                                     QString(), QString()).code(),
+                  ErrorCode::None);
         EXPECT_TRUE(WaitDone(c));
         EXPECT_EQ(c.failed(), row.failed);
         EXPECT_EQ(c.status(), row.status);
@@ -462,9 +469,9 @@ TEST_F(HttpTest, BodyCutShortFails)
             EXPECT_TRUE(c.responseBody().isEmpty());
         }
 
-        QString problem;
-        EXPECT_EQ(FetchPage(server.url(QString::fromLatin1(row.path)), true, 5000, QString(), {}, &problem), row.fetched);
-        EXPECT_EQ(problem.isEmpty(), !row.failed && row.status == 200) << problem.toStdString();
+        Status problem;
+        EXPECT_EQ(Fetched(FetchPage(server.url(QString::fromLatin1(row.path)), true, 5000, QString(), {}), problem), row.fetched);
+        EXPECT_EQ(problem.ok(), !row.failed && row.status == 200) << problem.message().toStdString();
     }
 }
 
@@ -477,8 +484,10 @@ TEST_F(HttpTest, OversizedBodyFails)
     fits.body = QByteArray(1024 * 1024, 'b');
     server.route("/fits", fits);
 
-    EXPECT_EQ(FetchPage(server.url(QStringLiteral("/big")), true, 20000, QString()), QString());
-    EXPECT_EQ(FetchPage(server.url(QStringLiteral("/fits")), true, 20000, QString()).size(), 1024 * 1024);
+    const Result<QString> tooBig = FetchPage(server.url(QStringLiteral("/big")), true, 20000, QString());
+    EXPECT_EQ(tooBig.value, QString());
+    EXPECT_EQ(tooBig.status.code(), ErrorCode::OutOfRange) << tooBig.status.message().toStdString();
+    EXPECT_EQ(FetchPage(server.url(QStringLiteral("/fits")), true, 20000, QString()).value.size(), 1024 * 1024);
 }
 
 TEST_F(HttpTest, CompressedChunkedAndMalformedBodies)
@@ -552,8 +561,8 @@ TEST_F(HttpTest, CompressedChunkedAndMalformedBodies)
         XmlHttp x;
         x.setConfig(c);
         ASSERT_EQ(SendCollectRequest(x, server.url(QString::fromLatin1(path)), QStringLiteral("GET"), QString(), QString(),
-                                     QString()),
-                  SendOutcome::Sent);
+                                     QString()).code(),
+                  ErrorCode::None);
         ASSERT_TRUE(WaitDone(x));
         EXPECT_EQ(x.failed(), row.failed) << x.failureText().toStdString();
         if (row.failed) {
@@ -564,9 +573,9 @@ TEST_F(HttpTest, CompressedChunkedAndMalformedBodies)
             EXPECT_TRUE(x.responseBody() == row.body);
         }
         // The plain fetch takes the same view.
-        QString problem;
-        const QString text = FetchPage(server.url(QString::fromLatin1(path)), true, 10000, QString(), c, &problem);
-        EXPECT_EQ(problem.isEmpty(), !row.failed) << problem.toStdString();
+        Status problem;
+        const QString text = Fetched(FetchPage(server.url(QString::fromLatin1(path)), true, 10000, QString(), c), problem);
+        EXPECT_EQ(problem.ok(), !row.failed) << problem.message().toStdString();
         EXPECT_EQ(text.size(), row.failed ? 0 : row.body.size());
     }
 }
@@ -582,13 +591,13 @@ TEST_F(HttpTest, HeaderFloodEndsAtTheDeadline)
     NetworkConfig c;
     c.deadlineMs = 500;
     XmlHttp transport;
-    QString problem;
-    EXPECT_EQ(FetchPage(transport, server.url(QStringLiteral("/flood")), true, 500, QString(), c, &problem), QString());
-    EXPECT_TRUE(problem.startsWith(QStringLiteral("no answer within"))) << problem.toStdString();
-    problem.clear();
+    Status problem;
+    EXPECT_EQ(Fetched(FetchPage(transport, server.url(QStringLiteral("/flood")), true, 500, QString(), c), problem), QString());
+    EXPECT_TRUE(problem.message().startsWith(QStringLiteral("no answer within"))) << problem.message().toStdString();
+    problem = Status();
     XmlHttp other;
-    (void)FetchPage(other, server.url(QStringLiteral("/after")), true, 10000, QString(), {}, &problem);
-    EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+    (void)Fetched(FetchPage(other, server.url(QStringLiteral("/after")), true, 10000, QString(), {}), problem);
+    EXPECT_TRUE(problem.ok()) << problem.message().toStdString();
 }
 
 TEST_F(HttpTest, AddressesGoOutAsWrittenWithOnlyLonePercentsEscaped)
@@ -614,8 +623,8 @@ TEST_F(HttpTest, AddressesGoOutAsWrittenWithOnlyLonePercentsEscaped)
             if (plain) {
                 (void)FetchPage(address, true, 5000, QString());
             } else {
-                ASSERT_EQ(SendCollectRequest(control, address, QStringLiteral("GET"), QString(), QString(), QString()),
-                          SendOutcome::Sent);
+                ASSERT_EQ(SendCollectRequest(control, address, QStringLiteral("GET"), QString(), QString(), QString()).code(),
+                          ErrorCode::None);
                 ASSERT_TRUE(WaitDone(control));
             }
             ASSERT_EQ(server.requests().size(), 1);
@@ -636,8 +645,8 @@ TEST_F(HttpTest, CookiesOfARedirectAreKept)
     home.headers = {{"SET-COOKIE", "seen=1"}};
     server.route("/home", home);
     ASSERT_EQ(SendCollectRequest(control, server.url(QStringLiteral("/login")), QStringLiteral("POST"), QStringLiteral("u=1"),
-                                 QString(), QStringLiteral("pre=1;")),
-              SendOutcome::Sent);
+                                 QString(), QStringLiteral("pre=1;")).code(),
+              ErrorCode::None);
     ASSERT_TRUE(WaitDone(control));
     EXPECT_EQ(control.status(), 200);
     EXPECT_EQ(control.getCookie(), QStringLiteral("sid=42;seen=1;"));
@@ -650,15 +659,15 @@ TEST_F(HttpTest, PlainFetchRefusesLineBreaksAndNamesBadAddresses)
     server.route("/x", {});
     for (const QString &bad : {QStringLiteral("/x?a=1\nb"), QStringLiteral("/x?a=1\rb"), QStringLiteral("/x?a=") + QChar(0)}) {
         server.clearRequests();
-        QString problem;
-        EXPECT_EQ(FetchPage(server.url(bad), true, 5000, QString(), {}, &problem), QString());
-        EXPECT_FALSE(problem.isEmpty());
+        Status problem;
+        EXPECT_EQ(Fetched(FetchPage(server.url(bad), true, 5000, QString(), {}), problem), QString());
+        EXPECT_FALSE(problem.ok());
         EXPECT_TRUE(server.requests().isEmpty());
     }
-    QString problem;
+    Status problem;
     const QString invalid = QStringLiteral("http://[::1/x");
-    EXPECT_EQ(FetchPage(invalid, true, 5000, QString(), {}, &problem), QString());
-    EXPECT_TRUE(problem.contains(invalid)) << problem.toStdString();
+    EXPECT_EQ(Fetched(FetchPage(invalid, true, 5000, QString(), {}), problem), QString());
+    EXPECT_TRUE(problem.message().contains(invalid)) << problem.message().toStdString();
 }
 
 TEST_F(HttpTest, ProxySettingIsFollowed)
@@ -689,21 +698,21 @@ TEST_F(HttpTest, ProxySettingIsFollowed)
         SCOPED_TRACE(row.what);
         NetworkConfig c;
         c.proxy = row.setting;
-        QString problem;
-        EXPECT_EQ(FetchPage(row.address, true, 5000, QString(), c, &problem), row.body);
-        EXPECT_EQ(problem.isEmpty(), !row.body.isEmpty()) << problem.toStdString();
+        Status problem;
+        EXPECT_EQ(Fetched(FetchPage(row.address, true, 5000, QString(), c), problem), row.body);
+        EXPECT_EQ(problem.ok(), !row.body.isEmpty()) << problem.message().toStdString();
     }
 #ifndef Q_OS_WIN
     // Empty: the system's settings, here the environment.
     const QByteArray old = qgetenv("http_proxy");
     qputenv("http_proxy", "http://127.0.0.1:" + port.toLatin1());
-    QString problem;
-    const QString text = FetchPage(QStringLiteral("http://lumenra-target.invalid/p"), true, 5000, QString(), {}, &problem);
+    Status problem;
+    const QString text = Fetched(FetchPage(QStringLiteral("http://lumenra-target.invalid/p"), true, 5000, QString(), {}), problem);
     if (old.isEmpty())
         qunsetenv("http_proxy");
     else
         qputenv("http_proxy", old);
-    EXPECT_EQ(text, QStringLiteral("through the proxy")) << problem.toStdString();
+    EXPECT_EQ(text, QStringLiteral("through the proxy")) << problem.message().toStdString();
 #endif
 }
 
@@ -712,39 +721,53 @@ TEST_F(HttpTest, RefusalsSendNothingAndClearTheOldAnswer)
     struct Row {
         const char *what;
         QString address, referer, cookie;
-        SendOutcome outcome;
+        ErrorCode outcome;
     };
     const QString good = server.url(QStringLiteral("/x"));
     const Row rows[] = {
-        {"other scheme", QStringLiteral("file:///etc/hostname"), QString(), QString(), SendOutcome::RefusedAddress},
-        {"too short", QStringLiteral("http://a"), QString(), QString(), SendOutcome::RefusedAddress},
-        {"CR LF in referer", good, QStringLiteral("http://r/\r\nX-Injected: 1"), QString(), SendOutcome::RefusedHeader},
-        {"LF in cookie", good, QString(), QStringLiteral("a=1;\nHost: evil"), SendOutcome::RefusedHeader},
-        {"NUL in cookie", good, QString(), QStringLiteral("a=1;") + QChar(0), SendOutcome::RefusedHeader},
+        {"other scheme", QStringLiteral("file:///etc/hostname"), QString(), QString(), ErrorCode::BadAddress},
+        {"too short", QStringLiteral("http://a"), QString(), QString(), ErrorCode::BadAddress},
+        {"CR LF in referer", good, QStringLiteral("http://r/\r\nX-Injected: 1"), QString(), ErrorCode::Refused},
+        {"LF in cookie", good, QString(), QStringLiteral("a=1;\nHost: evil"), ErrorCode::Refused},
+        {"NUL in cookie", good, QString(), QStringLiteral("a=1;") + QChar(0), ErrorCode::Refused},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
         control.strings().history = QStringLiteral("stale page");
         control.strings().cookies = QStringLiteral("stale=1;");
-        EXPECT_EQ(SendCollectRequest(control, row.address, QStringLiteral("GET"), QString(), row.referer, row.cookie),
-                  row.outcome);
+        const Status sent =
+            SendCollectRequest(control, row.address, QStringLiteral("GET"), QString(), row.referer, row.cookie);
+        EXPECT_EQ(sent.code(), row.outcome);
+        EXPECT_FALSE(sent.detail().isEmpty()) << "a refusal says why, for the problem line";
         EXPECT_EQ(control.strings().history, QString());
         EXPECT_EQ(control.strings().cookies, QString());
         EXPECT_NE(control.readyState(), kSent);
     }
-    EXPECT_EQ(FetchPage(QStringLiteral("file:///etc/hostname"), true, 1000, QString()), QString());
-    EXPECT_EQ(FetchPage(QStringLiteral("data:text/plain,secret-data"), true, 1000, QString()), QString());
-    EXPECT_EQ(FetchPage(good, true, 1000, QStringLiteral("a\r\nb")), QString());
-    EXPECT_EQ(SendFixedRequest(control, good, QString()), SendOutcome::NotConfigured);
+    const struct {
+        const char *what;
+        Result<QString> fetched;
+        ErrorCode code;
+    } fetches[] = {
+        {"file address", FetchPage(QStringLiteral("file:///etc/hostname"), true, 1000, QString()), ErrorCode::BadAddress},
+        {"data address", FetchPage(QStringLiteral("data:text/plain,secret-data"), true, 1000, QString()),
+         ErrorCode::BadAddress},
+        {"line break in the cookie", FetchPage(good, true, 1000, QStringLiteral("a\r\nb")), ErrorCode::Refused},
+    };
+    for (const auto &f : fetches) {
+        SCOPED_TRACE(f.what);
+        EXPECT_EQ(f.fetched.value, QString());
+        EXPECT_EQ(f.fetched.status.code(), f.code) << f.fetched.status.message().toStdString();
+    }
+    EXPECT_EQ(SendFixedRequest(control, good, QString()).code(), ErrorCode::NotConfigured);
 
     // A second request while one is under way is dropped, and the caller sees no page.
     CannedReply stall;
     stall.mode = CannedReply::Mode::Stall;
     server.route("/x", stall);
-    ASSERT_EQ(SendCollectRequest(control, good, QStringLiteral("GET"), QString(), QString(), QString()), SendOutcome::Sent);
+    ASSERT_EQ(SendCollectRequest(control, good, QStringLiteral("GET"), QString(), QString(), QString()).code(), ErrorCode::None);
     control.strings().history = QStringLiteral("stale page");
-    EXPECT_EQ(SendCollectRequest(control, good, QStringLiteral("GET"), QString(), QString(), QString()),
-              SendOutcome::InFlight);
+    EXPECT_EQ(SendCollectRequest(control, good, QStringLiteral("GET"), QString(), QString(), QString()).code(),
+              ErrorCode::Busy);
     EXPECT_EQ(control.strings().history, QString());
     control.abort();
     QCoreApplication::processEvents();
@@ -754,8 +777,8 @@ TEST_F(HttpTest, RefusalsSendNothingAndClearTheOldAnswer)
 TEST_F(HttpTest, FixedRequestGoesToTheConfiguredHost)
 {
     server.route("/fixed", {});
-    EXPECT_EQ(SendFixedRequest(control, server.url(QStringLiteral("/fixed")), QStringLiteral("fixed.invalid")),
-              SendOutcome::Sent);
+    EXPECT_EQ(SendFixedRequest(control, server.url(QStringLiteral("/fixed")), QStringLiteral("fixed.invalid")).code(),
+              ErrorCode::None);
     ASSERT_TRUE(WaitDone(control));
     ASSERT_EQ(server.requests().size(), 1);
     const RecordedRequest &r = server.requests()[0];
@@ -781,15 +804,15 @@ TEST(HttpsTest, SelfSignedServerRefusedUnlessTrusted)
     tls.route("/s", reply);
     const QString address = tls.url(QStringLiteral("/s"));
 
-    QString problem;
-    EXPECT_EQ(FetchPage(address, true, 5000, QString(), {}, &problem), QString());
-    EXPECT_FALSE(problem.isEmpty());
+    Status problem;
+    EXPECT_EQ(Fetched(FetchPage(address, true, 5000, QString(), {}), problem), QString());
+    EXPECT_FALSE(problem.ok());
     EXPECT_TRUE(tls.requests().isEmpty()) << "no request goes to an unverified server";
 
     NetworkConfig trusted;
     trusted.extraCaPem = TestHttpServer::CertificatePem();
     ASSERT_FALSE(trusted.extraCaPem.isEmpty());
-    EXPECT_EQ(FetchPage(address, true, 5000, QString(), trusted), QStringLiteral("secure page"));
+    EXPECT_EQ(FetchPage(address, true, 5000, QString(), trusted).value, QStringLiteral("secure page"));
 
     // No redirect from https down to http, even to a trusted place.
     TestHttpServer plain;
@@ -800,7 +823,7 @@ TEST(HttpsTest, SelfSignedServerRefusedUnlessTrusted)
     redirect.reason = "Found";
     redirect.headers = {{"Location", plain.url(QStringLiteral("/target")).toUtf8()}};
     tls.route("/down", redirect);
-    EXPECT_EQ(FetchPage(tls.url(QStringLiteral("/down")), true, 5000, QString(), trusted, &problem), QString());
+    EXPECT_EQ(Fetched(FetchPage(tls.url(QStringLiteral("/down")), true, 5000, QString(), trusted), problem), QString());
     EXPECT_TRUE(plain.requests().isEmpty());
 }
 
@@ -841,8 +864,8 @@ TEST_F(HttpTest, RedirectsFitHostAndCookieToTheTarget)
         SCOPED_TRACE(row.what);
         server.clearRequests();
         ASSERT_EQ(SendCollectRequest(control, server.url(QString::fromLatin1(row.path)), row.method, QStringLiteral("a=1"),
-                                     QString(), QStringLiteral("sid=1;")),
-                  SendOutcome::Sent);
+                                     QString(), QStringLiteral("sid=1;")).code(),
+                  ErrorCode::None);
         ASSERT_TRUE(WaitDone(control));
         EXPECT_EQ(control.status(), 200);
         EXPECT_EQ(control.responseText2(), QStringLiteral("moved here"));
@@ -858,15 +881,17 @@ TEST_F(HttpTest, RedirectsFitHostAndCookieToTheTarget)
 
     // A loop of redirects ends as a failure, not a hang.
     server.route("/loop", Redirect(302, "/loop"));
-    EXPECT_EQ(FetchPage(server.url(QStringLiteral("/loop")), true, 5000, QString()), QString());
+    const Result<QString> loop = FetchPage(server.url(QStringLiteral("/loop")), true, 5000, QString());
+    EXPECT_EQ(loop.value, QString());
+    EXPECT_EQ(loop.status.code(), ErrorCode::OutOfRange) << loop.status.message().toStdString();
 
     // A redirect to another scheme is refused in the engine's own words.
     for (const QByteArray &target : {QByteArray("ftp://127.0.0.1/x"), QByteArray("file:///etc/hostname")}) {
         SCOPED_TRACE(target.toStdString());
         server.route("/scheme", Redirect(302, target));
-        QString problem;
-        EXPECT_EQ(FetchPage(server.url(QStringLiteral("/scheme")), true, 5000, QString(), {}, &problem), QString());
-        EXPECT_TRUE(problem.startsWith(QStringLiteral("redirect to another scheme refused"))) << problem.toStdString();
+        Status problem;
+        EXPECT_EQ(Fetched(FetchPage(server.url(QStringLiteral("/scheme")), true, 5000, QString(), {}), problem), QString());
+        EXPECT_TRUE(problem.message().startsWith(QStringLiteral("redirect to another scheme refused"))) << problem.message().toStdString();
     }
 }
 
