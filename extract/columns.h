@@ -6,6 +6,7 @@
 #include "collect/rule.h"
 #include "extract/display.h"
 #include "text/clean.h"
+#include "text/columntext.h"
 #include "text/datevars.h"
 
 #include <QString>

@@ -9,6 +9,7 @@
 #include "extract/pieces.h"
 #include "text/calc.h"
 #include "text/clean.h"
+#include "text/columntext.h"
 
 #include <optional>
 #include <vector>

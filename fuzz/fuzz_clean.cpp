@@ -5,6 +5,7 @@
 // with "*", so that patterns meet long texts.
 #include "text/calc.h"
 #include "text/clean.h"
+#include "text/columntext.h"
 #include "fuzz_support.h"
 #include "fuzz_text.h"
 

@@ -1,4 +1,5 @@
 #include "text/clean.h"
+#include "text/columntext.h"
 
 #include <QRegularExpression>
 
