@@ -1,3 +1,4 @@
+// The calculation in braces: expressions, their number texts and the formatting of a text.
 #include "text/calc.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Date variables: reading and formatting dates and times, the variables of a text, Unix seconds.
 #include "text/datevars.h"
 
 #include <gtest/gtest.h>

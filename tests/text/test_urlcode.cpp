@@ -1,3 +1,4 @@
+// URL coding: escaping and unescaping, UTF-8 addresses and the hexadecimal pairs.
 #include "text/urlcode.h"
 
 #include <gtest/gtest.h>
