@@ -1,3 +1,6 @@
+// The collection requests as built and sent: body decoding, the cookies and Host of a
+// response or address, the address check, the cookie site rule, the asynchronous senders
+// and the plain fetch.
 #include "http.h"
 
 #include "base/codec.h"

@@ -1,3 +1,5 @@
+// The collection rule: escaping of values, the 28 rule lines, rule files and the rule
+// sections of the settings file, and the preparation of pages under the rule.
 #include "rule.h"
 
 #include "base/codec.h"

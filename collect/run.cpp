@@ -1,3 +1,5 @@
+// The collection run: task loads, pre-collection, the pages of a web task and local
+// sources, with every failure noted as a problem of the run.
 #include "run.h"
 
 #include "base/cutbetween.h"

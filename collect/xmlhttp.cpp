@@ -1,3 +1,5 @@
+// The request control uXMLHTTP on QNetworkAccessManager: one request at a time with its
+// poll timer, deadline, body cap, redirects and the reasons a request failed.
 #include "xmlhttp.h"
 
 #include "base/codec.h"

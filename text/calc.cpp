@@ -1,3 +1,5 @@
+// The calculation in braces: arithmetic expressions of a combination text evaluated and
+// written back as numbers.
 #include "text/calc.h"
 
 #include "base/numtext.h"

@@ -1,3 +1,5 @@
+// Date variables: dates read and formatted in the styles of the rules, the date tokens of
+// a text replaced from one clock reading, and Unix seconds as a local time.
 #include "text/datevars.h"
 
 #include "base/numtext.h"

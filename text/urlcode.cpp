@@ -1,3 +1,5 @@
+// URL coding of addresses and pages: percent-encoding in code page 936 or UTF-8 and the
+// decoding of escapes.
 #include "text/urlcode.h"
 
 #include "base/codec.h"
