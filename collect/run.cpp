@@ -277,6 +277,104 @@ QString CollectEngine::fetchMain(const QString &address, bool usePost, const QSt
     return download_.strings().history;
 }
 
+// The pre-collection: its page, the value cut from it and the cookie of the run (the
+// stored one of its section, or for a POST the response's). Without a pre-collection
+// address the run's cookie is the caller's.
+CollectEngine::PreCollection CollectEngine::preCollect(const QString &myCookie)
+{
+    PreCollection pre{myCookie, {}};
+    if (rule_.preAddress.isEmpty())
+        return pre;
+    const QString preAddress = text::ReplaceDateVariables(rule_.preAddress, env_.clock);
+    pre.host = HostOf(preAddress);
+    // Real cookies are longer than the profile buffer: read this key whole.
+    pre.cookie = IniReadFull(env_.settingsFile, EscapeSectionName(preAddress), QStringLiteral("Cookie"));
+    if (rule_.prePost()) {
+        const bool sent = sendAndWait(preAddress, QStringLiteral("POST"), QString(), QString(), QString()).ok();
+        state_.preSource = download_.strings().history;
+        // Nothing sent, nothing set: the headers of an earlier response are not this one's.
+        pre.cookie = sent ? download_.getCookie() : QString();
+    } else {
+        state_.preSource = fetchPage(preAddress, true, pre.cookie);
+    }
+    setWaitingPanel(false);
+    state_.preValue = CutBetween(state_.preSource, rule_.preStart, rule_.preEnd, false, false);
+    const QString twoLines = QStringLiteral("\r\n\r\n");
+    state_.preResult = QStringLiteral("【此次采集结果为】：") + twoLines + state_.preValue + twoLines +
+                       QStringLiteral("【原始代码】：") + twoLines + state_.preSource;
+    emit stateChanged();
+    return pre;
+}
+
+// The pages of the run: 起点页码 to 终点页码 in steps of 间隔页码 (or the range the
+// caller set), each fetched with its own deadline; an address without "[页码]" names
+// one page only. A range cut to kMaxPagesPerRun is noted.
+PagePlan CollectEngine::planRun(const QString &pageTask)
+{
+    qint32 first = state_.currentPage;
+    qint32 last = PageNumberOf(rule_.lastPage);
+    if (env_.pages) {
+        first = env_.pages->first;
+        last = env_.pages->second;
+    }
+    PagePlan plan = pageTask.contains(kPageToken) ? PlanPages(first, last, PageNumberOf(rule_.pageInterval))
+                                                  : PlanPages(first, first, 1);
+    if (plan.inRange > qint64(plan.pages.size()))
+        problems_.append(Status::OutOfRange(
+            {}, QStringLiteral("pages %1 to %2 are %3 pages; only the first %4 are fetched (at most %4 a run)")
+                    .arg(first)
+                    .arg(last)
+                    .arg(plan.inRange)
+                    .arg(plan.pages.size())));
+    return plan;
+}
+
+// One page of the run fetched, cut and filtered once; a page that failed, or that its
+// filter could not finish, gives no lines (its problems noted, named by the page when
+// the run has several), and the run goes on with the next one.
+void CollectEngine::collectPage(qint32 page, const RunPages &run, QStringList &fetched, QStringList &prepared)
+{
+    QString address = run.task;
+    address.replace(kPageToken.toString(), QString::number(page));
+    address = text::ReplaceDateVariables(address, env_.clock);
+    const qsizetype problemsBefore = problems_.size();
+
+    QString sendCookie = run.pre.cookie;
+    if (!run.pre.host.isEmpty() && !sendCookie.isEmpty()) {
+        const QString mainHost = HostOf(address);
+        if (!SameCookieSite(run.pre.host, mainHost)) {
+            sendCookie.clear();
+            traceLine(QStringLiteral("Cookie 未发送：主请求的主机 ") + mainHost + QStringLiteral(" 与预采集的主机 ") +
+                      run.pre.host + QStringLiteral(" 不属同一站点"));
+        }
+    }
+    const QString body = rule_.mainPost() ? text::ReplaceDateVariables(rule_.postBody, env_.clock) : QString();
+    QString text;
+    if (!passes(withinRequestLimits(std::max(run.substituted, address.size()), body))) {
+        // Nothing was sent; the problem line says why.
+    } else if (!rule_.referer.isEmpty() || rule_.mainPost()) {
+        text = fetchMain(address, rule_.mainPost(), body, sendCookie);
+    } else {
+        // The plain GET carries the pre-collection's cookie as the other request does;
+        // without a pre-collection the run's own cookie.
+        text = fetchPage(address, !rule_.decodeGb2312, sendCookie);
+    }
+
+    if (problems_.size() == problemsBefore) {
+        Result<QString> ready = PreparePage(text, rule_, env_.clock, filterLimit());
+        if (ready.ok()) {
+            fetched.append(std::move(text));
+            prepared.append(std::move(ready.value));
+        } else {
+            problems_.append(ready.status);
+        }
+    }
+    if (run.several)
+        for (qsizetype i = problemsBefore; i < problems_.size(); ++i)
+            problems_[i] =
+                Status::Error(problems_[i].code(), QStringLiteral("page %1").arg(page), problems_[i].message());
+}
+
 // 加载采集
 void CollectEngine::loadCollection(const QString &task, const QString &myCookie)
 {
@@ -286,105 +384,25 @@ void CollectEngine::loadCollection(const QString &task, const QString &myCookie)
     if (!addressPart)
         return;
     problems_.clear();
-    QString cookie = myCookie;
-    QString preHost;
-
     state_.preValue.clear();
     setWaitingPanel(true);
 
-    if (!rule_.preAddress.isEmpty()) {
-        const QString preAddress = text::ReplaceDateVariables(rule_.preAddress, env_.clock);
-        preHost = HostOf(preAddress);
-        // Real cookies are longer than the profile buffer: read this key whole.
-        cookie = IniReadFull(env_.settingsFile, EscapeSectionName(preAddress), QStringLiteral("Cookie"));
-        if (rule_.prePost()) {
-            const bool sent = sendAndWait(preAddress, QStringLiteral("POST"), QString(), QString(), QString()).ok();
-            state_.preSource = download_.strings().history;
-            // Nothing sent, nothing set: the headers of an earlier response are not this one's.
-            cookie = sent ? download_.getCookie() : QString();
-        } else {
-            state_.preSource = fetchPage(preAddress, true, cookie);
-        }
-        setWaitingPanel(false);
-        state_.preValue = CutBetween(state_.preSource, rule_.preStart, rule_.preEnd, false, false);
-        const QString twoLines = QStringLiteral("\r\n\r\n");
-        state_.preResult = QStringLiteral("【此次采集结果为】：") + twoLines + state_.preValue + twoLines +
-                           QStringLiteral("【原始代码】：") + twoLines + state_.preSource;
-        emit stateChanged();
-    }
-
-    QString pageTask = *addressPart;
+    RunPages run;
+    run.pre = preCollect(myCookie);
+    run.task = *addressPart;
     // The value is substituted only when the address stays within its limit, so that a
     // value repeated by many tokens is never built.
-    const qsizetype substituted = SubstitutedSize(pageTask, kPreToken, state_.preValue);
-    if (substituted <= kMaxAddressChars)
-        pageTask.replace(kPreToken.toString(), state_.preValue);
+    run.substituted = SubstitutedSize(run.task, kPreToken, state_.preValue);
+    if (run.substituted <= kMaxAddressChars)
+        run.task.replace(kPreToken.toString(), state_.preValue);
     state_.currentPage = grownFirstPage();
 
-    // The pages of the run: 起点页码 to 终点页码 in steps of 间隔页码 (or the range the
-    // caller set), each fetched with its own deadline; an address without "[页码]" names
-    // one page only.
-    qint32 first = state_.currentPage;
-    qint32 last = PageNumberOf(rule_.lastPage);
-    if (env_.pages) {
-        first = env_.pages->first;
-        last = env_.pages->second;
-    }
-    const PagePlan plan = pageTask.contains(kPageToken) ? PlanPages(first, last, PageNumberOf(rule_.pageInterval))
-                                                        : PlanPages(first, first, 1);
-    if (plan.inRange > qint64(plan.pages.size()))
-        problems_.append(Status::OutOfRange(
-            {}, QStringLiteral("pages %1 to %2 are %3 pages; only the first %4 are fetched (at most %4 a run)")
-                    .arg(first)
-                    .arg(last)
-                    .arg(plan.inRange)
-                    .arg(plan.pages.size())));
-
+    const PagePlan plan = planRun(run.task);
+    run.several = plan.pages.size() > 1;
     setWaitingPanel(true);
     QStringList fetched, prepared;
-    for (const qint32 page : plan.pages) {
-        QString address = pageTask;
-        address.replace(kPageToken.toString(), QString::number(page));
-        address = text::ReplaceDateVariables(address, env_.clock);
-        const qsizetype problemsBefore = problems_.size();
-
-        QString sendCookie = cookie;
-        if (!preHost.isEmpty() && !sendCookie.isEmpty()) {
-            const QString mainHost = HostOf(address);
-            if (!SameCookieSite(preHost, mainHost)) {
-                sendCookie.clear();
-                traceLine(QStringLiteral("Cookie 未发送：主请求的主机 ") + mainHost + QStringLiteral(" 与预采集的主机 ") +
-                          preHost + QStringLiteral(" 不属同一站点"));
-            }
-        }
-        const QString body = rule_.mainPost() ? text::ReplaceDateVariables(rule_.postBody, env_.clock) : QString();
-        QString text;
-        if (!passes(withinRequestLimits(std::max(substituted, address.size()), body))) {
-            // Nothing was sent; the problem line says why.
-        } else if (!rule_.referer.isEmpty() || rule_.mainPost()) {
-            text = fetchMain(address, rule_.mainPost(), body, sendCookie);
-        } else {
-            // The plain GET carries the pre-collection's cookie as the other request does;
-            // without a pre-collection the run's own cookie.
-            text = fetchPage(address, !rule_.decodeGb2312, sendCookie);
-        }
-
-        // Each page cut and filtered once; a page that failed, or that its filter could
-        // not finish, gives no lines, and the run goes on with the next one.
-        if (problems_.size() == problemsBefore) {
-            Result<QString> ready = PreparePage(text, rule_, env_.clock, filterLimit());
-            if (ready.ok()) {
-                fetched.append(std::move(text));
-                prepared.append(std::move(ready.value));
-            } else {
-                problems_.append(ready.status);
-            }
-        }
-        if (plan.pages.size() > 1)
-            for (qsizetype i = problemsBefore; i < problems_.size(); ++i)
-                problems_[i] = Status::Error(problems_[i].code(), QStringLiteral("page %1").arg(page),
-                                             problems_[i].message());
-    }
+    for (const qint32 page : plan.pages)
+        collectPage(page, run, fetched, prepared);
     // The pages follow one another as list items.
     state_.currentSource = JoinPages(prepared, rule_.listSeparator);
     state_.markSourcePrepared(std::move(fetched), PreparationKey(rule_));

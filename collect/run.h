@@ -151,6 +151,21 @@ private:
     // How long a text the whole-content filter may build: as long as a response may be.
     qsizetype filterLimit() const;
     QString fetchPage(const QString &address, bool utf8, const QString &cookie);
+
+    // The phases of 加载采集: the pre-collection, the plan of the pages, one page.
+    struct PreCollection {
+        QString cookie;  // the run's cookie
+        QString host;    // the pre-collection's host; empty without one
+    };
+    struct RunPages {
+        PreCollection pre;
+        QString task;              // the address part with "[预采集]" substituted
+        qsizetype substituted = 0; // its size with the value substituted
+        bool several = false;      // more than one page: problems are named by the page
+    };
+    PreCollection preCollect(const QString &myCookie);
+    PagePlan planRun(const QString &pageTask);
+    void collectPage(qint32 page, const RunPages &run, QStringList &fetched, QStringList &prepared);
     // 当前页码 after the rule's 起点页码: the page number only grows.
     qint32 grownFirstPage() const;
 
