@@ -91,6 +91,21 @@ bool IsStatusError(QNetworkReply::NetworkError e, int status)
     return status >= 400 && e != QNetworkReply::NoError && !IsTransportError(e);
 }
 
+// Why a redirect may not be followed: from https to anything else, to a scheme other than
+// http or https, or past kMaxRedirects (redirects counts this one).
+Status RedirectRefusal(const QUrl &from, const QUrl &to, int redirects)
+{
+    if (from.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
+        to.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
+        return Status::Refused({}, QStringLiteral("redirect from https to %1 refused").arg(to.scheme()));
+    if (to.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0 &&
+        to.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
+        return Status::Refused({}, QStringLiteral("redirect to another scheme refused"));
+    if (redirects > kMaxRedirects)
+        return Status::OutOfRange({}, QStringLiteral("more than %1 redirects").arg(kMaxRedirects));
+    return Status::Ok();
+}
+
 }  // namespace
 
 std::optional<QNetworkProxy> ProxyOf(const QString &setting)
@@ -279,23 +294,25 @@ void XmlHttp::onRedirected(const QUrl &target)
         return;
     const QUrl from = url_;
     const QUrl to = from.resolved(target);
-    if (from.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
-        to.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
-        fail(ErrorCode::Refused, QStringLiteral("redirect from https to %1 refused").arg(to.scheme()));
-        return;
-    }
-    if (to.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0 &&
-        to.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
-        fail(ErrorCode::Refused, QStringLiteral("redirect to another scheme refused"));
-        return;
-    }
-    if (++redirects_ > kMaxRedirects) {
-        fail(ErrorCode::OutOfRange, QStringLiteral("more than %1 redirects").arg(kMaxRedirects));
+    if (const Status refusal = RedirectRefusal(from, to, ++redirects_); !refusal.ok()) {
+        fail(refusal.code(), refusal.detail());
         return;
     }
     // 301, 302 and 303 turn a request with a body into a GET, as browsers do.
     const int code = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool toGet = code != 307 && code != 308 && method_ != QLatin1String("GET") && method_ != QLatin1String("HEAD");
+    QList<QPair<QByteArray, QByteArray>> headers = headersFor(from, to, toGet);
+    addRedirectCookies(from, to, headers);
+    requestHeaders_ = headers;
+    if (toGet) {
+        method_ = QStringLiteral("GET");
+        requestBody_.clear();
+    }
+    restartAt(to);
+}
+
+QList<QPair<QByteArray, QByteArray>> XmlHttp::headersFor(const QUrl &from, const QUrl &to, bool toGet) const
+{
     QList<QPair<QByteArray, QByteArray>> headers;
     for (const auto &h : std::as_const(requestHeaders_)) {
         if (h.first.compare("Host", Qt::CaseInsensitive) == 0) {
@@ -310,6 +327,11 @@ void XmlHttp::onRedirected(const QUrl &target)
             continue;
         headers.append(h);
     }
+    return headers;
+}
+
+void XmlHttp::addRedirectCookies(const QUrl &from, const QUrl &to, QList<QPair<QByteArray, QByteArray>> &headers)
+{
     // Cookies the redirect sets (a login that answers 302) count for the request, and go
     // on to the target when it is of the same site.
     QString setCookies;
@@ -319,22 +341,21 @@ void XmlHttp::onRedirected(const QUrl &target)
                 setCookies += QStringLiteral("Set-Cookie: ") + QString::fromLatin1(v) + QStringLiteral("\r\n");
     redirectCookies_ += setCookies;
     const QString fresh = CookiesFromHeaders(setCookies);
-    if (!fresh.isEmpty() && SameCookieSite(from.host(), to.host())) {
-        bool merged = false;
-        for (auto &h : headers) {
-            if (h.first.compare("Cookie", Qt::CaseInsensitive) == 0) {
-                h.second += HeaderBytes(fresh);
-                merged = true;
-            }
+    if (fresh.isEmpty() || !SameCookieSite(from.host(), to.host()))
+        return;
+    bool merged = false;
+    for (auto &h : headers) {
+        if (h.first.compare("Cookie", Qt::CaseInsensitive) == 0) {
+            h.second += HeaderBytes(fresh);
+            merged = true;
         }
-        if (!merged)
-            headers.append({QByteArray("Cookie"), HeaderBytes(fresh)});
     }
-    requestHeaders_ = headers;
-    if (toGet) {
-        method_ = QStringLiteral("GET");
-        requestBody_.clear();
-    }
+    if (!merged)
+        headers.append({QByteArray("Cookie"), HeaderBytes(fresh)});
+}
+
+void XmlHttp::restartAt(const QUrl &to)
+{
     QNetworkReply *old = reply_;
     reply_ = nullptr;
     old->disconnect(this);

@@ -128,6 +128,11 @@ private:
     void onFinished();
     void onDeadline();
     void onRedirected(const QUrl &target);
+    // The phases of following a redirect: the request headers for the target, the
+    // cookies the redirect set, the request started again at the target.
+    QList<QPair<QByteArray, QByteArray>> headersFor(const QUrl &from, const QUrl &to, bool toGet) const;
+    void addRedirectCookies(const QUrl &from, const QUrl &to, QList<QPair<QByteArray, QByteArray>> &headers);
+    void restartAt(const QUrl &to);
     bool issue();
     void fail(ErrorCode code, const QString &why);
     void dropReply();
