@@ -4,7 +4,7 @@
 
 #include "base/ini.h"
 #include "base/textrules.h"
-#include "store/tdx_files.h"
+#include "store/tdx/files.h"
 
 namespace lumenra::app {
 

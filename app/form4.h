@@ -2,7 +2,7 @@
 // Form4: the user blocks of the TDX installation the program sits in, and the codes of
 // the block picked.
 #include "base/messages.h"
-#include "store/tdx_blocks.h"
+#include "store/tdx/blocks.h"
 
 #include <QString>
 #include <QWidget>

@@ -16,10 +16,12 @@
 #include "base/programfiles.h"
 #include "base/textfile.h"
 #include "base/wait.h"
-#include "store/tdx_datacfg.h"
-#include "store/tdx_files.h"
-#include "store/tdx_signals.h"
-#include "store/tdx_text.h"
+#include "store/backup.h"
+#include "store/tdx/datacfg.h"
+#include "store/tdx/files.h"
+#include "store/tdx/signals.h"
+#include "store/tdx/text.h"
+#include "store/tdx/writes.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -316,7 +318,9 @@ void TdxPanel::createDataNumber(int type)
     request.type = type;
     request.wanted = wanted;
     request.pause = [] { (void)WaitMs(1); };  // the check afterwards catches any fault
-    const CreateOutcome outcome = CreateDataNumber(request, items_->items);
+    // Inside a run backup, so that the change can be undone like an import.
+    const CreateOutcome outcome =
+        CreateDataNumberInRun(request, items_->items, store::BackupRunsFromSettings(programDir_ + SettingsFileName()));
     const QString crlf = QStringLiteral("\r\n");
     if (outcome.result > 0) {
         // The name as the record holds it: a long name is stored cut to 48 bytes.
@@ -424,7 +428,9 @@ void TdxPanel::writeHex()
         return;
     }
     const QString path = SignalFilePath(root(), dataNumber(), state_.code, true);
-    if (const Status st = WriteSignalBytes(path, bytes.value); !st.ok())
+    if (const Status st =
+            WriteSignalFileInRun(root(), path, bytes.value, store::BackupRunsFromSettings(programDir_ + SettingsFileName()));
+        !st.ok())
         messages_.show(MessageIcon::Warning, kPrompt,
                        QStringLiteral("写入失败，文件未改动：") + QDir::toNativeSeparators(path) + QStringLiteral("\r\n") +
                            st.message());

@@ -144,7 +144,7 @@ Result<PreparedReplacement> PrepareReplacement(const QString &path, const Conten
     // The observer keeps the old file now, on the thread that prepared the new one (the
     // commit then finds it kept); a replacement dropped afterwards leaves the old file as
     // it was, which its kept version then equals.
-    if (Status st = Before(p.path, p.target, FileChange::Rename); !st.ok()) {
+    if (Status st = Before(p.path, p.target, FileChange::Prepare); !st.ok()) {
         platform::RemoveFile(p.temp);
         return st;
     }
@@ -201,6 +201,14 @@ Status ReplaceFileAtomically(const QString &path, QByteArrayView bytes, SyncMode
 
 Status ReplaceFileAtomically(const QString &path, const ContentWriter &produce, SyncMode sync)
 {
+    // An observer keeps the old file, and puts what it noted on disk, before the new
+    // bytes are written (see FileChangeObserver::changesAnnounced).
+    if (FileChangeObserver *o = g_observer.load()) {
+        if (Status st = o->beforeChange(path, ResolveLinks(path), FileChange::Prepare); !st.ok())
+            return st;
+        if (Status st = o->changesAnnounced(); !st.ok())
+            return st;
+    }
     Result<PreparedReplacement> prepared = PrepareReplacement(path, produce, sync);
     if (!prepared.ok())
         return prepared.status;
@@ -239,6 +247,17 @@ FileChangeObserver *SetFileChangeObserver(FileChangeObserver *observer)
 Status NoteBeforeChange(const QString &path, FileChange change)
 {
     return Before(path, ResolveLinks(path), change);
+}
+
+bool FileChangesObserved()
+{
+    return g_observer.load() != nullptr;
+}
+
+Status NoteChangesAnnounced()
+{
+    FileChangeObserver *o = g_observer.load();
+    return o ? o->changesAnnounced() : Status::Ok();
 }
 
 void NoteAfterChange(const QString &path)

@@ -17,7 +17,8 @@ namespace lumenra {
 enum class SyncMode { None, Flush };  // Flush: force the data to disk before the rename
 
 // Replaces the file at path with bytes. (Not named ReplaceFile: <windows.h> defines that
-// name as a macro.) On failure the old file is unchanged (unless
+// name as a macro.) The file-change observer (below) hears of the file, and that writing
+// starts, before the new bytes are written. On failure the old file is unchanged (unless
 // the in-place fallback itself failed part-way) and no temporary file is left behind.
 // Failures name the file at path and the reason.
 Status ReplaceFileAtomically(const QString &path, QByteArrayView bytes, SyncMode sync = SyncMode::None);
@@ -83,6 +84,7 @@ QString TempFolderIn(const QString &folder, const QString &prefix);
 
 // How a file is about to change.
 enum class FileChange {
+    Prepare,  // its replacement is prepared (or announced ahead): nothing changes yet, a Rename follows
     Rename,   // replaced by a rename over it: the old file's bytes stay with any other name it has
     InPlace,  // rewritten in place: the old bytes are overwritten
     Remove,   // its name goes away
@@ -91,10 +93,10 @@ enum class FileChange {
 // Told before and after every file change made here (and by writers that report their
 // own through NoteBeforeChange/NoteAfterChange), so that a run can keep the old
 // versions of the files it changes (the store's run backup). One for the process at a
-// time; calls may come from several threads. A replacement is announced (Rename) when it
-// is prepared and again when it is committed, so beforeChange takes a file it has seen
-// before as done, except for a rewrite in place; a prepared replacement that is
-// discarded leaves the file as it was.
+// time; calls may come from several threads. A replacement is announced (Prepare) when it
+// is prepared and again (Rename) right before it is committed, so beforeChange takes a
+// file it has seen before as kept, except for a rewrite in place; a prepared replacement
+// that is discarded leaves the file as it was.
 class FileChangeObserver {
 public:
     virtual ~FileChangeObserver() = default;
@@ -103,11 +105,21 @@ public:
     virtual Status beforeChange(const QString &path, const QString &target, FileChange change) = 0;
     // After a change that took place (not after a failed one).
     virtual void afterChange(const QString &path, const QString &target) = 0;
+    // The writer has announced (Prepare) the files it is about to replace and starts
+    // writing now: the moment to put what the observer noted of them on disk, before
+    // their new bytes are. A failure is the writer's failure, before anything changed.
+    virtual Status changesAnnounced() { return Status::Ok(); }
 };
 // Installs observer (nullptr: none); returns the one it replaces.
 FileChangeObserver *SetFileChangeObserver(FileChangeObserver *observer);
 // For writers that change a file by other means (a write at a position, a removal).
+// A writer that knows the files it will replace may also announce them all (Prepare)
+// before preparing the first, so that an observer keeps their old versions together.
 Status NoteBeforeChange(const QString &path, FileChange change);
+// True while an observer is installed (announcing files is worth it only then).
+bool FileChangesObserved();
+// Tells the observer that the announced files are about to be written (see above).
+Status NoteChangesAnnounced();
 void NoteAfterChange(const QString &path);
 
 }  // namespace lumenra

@@ -16,7 +16,7 @@
 #include "store/backup.h"
 #include "store/importrun.h"
 #include "store/roots.h"
-#include "store/tdx_import.h"
+#include "store/tdx/import.h"
 
 #include <QCoreApplication>
 #include <QDir>

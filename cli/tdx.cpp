@@ -14,11 +14,11 @@
 #include "cli/undo.h"
 #include "store/backup.h"
 #include "store/roots.h"
-#include "store/tdx_blocks.h"
-#include "store/tdx_datacfg.h"
-#include "store/tdx_files.h"
-#include "store/tdx_import.h"
-#include "store/tdx_text.h"
+#include "store/tdx/blocks.h"
+#include "store/tdx/datacfg.h"
+#include "store/tdx/files.h"
+#include "store/tdx/import.h"
+#include "store/tdx/text.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 // The TDX readers on any bytes: datacfg.dat, signal files, blocknew.cfg and .blk texts.
 // Input: the bytes of the file, read as each kind in turn.
-#include "store/tdx_blocks.h"
-#include "store/tdx_datacfg.h"
-#include "store/tdx_signals.h"
+#include "store/tdx/blocks.h"
+#include "store/tdx/datacfg.h"
+#include "store/tdx/signals.h"
 #include "fuzz_support.h"
 
 #include "base/codec.h"

@@ -6,6 +6,7 @@
 #include "base/platform/files.h"
 #include "base/platform/renames.h"
 #include "base/textfile.h"
+#include "base/workpool.h"
 #include "store/storepaths.h"
 
 #include <QDateTime>
@@ -14,6 +15,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 #include <map>
 
 namespace lumenra::store {
@@ -159,6 +162,8 @@ Status WriteWhole(const QString &path, QByteArrayView bytes)
     int err = file.open(path, platform::NativeFile::Mode::Truncate);
     if (err == 0)
         err = file.write(bytes);
+    if (err == 0)
+        err = file.flush();  // a kept copy is on disk before the file it keeps changes
     const int closeErr = file.close();
     if (err == 0)
         err = closeErr;
@@ -291,7 +296,10 @@ struct BackupRun::Folder {
     QString id;
     platform::NativeFile manifest;
     QStringList names;
-    QString pending;  // lines that go out with the next write
+    QByteArray queued;            // journal lines the next sync writes
+    QList<QPair<int, QString>> stamps;  // files changed since the last sync: entry number, target
+    unsigned keptFolders = 0;     // bit k: subfolder k got a kept file since the last sync
+    bool newFolders = true;       // the run's folders are not yet synced into their parents
 };
 
 BackupRun::BackupRun(const QString &root, int keep, const QString &kind, const QString &undoes)
@@ -307,7 +315,12 @@ BackupRun::~BackupRun()
 {
     if (installed_)
         SetFileChangeObserver(previous_);
+    if (syncer_.joinable())
+        syncer_.join();
     for (Folder *f : folders_) {
+        // Lines still queued belong to files that were not changed; written for --list.
+        if (!f->queued.isEmpty())
+            (void)f->manifest.write(f->queued);  // nothing depends on them
         (void)f->manifest.close();  // nothing more to write
         delete f;
     }
@@ -316,7 +329,7 @@ BackupRun::~BackupRun()
 QString BackupRun::id() const
 {
     std::lock_guard lock(mutex_);
-    return folders_.isEmpty() ? QString() : folders_.first()->id;
+    return folders_.isEmpty() || !changedAny_ ? QString() : folders_.first()->id;
 }
 
 void BackupRun::finish(bool success)
@@ -325,23 +338,115 @@ void BackupRun::finish(bool success)
         SetFileChangeObserver(previous_);
         installed_ = false;
     }
+    if (syncer_.joinable())
+        syncer_.join();
+    uint64_t last = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (!changedAny_) {
+            // Files were only noted (announced or prepared), none changed: nothing to undo.
+            for (Folder *f : folders_) {
+                (void)f->manifest.close();
+                (void)QDir(f->dir).removeRecursively();  // a folder left over lists as a run that changed nothing
+                delete f;
+            }
+            folders_.clear();
+            return;
+        }
+        for (Folder *f : folders_)
+            last = queueLine(*f, QStringLiteral("E\t") + NowText());  // a run without it lists as interrupted
+    }
+    // Written, not synced: the end line and the files' states say nothing about the
+    // order, and a sync here would wait for the bytes of every file the run wrote.
+    (void)syncJournal(last, false);  // a failure shows as an interrupted run
     std::lock_guard lock(mutex_);
     for (Folder *f : folders_) {
-        (void)appendLine(*f, QStringLiteral("E\t") + NowText());  // a run without it lists as interrupted
         (void)f->manifest.close();
         if (success)
             Prune(f->base, keep_);
     }
 }
 
-Status BackupRun::appendLine(Folder &folder, const QString &line)
+uint64_t BackupRun::queueLine(Folder &folder, const QString &line)
 {
-    const QByteArray bytes = (folder.pending + line + QLatin1Char('\n')).toUtf8();
-    folder.pending.clear();
-    const int err = folder.manifest.write(bytes);
-    if (err != 0)
-        return Status::IoError(kContext,
-                               DisplayPath(Join(folder.dir, kManifest)) + QStringLiteral(": ") + platform::ErrorText(err));
+    folder.queued += (line + QLatin1Char('\n')).toUtf8();
+    return ++queued_;
+}
+
+Status BackupRun::syncJournal(uint64_t number, bool toDisk)
+{
+    std::unique_lock lock(mutex_);
+    while (durable_ < number) {
+        if (!journalFailure_.ok())
+            return journalFailure_;
+        if (syncing_) {
+            synced_.wait(lock);
+            continue;
+        }
+        // This thread syncs every line queued so far; the others queue meanwhile.
+        syncing_ = true;
+        const uint64_t upto = queued_;
+        struct Work {
+            Folder *folder;
+            QByteArray lines;
+            QList<QPair<int, QString>> stamps;
+            unsigned keptFolders;
+            bool newFolders;
+        };
+        std::vector<Work> work;
+        for (Folder *f : folders_) {
+            work.push_back({f, std::exchange(f->queued, {}), std::exchange(f->stamps, {}),
+                            toDisk ? std::exchange(f->keptFolders, 0u) : 0u,
+                            toDisk && std::exchange(f->newFolders, false)});
+        }
+        lock.unlock();
+        Status status;
+        for (Work &w : work) {
+            // The files' states after their change: not needed for the order, so they go
+            // with whichever write comes next; many (at the end of a large run) are read
+            // on several threads.
+            constexpr qsizetype kStampsPerJob = 128;
+            std::vector<QByteArray> parts(size_t((w.stamps.size() + kStampsPerJob - 1) / kStampsPerJob));
+            RunJobs(
+                qsizetype(parts.size()), WorkerCount(0),
+                [&](qsizetype j) {
+                    const qsizetype end = std::min(w.stamps.size(), (j + 1) * kStampsPerJob);
+                    for (qsizetype i = j * kStampsPerJob; i < end; ++i) {
+                        const auto &[n, target] = w.stamps[i];
+                        parts[size_t(j)] += (QStringLiteral("A\t") + QString::number(n) + QLatin1Char('\t') +
+                                             StampText(platform::StampOf(target)) + QLatin1Char('\n'))
+                                                .toUtf8();
+                    }
+                },
+                [] { return true; });
+            for (const QByteArray &part : parts)
+                w.lines += part;
+            int err = w.lines.isEmpty() ? 0 : w.folder->manifest.write(w.lines);
+            if (err == 0 && toDisk)
+                err = w.folder->manifest.flush();
+            if (err != 0 && status.ok())
+                status = Status::IoError(kContext, DisplayPath(Join(w.folder->dir, kManifest)) + QStringLiteral(": ") +
+                                                       platform::ErrorText(err));
+            // The kept files' names, and the run's folders in their parents the first time.
+            for (int k = 0; k < kKeptFolders; ++k)
+                if (w.keptFolders & (1u << k))
+                    platform::SyncFolder(Join(w.folder->dir, QString::number(k)));
+            if (w.newFolders) {
+                platform::SyncFolder(w.folder->dir);
+                platform::SyncFolder(w.folder->base);
+                platform::SyncFolder(QFileInfo(w.folder->base).path());
+            }
+        }
+        lock.lock();
+        syncing_ = false;
+        if (!status.ok())
+            journalFailure_ = status;
+        else if (toDisk)
+            durable_ = std::max(durable_, upto);
+        synced_.notify_all();
+        if (!toDisk)
+            return status;
+    }
     return Status::Ok();
 }
 
@@ -379,46 +484,68 @@ BackupRun::Folder *BackupRun::folderFor(const QString &relative, Status &status)
     for (int k = 0; err == 0 && k < kKeptFolders; ++k)
         if (!QDir(f->dir).mkdir(QString::number(k)))
             err = platform::AccessDeniedError();
-    QString header = QStringLiteral("lumenra-backup\t1\nT\t") + NowText() + QStringLiteral("\nK\t") + Escape(kind_);
-    if (!undoes_.isEmpty())
-        header += QLatin1Char('\t') + undoes_;
-    if (err == 0)
-        err = f->manifest.write((header + QLatin1Char('\n')).toUtf8());
     if (err != 0) {
         status = Status::IoError(kContext, DisplayPath(f->dir.isEmpty() ? base : f->dir) + QStringLiteral(": ") +
                                                platform::ErrorText(err));
         delete f;
         return nullptr;
     }
+    QString header = QStringLiteral("lumenra-backup\t1\nT\t") + NowText() + QStringLiteral("\nK\t") + Escape(kind_);
+    if (!undoes_.isEmpty())
+        header += QLatin1Char('\t') + undoes_;
+    queueLine(*f, header);
     folders_.append(f);
     return f;
 }
 
-Status BackupRun::beforeChange(const QString &path, const QString &target, FileChange change)
+QString BackupRun::keyOf(const QString &path, QString *relativeOut) const
 {
     const QString full = CleanAbsolute(path, cwd_);
     if (!full.startsWith(root_ + QLatin1Char('/'), PathCase()))
-        return Status::Ok();
+        return {};
     const QString relative = full.mid(root_.size() + 1);
-    const QString name = DataNameOf(relative);
-    if (name.isEmpty())
-        return Status::Ok();  // not a store file: nothing of DZH's or TDX's
+    if (DataNameOf(relative).isEmpty())
+        return {};  // not a store file: nothing of DZH's or TDX's
+    if (relativeOut)
+        *relativeOut = relative;
+    return platform::PathsIgnoreCase() ? relative.toLower() : relative;
+}
 
-    const QString key = platform::PathsIgnoreCase() ? relative.toLower() : relative;
+Status BackupRun::beforeChange(const QString &path, const QString &target, FileChange change)
+{
+    // A file seen before in this run (its replacement prepared, the usual case of a
+    // commit) is found by the path as the writer named it, without working out its key.
+    QString key;
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = keyOfPath_.constFind(path); it != keyOfPath_.constEnd())
+            key = *it;
+    }
+    QString relative;
+    if (key.isEmpty()) {
+        key = keyOf(path, &relative);
+        if (key.isEmpty())
+            return Status::Ok();
+    }
+
     Status status;
     Folder *f = nullptr;
     Entry e;
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         if (auto it = entries_.find(key); it != entries_.end()) {
             // Changed before in this run (or announced when its replacement was
             // prepared): its oldest version is kept already, unless the kept link still
-            // shares the bytes that a rewrite in place would overwrite.
-            if (change != FileChange::InPlace || !it->sharesBytes)
+            // shares the bytes that a rewrite in place would overwrite. Either way its
+            // journal line must be on disk before the change.
+            if (change == FileChange::Prepare)
                 return Status::Ok();
-            f = folderFor(relative, status);
-            if (!f)
-                return status;
+            if (change != FileChange::InPlace || !it->sharesBytes) {
+                const uint64_t line = it->line;
+                lock.unlock();
+                return syncJournal(line);
+            }
+            f = it->folder;
             const QString kept = KeptPath(f->dir, it->number);
             const Result<QByteArray> bytes = ReadFileBytes(target, true);
             if (!bytes.ok())
@@ -431,12 +558,18 @@ Status BackupRun::beforeChange(const QString &path, const QString &target, FileC
                 return Status::IoError(kContext, DisplayPath(kept) + QStringLiteral(": ") + platform::ErrorText(err));
             }
             it->sharesBytes = false;
-            return Status::Ok();
+            f->keptFolders |= 1u << (it->number % kKeptFolders);
+            const uint64_t line = ++queued_;  // no line of its own: the copy's name synced with the next sync
+            lock.unlock();
+            return syncJournal(line);
         }
+        if (relative.isEmpty())
+            (void)keyOf(path, &relative);
         f = folderFor(relative, status);
         if (!f)
             return status;
         e.number = next_++;
+        e.folder = f;
         entries_.insert(key, e);  // taken; the old bytes are kept below, outside the lock
     }
 
@@ -456,43 +589,67 @@ Status BackupRun::beforeChange(const QString &path, const QString &target, FileC
         e.kept = true;
     }
 
-    std::lock_guard lock(mutex_);
-    if (kept_ok.ok() && !f->names.contains(name)) {
-        f->names << name;
-        kept_ok = appendLine(*f, QStringLiteral("N\t") + Escape(name));
-    }
-    // The entry goes to the journal after its kept bytes and before the change.
-    if (kept_ok.ok())
-        kept_ok = appendLine(*f, (e.kept ? QStringLiteral("R\t") : QStringLiteral("C\t")) + QString::number(e.number) +
-                                     QLatin1Char('\t') + Escape(relative));
+    std::unique_lock lock(mutex_);
     if (!kept_ok.ok()) {
         entries_.remove(key);
         return kept_ok;
     }
+    const QString name = DataNameOf(relative);
+    if (!f->names.contains(name)) {
+        f->names << name;
+        queueLine(*f, QStringLiteral("N\t") + Escape(name));
+    }
+    // The entry goes to the journal after its kept bytes and before the change.
+    if (e.kept)
+        f->keptFolders |= 1u << (e.number % kKeptFolders);
+    e.line = queueLine(*f, (e.kept ? QStringLiteral("R\t") : QStringLiteral("C\t")) + QString::number(e.number) +
+                               QLatin1Char('\t') + Escape(relative));
     entries_.insert(key, e);
+    keyOfPath_.insert(path, key);
+    lock.unlock();
+    // A replacement only prepared (or announced) now is committed later, and its commit
+    // waits for the line then, together with those of the files prepared meanwhile. Any
+    // other change follows at once.
+    return change == FileChange::Prepare ? Status::Ok() : syncJournal(e.line);
+}
+
+Status BackupRun::changesAnnounced()
+{
+    uint64_t last = 0;
+    {
+        std::lock_guard lock(mutex_);
+        last = queued_;
+        if (durable_ >= last)
+            return Status::Ok();
+    }
+    if (syncer_.joinable())
+        syncer_.join();
+    // A failure stays in journalFailure_: the first commit fails with it, before any change.
+    syncer_ = std::thread([this, last] { (void)syncJournal(last); });
     return Status::Ok();
 }
 
 void BackupRun::afterChange(const QString &path, const QString &target)
 {
-    const QString full = CleanAbsolute(path, cwd_);
-    if (!full.startsWith(root_ + QLatin1Char('/'), PathCase()))
+    QString key;
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = keyOfPath_.constFind(path); it != keyOfPath_.constEnd())
+            key = *it;
+    }
+    if (key.isEmpty())
+        key = keyOf(path);
+    if (key.isEmpty())
         return;
-    const QString relative = full.mid(root_.size() + 1);
     std::lock_guard lock(mutex_);
-    const auto it = entries_.find(platform::PathsIgnoreCase() ? relative.toLower() : relative);
+    const auto it = entries_.find(key);
     if (it == entries_.end())
         return;
     it->sharesBytes = false;
-    for (Folder *f : folders_) {
-        if (relative.startsWith(kDzhStore, Qt::CaseInsensitive) != f->base.endsWith(kDzhBackup))
-            continue;
-        // Without this line the file counts as not checkable for later changes.
-        // Held back and written with the next line: an entry without it only counts as
-        // not checkable for later changes, so it need not cost a write of its own.
-        f->pending += QStringLiteral("A\t") + QString::number(it->number) + QLatin1Char('\t') +
-                      StampText(platform::StampOf(target)) + QLatin1Char('\n');
-    }
+    changedAny_ = true;
+    // Without its "A" line the file counts as not checkable for later changes, so the
+    // state is read and written with the next sync rather than here.
+    it->folder->stamps.append({it->number, target});
 }
 
 QList<BackupRunInfo> ListBackupRuns(const QString &rootText)

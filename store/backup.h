@@ -17,12 +17,21 @@
 //   A  n  stamp             file n's state after the run's last change of it (size, time, identity)
 //   E  time                 the run ended
 //   U  ID / O  ID           undone by run ID / that undo was itself undone
-// An entry line and its kept bytes are written before the file changes, so a run that
-// was killed half-way can be undone too. The old bytes are kept as a hard link when the
+// The manifest is a journal: a file's entry line and its kept bytes are on disk (written
+// and synced) before the file changes, so that a run that was killed half-way, or cut off
+// by a power failure, can be undone too. The old bytes are kept as a hard link when the
 // file is replaced by a rename (the rename leaves the linked bytes alone), and as a
 // copy when the file is rewritten in place or the file system refuses links. Kept file
 // n lies in the run folder's subfolder n % 8 ("0" to "7"): the threads that prepare
 // replacements link at the same time, each seldom waiting on another's folder.
+//
+// Entries are noted when a replacement is prepared (or announced ahead by its writer, as
+// the series importers announce every stock file while they group the input) and synced
+// in groups: when the writer says it has announced its files, or else at the first change
+// that needs its entry on disk, every line noted so far is synced (the manifest, and once
+// each folder that got a kept file), so one sync covers all the files announced together. A file's state after the change ("A") is read and
+// written with the next sync, off the thread that commits; the end line is written
+// without a sync (it orders nothing).
 #include "base/atomicfile.h"
 #include "base/result.h"
 
@@ -30,7 +39,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <condition_variable>
+#include <cstdint>
 #include <mutex>
+#include <thread>
 
 namespace lumenra::store {
 
@@ -52,23 +64,38 @@ public:
     BackupRun &operator=(const BackupRun &) = delete;
 
     // Writes the end line; after a successful run removes the runs beyond the newest
-    // keep of each backup folder written to. Called once; the destructor does not.
+    // keep of each backup folder written to. A run that changed no file (it failed before
+    // its first change) leaves no backup: its folders are removed, so that it never stands
+    // in for the last import. Called once; the destructor does not.
     void finish(bool success);
     // The run's id ("" when nothing was changed).
     QString id() const;
 
     Status beforeChange(const QString &path, const QString &target, FileChange change) override;
     void afterChange(const QString &path, const QString &target) override;
+    // Starts the sync of the announced files' journal lines before their new bytes are
+    // written (a sync begun later would wait for those bytes too); the writer prepares
+    // meanwhile, and its first commit waits for the sync.
+    Status changesAnnounced() override;
 
 private:
+    struct Folder;  // one backup folder (DZH or TDX) of this run
     struct Entry {
         int number = 0;
         bool kept = false;        // old bytes kept (else the file was created)
         bool sharesBytes = false; // the kept file is a link to the target's current bytes
+        uint64_t line = 0;        // its journal line's number (see queued_)
+        Folder *folder = nullptr;
     };
-    struct Folder;  // one backup folder (DZH or TDX) of this run
     Folder *folderFor(const QString &relative, Status &status);
-    Status appendLine(Folder &folder, const QString &line);
+    // Under mutex_: a line for the folder's journal, written by the next sync; returns its number.
+    uint64_t queueLine(Folder &folder, const QString &line);
+    // Waits until every journal line up to number is on disk, syncing them (with every
+    // line queued by then) itself when no other thread is. toDisk false: the lines are
+    // written out, not synced.
+    Status syncJournal(uint64_t number, bool toDisk = true);
+    // The key of a store file under the root ("" for a file of neither store).
+    QString keyOf(const QString &path, QString *relative = nullptr) const;
 
     QString cwd_;
     QString root_;
@@ -78,9 +105,17 @@ private:
     FileChangeObserver *previous_ = nullptr;
     bool installed_ = false;
     mutable std::mutex mutex_;
+    std::condition_variable synced_;
     QList<Folder *> folders_;
     QHash<QString, Entry> entries_;
+    QHash<QString, QString> keyOfPath_;  // a path as a writer named it: its entry's key
     int next_ = 1;
+    uint64_t queued_ = 0;   // journal lines queued so far (numbered from 1)
+    uint64_t durable_ = 0;  // lines up to this number are on disk
+    bool syncing_ = false;  // a thread is syncing
+    Status journalFailure_; // a sync that failed: every later change fails with it
+    std::thread syncer_;    // the sync started by changesAnnounced
+    bool changedAny_ = false;  // a file was changed
 };
 
 // A run as --list shows it.

@@ -7,7 +7,7 @@
 #include "base/textrules.h"
 #include "store/inputtext.h"
 #include "store/records.h"
-#include "store/series_common.h"
+#include "store/seriescommon.h"
 #include "store/seriesfile.h"
 #include "store/storepaths.h"
 

@@ -8,8 +8,8 @@
 #include "app/tdxpanel.h"
 #include "base/codec.h"
 #include "base/ini.h"
-#include "store/tdx_blocks.h"
-#include "store/tdx_datacfg.h"
+#include "store/tdx/blocks.h"
+#include "store/tdx/datacfg.h"
 #include "../common/screenshots.h"
 
 #include <QApplication>

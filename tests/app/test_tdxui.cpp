@@ -10,10 +10,12 @@
 #include "app/tdxdialogs.h"
 #include "app/tdxpanel.h"
 #include "base/ini.h"
+#include "base/programfiles.h"
 #include "collect/run.h"
-#include "store/tdx_blocks.h"
-#include "store/tdx_datacfg.h"
-#include "store/tdx_signals.h"
+#include "store/backup.h"
+#include "store/tdx/blocks.h"
+#include "store/tdx/datacfg.h"
+#include "store/tdx/signals.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -567,6 +569,49 @@ TEST_F(TdxWindowTest, MenuEntriesCreateDataNumbers)
     ASSERT_EQ(cfg.size(), 120);
     EXPECT_EQ(cfg.mid(60, 5), QByteArray::fromHex("0001000000"));
     EXPECT_EQ(child<QComboBox>(*w, QStringLiteral("数据名"))->count(), 2);
+}
+
+// The panel's writes are runs with a backup under T0002\LumenraBackup: undone newest
+// first, they give back the old bytes of the signal file and the missing datacfg.dat;
+// with 保留次数 0 nothing is kept.
+TEST_F(TdxWindowTest, ThePanelsWritesCanBeUndone)
+{
+    const QString file = tdxFile(QStringLiteral("T0002/signals/signals_user_99/0_300322.dat"));
+    const QByteArray old = QByteArray::fromHex("D2A0330100186346");
+    WriteBytes(file, old);
+    auto w = start();
+    click(*w, QStringLiteral("读取序列"));
+    setPlain(*w, QStringLiteral("Text11"), QStringLiteral("D2A0330100186346D5A0330100002040"));
+    click(*w, QStringLiteral("写入16"));
+    ASSERT_EQ(ReadBytes(file), QByteArray::fromHex("D2A0330100186346D5A0330100002040"));
+
+    auto *list = child<QListWidget>(*w, QStringLiteral("文件列表"));
+    list->addItem(QStringLiteral("【北向资金】D:\\x.txt"));
+    list->setCurrentRow(0);
+    dialogs_.answers = {false};
+    child<QAction>(*child<QMenu>(*w, QStringLiteral("菜单")), QStringLiteral("创建字符数据号"))->trigger();
+    const QString cfg = tdxFile(QStringLiteral("T0002/signals/datacfg.dat"));
+    ASSERT_TRUE(QFileInfo::exists(cfg)) << shownTexts().join(u'\n').toStdString();
+
+    const QList<store::BackupRunInfo> runs = store::ListBackupRuns(tdxRoot());
+    ASSERT_EQ(runs.size(), 2);
+    EXPECT_TRUE(runs[0].folder.contains(QStringLiteral("T0002/LumenraBackup")));
+    store::UndoOutcome undo = store::UndoBackupRun(tdxRoot(), QString(), false, 10);
+    ASSERT_TRUE(undo.status.ok()) << undo.status.message().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(cfg));
+    undo = store::UndoBackupRun(tdxRoot(), runs[1].id, false, 10);
+    ASSERT_TRUE(undo.status.ok()) << undo.status.message().toStdString();
+    EXPECT_EQ(ReadBytes(file), old);
+
+    // Backups off in the settings: the write is made, no run is kept.
+    ASSERT_TRUE(IniWrite(prog() + SettingsFileName(), QStringLiteral("备份"), QStringLiteral("保留次数"),
+                         QStringLiteral("0")).ok());
+    const qsizetype before = store::ListBackupRuns(tdxRoot()).size();
+    click(*w, QStringLiteral("读取序列"));
+    setPlain(*w, QStringLiteral("Text11"), QStringLiteral("D5A0330100002040"));
+    click(*w, QStringLiteral("写入16"));
+    EXPECT_EQ(ReadBytes(file), QByteArray::fromHex("D5A0330100002040"));
+    EXPECT_EQ(store::ListBackupRuns(tdxRoot()).size(), before);
 }
 
 TEST_F(TdxWindowTest, ARootWithoutT0002IsAskedAboutBeforeAnythingIsWritten)

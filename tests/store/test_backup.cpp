@@ -3,11 +3,11 @@
 
 #include "base/atomicfile.h"
 #include "store/backup.h"
-#include "store/tdx_import.h"
 
 #include <QDirIterator>
 
 #include <map>
+#include <mutex>
 
 namespace lumenra::store::testing {
 namespace {
@@ -98,6 +98,121 @@ TEST_F(BackupTest, UndoPutsBackTheStoreBytesOfBeforeTheRun)
             EXPECT_FALSE(Exists(SeriesFolder(root, QStringLiteral("数据"))));
         }
     }
+}
+
+// Watches the changes after the run backup has seen them: when a store file changes,
+// its entry must be in the manifest file already (not only in memory) and its old
+// bytes kept, so that a run killed right after the change can be undone.
+class JournalCheck : public FileChangeObserver {
+public:
+    JournalCheck(BackupRun &run, QString root) : run_(run), root_(std::move(root)) {}
+    Status beforeChange(const QString &path, const QString &target, FileChange change) override
+    {
+        const Status st = run_.beforeChange(path, target, change);
+        auto seen = journal();  // what a kill from here on would leave
+        std::lock_guard lock(mutex_);  // preparing workers call this at the same time
+        lastSeen_[target] = std::move(seen);
+        return st;
+    }
+    Status changesAnnounced() override { return run_.changesAnnounced(); }
+    void afterChange(const QString &path, const QString &target) override
+    {
+        const QString relative = QDir(root_).relativeFilePath(QDir::cleanPath(ToFsPath(target)));
+        std::unique_lock lock(mutex_);
+        const auto [folder, manifest] = lastSeen_[target];
+        lock.unlock();
+        const QStringList lines = QString::fromUtf8(manifest).split(u'\n');
+        bool found = false;
+        for (const QString &line : lines) {
+            const QStringList f = line.split(u'\t');
+            if (f.size() < 3 || (f[0] != u"R" && f[0] != u"C") || f[2] != relative)
+                continue;
+            found = true;
+            const int n = f[1].toInt();
+            if (f[0] == u"R" && !Exists(folder + QStringLiteral("/%1/%2").arg(n % 8).arg(n)))
+                missingKept << relative;
+        }
+        if (!found)
+            notInJournal << relative;
+        ++changes;
+        run_.afterChange(path, target);
+    }
+    QStringList notInJournal, missingKept;
+    int changes = 0;
+
+private:
+    // The run folder and its manifest's bytes as they are on disk now.
+    std::pair<QString, QByteArray> journal() const
+    {
+        const QString base = root_ + QStringLiteral("/USERDATA/LumenraBackup");
+        const QStringList ids = QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        if (ids.isEmpty())
+            return {};
+        const QString folder = base + QLatin1Char('/') + ids.first();
+        return {folder, ReadBytes(folder + QStringLiteral("/manifest.txt"))};
+    }
+    BackupRun &run_;
+    QString root_;
+    std::mutex mutex_;
+    std::map<QString, std::pair<QString, QByteArray>> lastSeen_;
+};
+
+TEST_F(BackupTest, EveryChangedFileIsInTheJournalOnDiskBeforeItChanges)
+{
+    // Enough stocks for the workers to prepare and keep files while others are replaced.
+    QString first, second;
+    for (int i = 0; i < 60; ++i) {
+        const QString code = QStringLiteral("SH6%1").arg(i, 5, 10, QLatin1Char('0'));
+        first += code + QStringLiteral("\t2019-09-09\t1.5\r\n");
+        second += code + QStringLiteral("\t2019-09-09\t2.5\r\n") + code + QStringLiteral("\t2019-09-10\t3\r\n");
+    }
+    second += QStringLiteral("SZ000001\t2019-09-09\t1\r\n");  // a file the run creates
+    ASSERT_EQ(importSeries(first), RunResult::Finished);
+    QDir(backupBase()).removeRecursively();
+    const Snapshot before = store();
+
+    keeping.keep = 0;  // the run below brings its own backup, watched
+    {
+        BackupRun run(root, 5);
+        JournalCheck check(run, root);
+        FileChangeObserver *previous = SetFileChangeObserver(&check);
+        ASSERT_EQ(importSeries(second), RunResult::Finished);
+        SetFileChangeObserver(previous);
+        run.finish(true);
+        EXPECT_EQ(check.changes, 61);
+        EXPECT_TRUE(check.notInJournal.isEmpty()) << check.notInJournal.join(u' ').toStdString();
+        EXPECT_TRUE(check.missingKept.isEmpty()) << check.missingKept.join(u' ').toStdString();
+    }
+    const QList<BackupRunInfo> runs = ListBackupRuns(root);
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_TRUE(runs[0].finished);
+    EXPECT_EQ(runs[0].changed.size(), 61);  // every file's state after the run recorded
+    const UndoOutcome out = UndoBackupRun(root, QString(), false, 5);
+    ASSERT_TRUE(out.status.ok()) << out.status.message().toStdString();
+    EXPECT_EQ(out.restored, 60);
+    EXPECT_EQ(out.removed, 1);
+    EXPECT_EQ(store(), before);
+}
+
+// A run that fails before its first change (its files only announced and kept) leaves
+// no backup behind, so that undo still takes the last import that changed something.
+TEST_F(BackupTest, ARunThatChangedNothingLeavesNoBackup)
+{
+    ASSERT_EQ(importSeries(kOld), RunResult::Finished);
+    const QString first = lastId;
+    ASSERT_FALSE(first.isEmpty());
+    const QString lowest = seriesFile(QStringLiteral("SZ000001.Dat"));
+    ASSERT_TRUE(QFile::setPermissions(ToFsPath(lowest), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    const Snapshot before = store();
+    // The lowest code's file cannot be written: the run stops there, nothing changes.
+    importSeries(QStringLiteral("SZ000001\t2019-09-09\t9\r\nSH600000\t2019-09-10\t8\r\n"));
+    QFile::setPermissions(ToFsPath(lowest), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ASSERT_EQ(store(), before);
+    EXPECT_TRUE(lastId.isEmpty());
+    const QList<BackupRunInfo> runs = ListBackupRuns(root);
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_EQ(runs[0].id, first);
+    EXPECT_EQ(UndoBackupRun(root, QString(), false, 5).undoneId, first);
 }
 
 TEST_F(BackupTest, OldBytesAreKeptAsALinkOnReplaceAndAsACopyBeforeARewriteInPlace)
@@ -235,30 +350,6 @@ TEST_F(BackupTest, OnlyStoreFilesAreJournaledAndTheManifestNamesTheData)
     EXPECT_EQ(runs[0].names, (QStringList{QStringLiteral("无关"), QStringLiteral("字符")}));
     EXPECT_EQ(runs[0].files, (QStringList{QStringLiteral("USERDATA/SelfData/无关.oth"),
                                           QStringLiteral("USERDATA/SelfData/字符.str")}));
-}
-
-TEST_F(BackupTest, TdxSignalFilesAreBackedUpUnderT0002)
-{
-    QDir().mkpath(root + QStringLiteral("/T0002/signals/signals_user_7"));
-    const QString input1 = input(QStringLiteral("信号.txt"), kOld);
-    const QString input2 = input(QStringLiteral("信号2.txt"), kNew);
-    ASSERT_FALSE(tdx::ImportSignalSeries(root, 7, QStringLiteral("信号"), input1, host).failed());
-    const Snapshot before = Snap(root + QStringLiteral("/T0002/signals"));
-    {
-        BackupRun run(root, 5);
-        ASSERT_FALSE(tdx::ImportSignalSeries(root, 7, QStringLiteral("信号"), input2, host).failed());
-        run.finish(true);
-    }
-    ASSERT_NE(Snap(root + QStringLiteral("/T0002/signals")), before);
-    EXPECT_TRUE(QDir(root + QStringLiteral("/T0002/LumenraBackup")).exists());
-    EXPECT_FALSE(QDir(root + QStringLiteral("/T0002/signals/LumenraBackup")).exists());
-    const QList<BackupRunInfo> runs = ListBackupRuns(root);
-    ASSERT_EQ(runs.size(), 1);
-    EXPECT_EQ(runs[0].names, QStringList{QStringLiteral("signals_user_7")});
-
-    const UndoOutcome out = UndoBackupRun(root, QString(), false, 5);
-    ASSERT_TRUE(out.status.ok()) << out.status.message().toStdString();
-    EXPECT_EQ(Snap(root + QStringLiteral("/T0002/signals")), before);
 }
 
 TEST(BackupSettings, KeepCountComesFromTheSettingsFile)

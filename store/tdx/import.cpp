@@ -1,4 +1,4 @@
-#include "store/tdx_import.h"
+#include "store/tdx/import.h"
 
 #include "base/atomicfile.h"
 #include "base/textfile.h"
@@ -11,9 +11,9 @@
 #include "store/market.h"
 #include "store/seriesfile.h"
 #include "store/storepaths.h"
-#include "store/series_common.h"
-#include "store/tdx_files.h"
-#include "store/tdx_signals.h"
+#include "store/seriescommon.h"
+#include "store/tdx/files.h"
+#include "store/tdx/signals.h"
 
 #include <QDir>
 
@@ -119,6 +119,16 @@ ImportOutcome ImportSignalSeries(const QString &root, int number, const QString 
     sink.setBarMax(Bar::File, int(std::min<size_t>(lines.size(), INT32_MAX)));
     sink.setBarText(Bar::File, QStringLiteral("更新数据。。。"));
 
+    // With a run backup watching, every stock file is announced first, so that the
+    // journal goes to disk in one sync rather than in one per file.
+    if (FileChangesObserved()) {
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (i == 0 || lines[i].code != lines[i - 1].code)
+                // A refusal comes again when the file is written, and fails it there.
+                (void)NoteBeforeChange(folder + QDir::separator() + SignalFileName(lines[i].code), FileChange::Prepare);
+        if (const Status st = NoteChangesAnnounced(); !st.ok())
+            return run.fail(UnwritableFileDetail(st.detail()));
+    }
     qsizetype filesWritten = 0, newRecords = 0, replacedRecords = 0;
     for (size_t from = 0; from < lines.size();) {
         size_t to = from;

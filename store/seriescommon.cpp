@@ -1,4 +1,4 @@
-#include "store/series_common.h"
+#include "store/seriescommon.h"
 
 #include "base/calendar.h"
 #include "base/codec.h"

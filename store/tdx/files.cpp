@@ -1,4 +1,4 @@
-#include "store/tdx_files.h"
+#include "store/tdx/files.h"
 
 #include "store/market.h"
 
@@ -150,7 +150,10 @@ Status PutBytesAt(const QString &path, QByteArrayView bytes, qint64 position)
         const int closed = file.close();
         if (err == 0)
             err = closed;
-        return err == 0 ? Status::Ok() : FileError(context, path, err);
+        if (err != 0)
+            return FileError(context, path, err);
+        NoteAfterChange(path);  // the run backup records the file's new state
+        return Status::Ok();
     }
     QFile file(ToFsPath(path));
     if (!file.open(QIODevice::ReadWrite))

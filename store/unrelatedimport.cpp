@@ -5,7 +5,7 @@
 #include "base/textrules.h"
 #include "store/importers.h"
 #include "store/logtexts.h"
-#include "store/series_common.h"
+#include "store/seriescommon.h"
 #include "store/seriesfile.h"
 #include "store/storepaths.h"
 

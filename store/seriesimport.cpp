@@ -18,7 +18,7 @@
 #include "store/importers.h"
 #include "store/inputtext.h"
 #include "store/logtexts.h"
-#include "store/series_common.h"
+#include "store/seriescommon.h"
 #include "store/seriesfile.h"
 #include "store/storepaths.h"
 
@@ -307,7 +307,10 @@ struct Grouped {
 // Group: the parsed entries grouped by code number, each code's entries in input order;
 // the chunks' counts of invalid dates, skipped lines and a skipped header go to run.
 // The parsed chunks are given back on the way.
-Grouped GroupByCode(std::vector<ParsedChunk> &parsed, SeriesImport &run, int bucketCount, int workers)
+// announceIn: the data folder whose stock files are announced to the file-change
+// observer as each bucket is grouped (nullptr: none).
+Grouped GroupByCode(std::vector<ParsedChunk> &parsed, SeriesImport &run, int bucketCount, int workers,
+                    const QString *announceIn)
 {
     // The buckets at the same time on the workers, each into its own stretch of the
     // grouped entries.
@@ -342,6 +345,13 @@ Grouped GroupByCode(std::vector<ParsedChunk> &parsed, SeriesImport &run, int buc
                 c.buckets[size_t(b)] = {};
             }
             bucketStocks[size_t(b)] = std::move(groups.stocks());
+            // With a run backup watching, the stock files are announced here: their old
+            // versions are kept while other buckets are grouped, and the journal then goes
+            // to disk in one sync before the first file is replaced.
+            if (announceIn)
+                for (const CodeGroups::Stock &stock : bucketStocks[size_t(b)])
+                    // A refusal comes again when the file is prepared, and fails it there.
+                    (void)NoteBeforeChange(*announceIn + SeriesFileName(stock.code), FileChange::Prepare);
         },
         [] { return true; });
     parsed = {};
@@ -506,7 +516,14 @@ ImportOutcome 序列导入(const QString &root, const QString &name, const QStri
 
     sink.setBarMax(Bar::File, kMaxCodeNumber);
     sink.setBarText(Bar::File, QStringLiteral("更新数据。。。"));
-    const Grouped grouped = GroupByCode(std::get<std::vector<ParsedChunk>>(parsed), run, bucketCount, workers);
+    const bool observed = FileChangesObserved();
+    const Grouped grouped = GroupByCode(std::get<std::vector<ParsedChunk>>(parsed), run, bucketCount, workers,
+                                        observed ? &folder : nullptr);
+    // What the run backup noted of the announced files goes to disk before any new bytes.
+    if (observed) {
+        if (const Status st = NoteChangesAnnounced(); !st.ok())
+            return run.fail(UnwritableFileDetail(st.detail()));
+    }
 
     const Rewritten done = RewriteStocks(folder, grouped.stocks, grouped.entries.get(), sink, options, workers);
     if (done.failure)

@@ -1,12 +1,12 @@
 
-#include "store/tdx_datacfg.h"
+#include "store/tdx/datacfg.h"
 
 #include "base/atomicfile.h"
 #include "base/codec.h"
 #include "base/fspath.h"
 #include "base/platform/files.h"
 #include "base/textfile.h"
-#include "store/tdx_files.h"
+#include "store/tdx/files.h"
 #include "store/recordcoding.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 
-#include "store/tdx_blocks.h"
+#include "store/tdx/blocks.h"
 
 #include "base/codec.h"
 #include "base/textfile.h"
-#include "store/tdx_files.h"
+#include "store/tdx/files.h"
 #include "store/recordcoding.h"
 
 #include <QDir>

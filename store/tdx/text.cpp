@@ -1,4 +1,4 @@
-#include "store/tdx_text.h"
+#include "store/tdx/text.h"
 
 #include "base/codec.h"
 #include "base/numtext.h"

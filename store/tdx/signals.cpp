@@ -1,11 +1,11 @@
 
-#include "store/tdx_signals.h"
+#include "store/tdx/signals.h"
 
 #include "base/atomicfile.h"
 #include "base/calendar.h"
 #include "base/textfile.h"
 #include "base/textrules.h"
-#include "store/tdx_text.h"
+#include "store/tdx/text.h"
 #include "store/recordcoding.h"
 
 #include <QHash>
