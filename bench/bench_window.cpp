@@ -304,11 +304,10 @@ void TestImportGroup(const fs::path &scratch, int items, int reps)
         Spin(20);
     };
 
-    // The run ends when Text1 shows the source (the box may build its text aside and take
-    // it a few event-loop passes after the count) and has painted it.
-    app::SourceBox *text1 = ui->recordPanel()->ui.Text1;
+    // The run ends when Text1 shows the cut source and has painted it.
+    app::SourceView *text1 = ui->recordPanel()->ui.Text1;
     auto waitForSource = [&] {
-        Spin(60000, [&] { return !text1->pending(); });
+        Spin(60000, [&] { return text1->text().size() == ui->engine().state().sourceView.size(); });
         QCoreApplication::processEvents();
     };
 

@@ -57,15 +57,26 @@ void ClearResults(ExtractionDisplay &display, TestImportHost &host)
 // The markers and the whole-content filter run once over a page: a source prepared
 // under this rule stays as it is, one prepared under another rule is prepared again
 // from its pages, and any other source is the page itself. A page the filter could not
-// finish is no page to take records from: the source is emptied.
-Status PrepareSource(const RuleRecord &rule, CollectionState &state, const text::Clock &clock)
+// finish is no page to take records from: the source is emptied (OutOfRange). The host
+// may run the work aside: a window gone meanwhile, or another source loaded meanwhile,
+// ends the import (Cancelled) with the state as it is.
+Status PrepareSource(const RuleRecord &rule, CollectionState &state, const text::Clock &clock, TestImportHost &host)
 {
     QString &source = state.currentSource;
     const QString key = collect::PreparationKey(rule);
     if (state.sourceIsPrepared() && state.preparedFor == key)
         return Status::Ok();
     QStringList raw = state.sourceIsPrepared() ? state.pages : QStringList{source};
-    Result<QString> prepared = collect::PreparePages(raw, rule, clock);
+    // The work gets copies: window events let through meanwhile may change the rule.
+    const QString taken = source;
+    std::optional<Result<QString>> ready =
+        host.prepare([raw, copy = rule, clock] { return collect::PreparePages(raw, copy, clock); });
+    if (!ready)
+        return Status::Cancelled(kTestImportContext, QStringLiteral("the window went away while the source was prepared"));
+    // Another source loaded meanwhile is the one to show: this import is over.
+    if (state.currentSource.constData() != taken.constData() || state.currentSource.size() != taken.size())
+        return Status::Cancelled(kTestImportContext, QStringLiteral("another source was loaded meanwhile"));
+    Result<QString> prepared = std::move(*ready);
     if (!prepared.ok()) {
         source.clear();
         state.sourceView.clear();
@@ -214,7 +225,9 @@ Status TestImport(RuleRecord &rule, CollectionState &state, const store::DataIte
 
     ClearResults(display, host);
     state.preValue = CutBetween(state.preSource, rule.preStart, rule.preEnd, false, false);
-    if (Status prepared = PrepareSource(rule, state, context.clock); !prepared.ok()) {
+    if (Status prepared = PrepareSource(rule, state, context.clock, host); !prepared.ok()) {
+        if (prepared.IsCancelled())
+            return prepared;
         host.sourceCut();
         return fail(std::move(prepared));
     }
@@ -231,8 +244,16 @@ Status TestImport(RuleRecord &rule, CollectionState &state, const store::DataIte
         // the text the views point into, since window events may replace the state's.
         const QString walked = source;
         ItemWalk walk(rule, state, dataItems, context.clock, display);
+        // The list items are found one at a time: no list of every item is held, and the
+        // first one is handled (and window events let through) without a pass over the
+        // whole source first.
+        const QStringView whole(walked);
+        const QString listSeparator = rule.listSeparator;
         qsizetype itemNumber = 1;
-        for (QStringView item : SplitViews(walked, rule.listSeparator)) {
+        for (qsizetype from = 0; from >= 0;) {
+            const qsizetype at = whole.indexOf(listSeparator, from, Qt::CaseSensitive);
+            const QStringView item = at < 0 ? whole.mid(from) : whole.mid(from, at - from);
+            from = at < 0 ? -1 : at + listSeparator.size();
             walk.take(item);
             countCaption();
             if (finalBudget.stopped())

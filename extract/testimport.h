@@ -11,6 +11,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+
 namespace lumenra::extract {
 
 // What the test import needs from its caller: message boxes, the operation log, a view
@@ -23,6 +26,10 @@ public:
     virtual void logFailureLine(const QString &line) = 0;   // inserted at the top of 任务完成度
     virtual void sourceCut() {}                             // Text1 now shows the cut source
     virtual void recordsCleared() {}                        // List2 emptied
+    // Runs work, the cut and filter of the source (which reads only its own copies), and
+    // gives its result; a caller may run it aside and let window events through meanwhile.
+    // Nothing: the window went away meanwhile and the import stops.
+    virtual std::optional<Result<QString>> prepare(const std::function<Result<QString>()> &work) { return work(); }
     // After every list item; records holds every line so far. False stops the import
     // (the window has gone).
     virtual bool itemDone(const QStringList &records) { (void)records; return true; }
@@ -42,7 +49,8 @@ inline const QString kTestImportContext = QStringLiteral("测试导入");
 //   OutOfRange     the filter or the final lists reached a limit of their cleaning
 //                  budget (too large a text, too long a time); the detail is the message
 //                  shown, and the records are incomplete;
-//   Cancelled      the host stopped the import (the window has gone).
+//   Cancelled      the host stopped the import: the window has gone, or another source
+//                  was loaded while the source was prepared aside (that one stays).
 // Every refusal and limit shows its detail and logs TestImportFailureLine.
 [[nodiscard]] Status TestImport(collect::RuleRecord &rule, collect::CollectionState &state,
                                 const store::DataItemList &dataItems, const ExtractContext &context,

@@ -6,6 +6,7 @@
 #include "app/inputlists.h"
 #include "app/messageboxes.h"
 #include "app/screenplace.h"
+#include "app/sourceview.h"
 #include "base/fspath.h"
 #include "base/ini.h"
 #include "base/numtext.h"
@@ -28,7 +29,14 @@
 #include <QVBoxLayout>
 #include <QTimer>
 
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace lumenra::app {
 
@@ -52,6 +60,8 @@ constexpr int kColumnHeight = 684;
 constexpr int kRuleFolderDepth = 8;
 // How often the record list catches up during a test import.
 constexpr int kRecordRefreshMs = 100;
+// Sources from this length on are cut and filtered on a worker thread by the test import.
+constexpr qsizetype kPrepareAsideFrom = qsizetype(1) << 20;
 
 // Multi-line values shown in a text box: the box keeps one line break per line (CR LF
 // and a lone CR become LF). One pass: QString::replace moves the rest of the text once
@@ -206,6 +216,37 @@ void SetPlain(QPlainTextEdit *box, const QString &raw)
         ShowRaw(box, raw, display);
 }
 
+// Text1 holds the source itself, line breaks as they are: it takes a new value only when
+// the value changed since it was last shown, so what the user typed stays until then.
+void SetPlain(SourceView *box, const QString &raw)
+{
+    const QVariant last = box->property(kShownValue);
+    if (last.isValid()) {
+        const QString previous = last.toString();
+        if ((previous.constData() == raw.constData() && previous.size() == raw.size()) || previous == raw)
+            return;
+    }
+    box->setText(raw);
+    box->setProperty(kShownValue, raw);
+}
+
+// Selects the next occurrence of what after the selection of the box. A match that begins
+// or ends inside a CR LF takes the whole line break, as the box shows it as one.
+bool FindInView(SourceView *box, const QString &what)
+{
+    const QString &text = box->text();
+    qsizetype at = text.indexOf(what, box->selectionEnd(), Qt::CaseSensitive);
+    if (at < 0)
+        return false;
+    qsizetype end = at + what.size();
+    if (at > 0 && text.at(at) == u'\n' && text.at(at - 1) == u'\r')
+        --at;
+    if (end < text.size() && text.at(end) == u'\n' && text.at(end - 1) == u'\r')
+        ++end;
+    box->setSelection(at, end);
+    return true;
+}
+
 void SetLine(QLineEdit *box, const QString &text)
 {
     if (box->text() != text)
@@ -222,16 +263,65 @@ bool SameItems(const std::vector<store::DataItem> &a, const std::vector<store::D
     return true;
 }
 
+// One worker thread for the program's whole life, never ended: the cleaning code keeps
+// per-thread caches, and a thread that ends runs their destructors, which the MinGW
+// runtime does not reliably survive (it hung a thread's exit). Leaked on purpose; the
+// process takes it down.
+class AsideWorker {
+public:
+    static AsideWorker &instance()
+    {
+        static AsideWorker *const worker = new AsideWorker;
+        return *worker;
+    }
+    std::future<Result<QString>> run(std::function<Result<QString>()> work)
+    {
+        auto task = std::make_shared<std::packaged_task<Result<QString>()>>(std::move(work));
+        std::future<Result<QString>> done = task->get_future();
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            jobs_.push_back([task] { (*task)(); });
+        }
+        wake_.notify_one();
+        return done;
+    }
+
+private:
+    AsideWorker()
+    {
+        std::thread([this] {
+            for (;;) {
+                std::function<void()> job;
+                {
+                    std::unique_lock<std::mutex> lock(mutex_);
+                    wake_.wait(lock, [this] { return !jobs_.empty(); });
+                    job = std::move(jobs_.front());
+                    jobs_.pop_front();
+                }
+                job();
+            }
+        }).detach();
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+};
+
 class AppTestImportHost : public extract::TestImportHost {
 public:
     std::function<void(const QString &)> message, log;
     std::function<void()> cut, cleared;
     std::function<bool(const QStringList &)> done;
+    std::function<std::optional<Result<QString>>(const std::function<Result<QString>()> &)> aside;
     void showMessage(const QString &text) override { message(text); }
     void logFailureLine(const QString &line) override { log(line); }
     void sourceCut() override { cut(); }
     void recordsCleared() override { cleared(); }
     bool itemDone(const QStringList &records) override { return done(records); }
+    std::optional<Result<QString>> prepare(const std::function<Result<QString>()> &work) override
+    {
+        return aside(work);
+    }
 };
 
 }  // namespace
@@ -553,13 +643,13 @@ void CollectUi::connectExtraction()
         if (!showing_)
             engine_->state().dataSource = t;
     });
-    connect(r.Text1, &SourceBox::doubleClicked, this, &CollectUi::openViewer);
+    connect(r.Text1, &SourceView::doubleClicked, this, &CollectUi::openViewer);
     // Ctrl+F when F goes down with Ctrl held, whichever key is released first.
-    connect(r.Text1, &SourceBox::keyPressed, this, [this](int key, Qt::KeyboardModifiers mods) {
+    connect(r.Text1, &SourceView::keyPressed, this, [this](int key, Qt::KeyboardModifiers mods) {
         if (key == Qt::Key_F && mods == Qt::ControlModifier)
             findInSource();
     });
-    connect(r.Text1, &SourceBox::keyReleased, this, [this](int key, Qt::KeyboardModifiers) {
+    connect(r.Text1, &SourceView::keyReleased, this, [this](int key, Qt::KeyboardModifiers) {
         if (key == Qt::Key_F3)
             findNextInSource();
     });
@@ -767,21 +857,40 @@ void CollectUi::testImport()
         // Text1 is emptied and shows the cut source, even where the user had typed.
         showing_ = true;
         records_->ui.Text1->setProperty(kShownValue, QVariant());
-        records_->ui.Text1->clearAside();
+        records_->ui.Text1->clear();
         showState();
         showing_ = false;
     };
     host.cleared = [&] { recordModel_->reset(); };
+    // A long source is cut and filtered on a worker thread while the window answers.
+    host.aside = [&](const std::function<Result<QString>()> &work) -> std::optional<Result<QString>> {
+        if (state.currentSource.size() < kPrepareAsideFrom)
+            return work();
+        std::future<Result<QString>> running = AsideWorker::instance().run(work);
+        do {
+            QCoreApplication::processEvents();
+            if (window.isNull() || self.isNull()) {
+                running.wait();  // the work is not left running over what it was given
+                return std::nullopt;
+            }
+        } while (running.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready);
+        return running.get();
+    };
     // Window events are let through between list items, at most once a millisecond: the
     // window answers as promptly, and a long source does not pay for an event-loop pass
     // per item.
-    QElapsedTimer sinceEvents;
+    // The count is shown as often as the record list catches up, not at every pass: each
+    // new caption is a repaint.
+    QElapsedTimer sinceEvents, sinceCount;
     sinceEvents.start();
     host.done = [&](const QStringList &) {
         if (sinceEvents.elapsed() < 1)
             return true;
         syncRecords(false);
-        records_->ui.Label11->setText(display_.countCaption);
+        if (!sinceCount.isValid() || sinceCount.elapsed() >= kRecordRefreshMs) {
+            records_->ui.Label11->setText(display_.countCaption);
+            sinceCount.start();
+        }
         QCoreApplication::processEvents();
         sinceEvents.start();
         return !window.isNull() && !self.isNull();
@@ -1010,7 +1119,7 @@ void CollectUi::findNextInSource()
 {
     if (lastSearch_.isEmpty())
         return;
-    if (!findIn(records_->ui.Text1, lastSearch_))
+    if (!FindInView(records_->ui.Text1, lastSearch_))
         showMessage(kNotFound, MessageIcon::Information);
 }
 
@@ -1291,7 +1400,7 @@ void CollectUi::openViewer()
     setViewerBox(0, text1Raw());
 }
 
-QString CollectUi::text1Raw() const { return BoxRaw(records_->ui.Text1, engine_->state().sourceView); }
+QString CollectUi::text1Raw() const { return records_->ui.Text1->text(); }
 
 QString CollectUi::viewerBoxText(int box) const
 {

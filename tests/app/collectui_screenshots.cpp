@@ -32,9 +32,13 @@ bool Save(QWidget &w, const QString &path) { return lumenra::testing::SavePictur
 int main(int argc, char **argv)
 {
     // The smallest screen advanced mode has to fit: 1366x768, less a 40-pixel task bar
-    // that the offscreen platform does not have.
+    // that the offscreen platform does not have; another size as a second argument (WxH).
+    QSize screen(1366, 768);
+    if (argc > 2)
+        if (const QStringList wh = QString::fromLocal8Bit(argv[2]).split(u'x'); wh.size() == 2)
+            screen = QSize(wh[0].toInt(), wh[1].toInt());
     QTemporaryDir screenConfig;
-    lumenra::testing::UseOffscreenScreen(screenConfig.path(), 1366, 768, 1.0);
+    lumenra::testing::UseOffscreenScreen(screenConfig.path(), screen.width(), screen.height(), 1.0);
     QApplication app(argc, argv);
     const QString out = lumenra::testing::OutputFolder(argc, argv);
     using namespace lumenra;
@@ -75,7 +79,7 @@ int main(int argc, char **argv)
     QTest::qWait(200);
     // Advanced mode as the screen shows it: the main window with the collection and TDX
     // tool windows beside it.
-    ok &= lumenra::testing::SaveScreenPicture({&w, ui->toolWindow(), w.tdxPanel()}, QSize(1366, 768),
+    ok &= lumenra::testing::SaveScreenPicture({&w, ui->toolWindow(), w.tdxPanel()}, screen,
                                               out + QStringLiteral("/collect-advanced.png"));
     ok &= Save(*ui->toolWindow(), out + QStringLiteral("/collect-tools.png"));
 

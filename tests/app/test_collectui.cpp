@@ -438,7 +438,7 @@ TEST_F(CollectUiTest, CtrlFWhicheverKeyIsReleasedFirst)
 {
     start();
     loadSource(QStringLiteral("abc"));
-    SourceBox *text1 = rec().Text1;
+    SourceView *text1 = rec().Text1;
     inputs.answers = {std::nullopt, std::nullopt};
     QTest::keyPress(text1, Qt::Key_F, Qt::ControlModifier);
     QTest::keyRelease(text1, Qt::Key_Control, Qt::ControlModifier);
@@ -508,7 +508,7 @@ TEST_F(CollectUiTest, TestImportFillsTheRecordListAndCount)
     ui->testImport();
     EXPECT_EQ(recordRows(), (QStringList{QStringLiteral("600000|20190909,12.5|"), QStringLiteral("000001|20190909,1234|")}));
     EXPECT_EQ(rec().Label11->text(), QStringLiteral("2共计条数"));
-    EXPECT_EQ(rec().Text1->toPlainText(), QStringLiteral("代码|日期|数值\n600000|2019-09-09|12.5\nsz000001|1567987200|1,234\n"));
+    EXPECT_EQ(rec().Text1->text(), kSource);
     EXPECT_EQ(ui->display().testRow, 1);
 
     // A refusal: message, then the failure line at the top of the operation log.
@@ -525,13 +525,14 @@ TEST_F(CollectUiTest, AnEditOfTheSourceBoxStaysUntilTheSourceChanges)
 {
     start();
     loadSource(kSource);
-    rec().Text1->setPlainText(QStringLiteral("typed by hand"));
+    rec().Text1->selectAll();
+    rec().Text1->insertText(QStringLiteral("typed by hand"));
     ui->setSequenceNumber(SequenceField::Value, QStringLiteral("2"));  // any refresh
-    EXPECT_EQ(rec().Text1->toPlainText(), QStringLiteral("typed by hand"));
+    EXPECT_EQ(rec().Text1->text(), QStringLiteral("typed by hand"));
     // The checks and the import read the source, never the box.
     ui->testImport();
     EXPECT_EQ(recordRows().size(), 2);
-    EXPECT_TRUE(rec().Text1->toPlainText().startsWith(QStringLiteral("代码|日期|数值\n600000|")));
+    EXPECT_TRUE(rec().Text1->text().startsWith(QStringLiteral("代码|日期|数值\r\n600000|")));
 }
 
 TEST_F(CollectUiTest, SecondStartDuringATestImportIsRefused)
@@ -1147,9 +1148,9 @@ TEST_F(CollectUiTest, ViewerWorksOnWhatTheBoxesHold)
     start();
     w->show();
     loadSource(QStringLiteral("<t>a|b\r\nc|d</t>"));
-    SourceBox *text1 = rec().Text1;
+    SourceView *text1 = rec().Text1;
     text1->setFocus();
-    text1->moveCursor(QTextCursor::End);
+    text1->setCursorPosition(text1->text().size());
     QTest::keyClicks(text1, QStringLiteral("XY"));
     ui->openViewer();
     Form5Window *v = ui->form5();
@@ -1188,8 +1189,8 @@ TEST_F(CollectUiTest, ViewerWorksOnWhatTheBoxesHold)
     EXPECT_EQ(b->textCursor().selectionEnd(), 7);
 }
 
-// Text1 shows one line break for each CR LF, lone CR or lone LF of the source, and what
-// is typed at its end keeps the source's own breaks before it.
+// Text1 holds the source as it is and shows one line break for each CR LF, lone CR or
+// lone LF of it; what is typed at its end keeps the source's own breaks before it.
 TEST_F(CollectUiTest, SourceBoxShowsEachLineBreakOnce)
 {
     struct Row {
@@ -1205,14 +1206,15 @@ TEST_F(CollectUiTest, SourceBoxShowsEachLineBreakOnce)
     };
     start();
     w->show();
-    SourceBox *text1 = rec().Text1;
+    SourceView *text1 = rec().Text1;
     for (const Row &row : rows) {
         SCOPED_TRACE(row.raw.toStdString());
         ui->engine().state().sourceView = row.raw;
         ui->refresh();
-        EXPECT_EQ(text1->toPlainText(), row.shown);
+        EXPECT_EQ(text1->text(), row.raw);
+        EXPECT_EQ(text1->lineCount(), row.shown.count(u'\n') + 1);
         text1->setFocus();
-        text1->moveCursor(QTextCursor::End);
+        QTest::keyClick(text1, Qt::Key_End, Qt::ControlModifier);
         QTest::keyClicks(text1, QStringLiteral("XY"));
         ui->openViewer();
         EXPECT_EQ(ui->viewerBoxText(0), row.raw + QStringLiteral("XY"));
@@ -1234,9 +1236,9 @@ QString LongSource(const QString &line)
     return line.repeated(times);
 }
 
-// A long source goes into Text1 as a short one does: the same text, character for character,
-// the same raw text back (what the viewer and the checks read), the box's own settings; the
-// characters a document turns into paragraph breaks included.
+// A long source goes into Text1 as a short one does: the same text, character for character
+// (the very string of the engine, not a copy), the same raw text back (what the viewer and
+// the checks read); characters a document would turn into paragraph breaks included.
 TEST_F(CollectUiTest, ALongSourceIsShownAsAShortOneIs)
 {
     const QString filler(60, u'x');
@@ -1249,74 +1251,51 @@ TEST_F(CollectUiTest, ALongSourceIsShownAsAShortOneIs)
     };
     start();
     w->show();
-    SourceBox *text1 = rec().Text1;
-    const QFont font = text1->document()->defaultFont();
-    const QTextOption::WrapMode wrap = text1->document()->defaultTextOption().wrapMode();
-    const bool undo = text1->document()->isUndoRedoEnabled();
+    SourceView *text1 = rec().Text1;
     for (const QString &raw : rows) {
         SCOPED_TRACE(raw.left(12).toStdString());
-        QPlainTextEdit reference;
-        reference.setPlainText(ShownForm(raw));
         ui->engine().state().sourceView = raw;
         ui->refresh();
-        // The box takes the text built aside at an event-loop pass of its own.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !text1->pending(); }, 10000));
-        EXPECT_EQ(text1->document()->toRawText(), reference.document()->toRawText());
-        EXPECT_EQ(text1->document()->blockCount(), reference.document()->blockCount());
-        EXPECT_EQ(text1->document()->defaultFont(), font);
-        EXPECT_EQ(text1->document()->defaultTextOption().wrapMode(), wrap);
-        EXPECT_EQ(text1->document()->isUndoRedoEnabled(), undo);
-        EXPECT_FALSE(text1->document()->isModified());
-        EXPECT_EQ(text1->textCursor().position(), 0);
+        EXPECT_EQ(text1->text().constData(), raw.constData());
+        EXPECT_EQ(text1->lineCount(), ShownForm(raw).count(u'\n') + 1);
+        EXPECT_EQ(text1->position(), 0);
+        EXPECT_FALSE(text1->isReadOnly());
         ui->openViewer();
         EXPECT_EQ(ui->viewerBoxText(0), raw);
     }
 }
 
-// While the text of Text1 is still being built, whatever reads or edits the box waits for
-// it: typing, find, the viewer; a newer source replaces one not yet shown; closing the
-// window does not wait for the box.
-TEST_F(CollectUiTest, TheSourceBoxIsWholeForWhateverUsesItWhileItsTextIsBuilt)
+// A long source in Text1 answers at once whatever uses it: typing at its end, find, the
+// viewer, a newer source over it, and a test import twice (the second on the cut text).
+TEST_F(CollectUiTest, ALongSourceBoxTakesTypingFindTheViewerAndTestImports)
 {
     start();
     w->show();
-    SourceBox *text1 = rec().Text1;
+    SourceView *text1 = rec().Text1;
     const QString raw = LongSource(QStringLiteral("600000|2019-09-09|12.5\r\n")) + QStringLiteral("needle|end");
 
     // Typing at the end.
     ui->engine().state().sourceView = raw;
     ui->refresh();
-    ASSERT_TRUE(text1->pending());
     text1->setFocus();
     QTest::keyClick(text1, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClicks(text1, QStringLiteral("XY"));
-    EXPECT_FALSE(text1->pending());
     ui->openViewer();
     EXPECT_EQ(ui->viewerBoxText(0), raw + QStringLiteral("XY"));
 
-    // Find, from the start of a newer source shown over one still being built.
+    // Find, from the start of a newer source shown over an older one.
     const QString older = LongSource(QStringLiteral("older line\r\n"));
     ui->engine().state().sourceView = older;
     ui->refresh();
     ui->engine().state().sourceView = raw;
     ui->refresh();
-    ASSERT_TRUE(text1->pending());
     inputs.answers = {QStringLiteral("needle")};
     ui->findInSource();
     EXPECT_TRUE(messages.shown.empty());
-    EXPECT_EQ(text1->textCursor().selectedText(), QStringLiteral("needle"));
-    EXPECT_EQ(text1->textCursor().selectionStart(), ShownForm(raw).indexOf(QStringLiteral("needle")));
-    // The older text, built meanwhile, never comes in after the newer one.
-    QTest::qWait(200);
-    EXPECT_FALSE(text1->document()->toPlainText().contains(QStringLiteral("older line")));
-
-    // The viewer reads the box as it will show.
-    ui->engine().state().sourceView = older;
-    ui->refresh();
-    ASSERT_TRUE(text1->pending());
-    ui->openViewer();
-    EXPECT_EQ(ui->viewerBoxText(0), older);
-    EXPECT_FALSE(text1->pending());
+    EXPECT_EQ(text1->selectedText(), QStringLiteral("needle"));
+    EXPECT_EQ(text1->selectionStart(), raw.indexOf(QStringLiteral("needle")));
+    EXPECT_EQ(text1->lineAt(text1->position()), text1->lineCount() - 1);
+    EXPECT_FALSE(text1->text().contains(QStringLiteral("older line")));
 
     // A test import, twice: the box is emptied of the long text shown and takes it again.
     const QString lines = LongSource(QStringLiteral("600000|2019-09-09|12.5\r\n"));
@@ -1325,29 +1304,48 @@ TEST_F(CollectUiTest, TheSourceBoxIsWholeForWhateverUsesItWhileItsTextIsBuilt)
         SCOPED_TRACE(run);
         ui->testImport();
         EXPECT_EQ(ui->recordModel()->rowCount(), lines.count(QStringLiteral("\r\n")));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !text1->pending(); }, 10000));
-        EXPECT_EQ(text1->document()->toRawText(), ShownForm(ui->engine().state().sourceView).replace(u'\n', QChar::ParagraphSeparator));
+        EXPECT_EQ(text1->text(), ui->engine().state().sourceView);
+        EXPECT_EQ(rec().Label1_15->text(), QStringLiteral("上框为过滤后数据源源码 长度") + QString::number(text1->text().size()));
     }
-
-    ui->engine().state().sourceView = raw;
-    ui->refresh();
-    ASSERT_TRUE(text1->pending());
     w.reset();
     ui = nullptr;
+}
+
+// A long source is cut and filtered on a worker thread: the window answers before the cut
+// source is shown, and the import then goes on with it as it would have.
+TEST_F(CollectUiTest, ALongSourceIsCutAsideWhileTheWindowAnswers)
+{
+    start();
+    w->show();
+    const QString lines = LongSource(QStringLiteral("600000|2019-09-09|12.5\r\n"));
+    loadSource(QStringLiteral("<t>代码|日期|数值\r\n") + lines);
+    ui->engine().rule().startMarker = QStringLiteral("<t>");
+    const QString before = ui->engine().state().currentSource;
+    bool answered = false, beforeTheCut = false;
+    QTimer::singleShot(0, ui, [&] {
+        answered = true;
+        beforeTheCut = ui->engine().state().sourceView.startsWith(QStringLiteral("<t>"));
+    });
+    ui->testImport();
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(beforeTheCut);
+    EXPECT_EQ(ui->engine().state().currentSource, before.mid(3));
+    EXPECT_EQ(rec().Text1->text(), before.mid(3));
+    EXPECT_EQ(ui->recordModel()->rowCount(), lines.count(QStringLiteral("\r\n")));
 }
 
 TEST_F(CollectUiTest, FindInTheSourceBoxAndTheViewer)
 {
     start();
     loadSource(QStringLiteral("abc abc xyz"));
-    SourceBox *text1 = rec().Text1;
+    SourceView *text1 = rec().Text1;
     inputs.answers = {QStringLiteral("abc")};
     ui->findInSource();
     ASSERT_EQ(inputs.asked.size(), 1);
     EXPECT_EQ(inputs.asked.first(), QStringLiteral("查找内容\n请输入要查找的字词(区分大小写)：\r\nF3为查找下一位置\n"));
-    EXPECT_EQ(text1->textCursor().selectionStart(), 0);
+    EXPECT_EQ(text1->selectionStart(), 0);
     ui->findNextInSource();
-    EXPECT_EQ(text1->textCursor().selectionStart(), 4);
+    EXPECT_EQ(text1->selectionStart(), 4);
     // Cancel keeps the last search text; F3 goes on from the selection and does not wrap.
     inputs.answers = {std::nullopt};
     ui->findInSource();
@@ -1356,9 +1354,7 @@ TEST_F(CollectUiTest, FindInTheSourceBoxAndTheViewer)
     EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("未找到所要查找的字符串。")});
     EXPECT_EQ(messages.shown.back().icon, MessageIcon::Information);
     inputs.answers = {QStringLiteral("ABC")};  // letter case counts
-    QTextCursor c = text1->textCursor();
-    c.setPosition(0);
-    text1->setTextCursor(c);
+    text1->setCursorPosition(0);
     ui->findInSource();
     EXPECT_EQ(messageTexts().size(), 2);
 

@@ -731,16 +731,16 @@ TEST_F(WindowTest, Command23ReloadsAndCommand2ReadsTheSourceFile)
     EXPECT_EQ(list(*w, QStringLiteral("文件列表"))->count(), 1);
     EXPECT_EQ(runLogTags().count(QStringLiteral("加载默认任务")), 2);
 
-    auto *text1 = child<QPlainTextEdit>(*w, QStringLiteral("Text1"));
+    auto *text1 = child<SourceView>(*w, QStringLiteral("Text1"));
     child<QPushButton>(*w, QStringLiteral("Command2"))->click();
-    EXPECT_EQ(text1->toPlainText().remove(QLatin1Char('\r')), QStringLiteral("第一行\n第二行\n"));
+    EXPECT_EQ(QString(text1->text()).remove(QLatin1Char('\r')), QStringLiteral("第一行\n第二行\n"));
     EXPECT_EQ(IniRead(prog() + QStringLiteral("lhb_setup.ini"), QStringLiteral("设置"), QStringLiteral("文件名")), source);
 
     // A missing source file reads as empty text; its name is still written.
     const QString missing = prog() + QStringLiteral("none.txt");
     child<QLineEdit>(*w, QStringLiteral("Text3"))->setText(missing);
     child<QPushButton>(*w, QStringLiteral("Command2"))->click();
-    EXPECT_EQ(text1->toPlainText(), QString());
+    EXPECT_EQ(text1->text(), QString());
     EXPECT_EQ(IniRead(prog() + QStringLiteral("lhb_setup.ini"), QStringLiteral("设置"), QStringLiteral("文件名")), missing);
 }
 

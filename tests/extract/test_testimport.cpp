@@ -1,6 +1,8 @@
 // The test import: the record lines of a whole source, its refusals, limits and stops.
 #include "extractfixture.h"
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace lumenra::extract {
@@ -20,9 +22,23 @@ protected:
             (void)records;
             return stopAfter < 0 || items < stopAfter;
         }
+        // The cut and filter after meanwhile (the window events that a caller lets
+        // through while it waits for the work).
+        std::optional<Result<QString>> prepare(const std::function<Result<QString>()> &work) override
+        {
+            ++prepared;
+            if (gone)
+                return std::nullopt;
+            if (meanwhile)
+                meanwhile();
+            return work();
+        }
         QStringList messages, log;
         int items = 0;
         int stopAfter = -1;
+        int prepared = 0;
+        bool gone = false;
+        std::function<void()> meanwhile;
     };
 
     // The code of the import's status; the last status is kept for its detail.
@@ -219,6 +235,55 @@ TEST_F(TestImportTest, CutsFiltersAndRewritesTheCodeNumber)
     EXPECT_EQ(state.currentSource, QStringLiteral("\r\nx|600000|20190909|1.25\r\n"));
     EXPECT_EQ(state.sourceView, state.currentSource);
     EXPECT_EQ(display.records, QStringList{QStringLiteral("600000|20190909,1.25|")});
+}
+
+// The host may cut and filter aside while window events run: the work reads the rule as
+// it was at the start; a source loaded meanwhile ends the import and stays; a window gone
+// meanwhile ends it with nothing touched.
+TEST_F(TestImportTest, TheCutAndFilterAsideSeeTheRuleAsItWasAndANewerSourceWins)
+{
+    rule.codeIndex = QStringLiteral("0");
+    rule.timeIndex = QStringLiteral("1");
+    rule.valueIndex = QStringLiteral("2");
+    rule.startMarker = QStringLiteral("<t>");
+    rule.filter = QStringLiteral("x");
+    const QString source = QStringLiteral("junk<t>h\r\n600000|20190909|1x\r\n600001|20190909|2");
+    const QString newer = QStringLiteral("newer source");
+    struct Row {
+        const char *what;
+        std::function<void()> meanwhile;
+        bool gone;
+        ErrorCode result;
+        QString sourceAfter;
+        QStringList records;
+    };
+    const Row rows[] = {
+        {"the rule edited meanwhile", [&] { rule.filter.clear(); rule.startMarker = QStringLiteral("none"); }, false,
+         ErrorCode::None, QStringLiteral("h\r\n600000|20190909|1\r\n600001|20190909|2"),
+         {QStringLiteral("600000|20190909,1|"), QStringLiteral("600001|20190909,2|")}},
+        {"another source loaded meanwhile", [&] { state.currentSource = newer; }, false, ErrorCode::Cancelled, newer, {}},
+        {"the window gone", nullptr, true, ErrorCode::Cancelled, source, {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        rule.startMarker = QStringLiteral("<t>");
+        rule.filter = QStringLiteral("x");
+        state = collect::CollectionState{};
+        state.dataSource = QStringLiteral("行情.txt");
+        state.dataKind = QStringLiteral("序列");
+        state.sourceView = QStringLiteral("shown before");
+        host = Host{};
+        display = ExtractionDisplay{};
+        host.meanwhile = row.meanwhile;
+        host.gone = row.gone;
+        EXPECT_EQ(run(source), row.result);
+        EXPECT_EQ(host.prepared, 1);
+        EXPECT_EQ(state.currentSource, row.sourceAfter);
+        EXPECT_EQ(display.records, row.records);
+        if (row.result == ErrorCode::Cancelled) {
+            EXPECT_EQ(state.sourceView, QStringLiteral("shown before"));
+        }
+    }
 }
 
 TEST_F(TestImportTest, StopsWhenTheHostSaysSo)
