@@ -1,10 +1,14 @@
+// The command line's run host: log lines, progress line, stop signals, the --json objects.
 #include "cli/clihost.h"
 #include "store/backup.h"
 
 #include "base/platform/datamanager.h"
+#include "base/programfiles.h"
 #include "base/textfile.h"
 #include "cli/console.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -149,6 +153,8 @@ void CliHost::InstallStopHandlers()
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
 }
+
+QString TraceLogPath() { return QDir(QCoreApplication::applicationDirPath()).filePath(TraceLogFileName()); }
 
 // --json: the run's object after the files' ones.
 void WriteRunObject(const QString &root, store::RunResult result, const store::RunState &state, const QStringList &log)

@@ -84,6 +84,9 @@ private:
     ProgressRange overall_;
 };
 
+// The trace log beside the program (run.log), which every run of the command line appends to.
+QString TraceLogPath();
+
 // --json: the run's object after the files' ones (type "run", outcome, counts, the
 // backup id and the store files it changed, the log lines since the last file).
 void WriteRunObject(const QString &root, store::RunResult result, const store::RunState &state, const QStringList &log);

@@ -1,6 +1,7 @@
 #pragma once
 // collect --import-dzh / --import-tdx: the record lines of a rule imported at once,
 // through the importers of import and tdx import.
+#include "cli/exitstatus.h"
 #include "store/recordlines.h"
 
 #include <QString>
@@ -23,7 +24,7 @@ using store::InputOfRecordLines;
 
 // Imports the record lines under name (series: related series or TDX signal files of
 // dataNumber; string: string data) and returns the exit status of import / tdx import.
-int ImportRecordLines(const QStringList &records, bool series, const QString &name, const QString &dataNumber,
+ExitStatus ImportRecordLines(const QStringList &records, bool series, const QString &name, const QString &dataNumber,
                       const CollectImport &target);
 
 }  // namespace lumenra::cli

@@ -1,3 +1,5 @@
+// The record lines of lumenra-cli collect: the test import over the collected source,
+// its options, and the lines printed or written to --out.
 #include "cli/collect_records.h"
 
 #include "base/atomicfile.h"
@@ -8,7 +10,6 @@
 #include "base/textfile.h"
 #include "cli/clitext.h"
 #include "cli/console.h"
-#include "cli/exitstatus.h"
 #include "collect/rule.h"
 #include "collect/run.h"
 #include "extract/extraction.h"
@@ -79,51 +80,53 @@ Status WriteOutFile(const QString &path, const QByteArray &bytes)
     const QFileInfo info(path);
     const bool device = IsDevicePath(path) || (info.exists() && !info.isFile() && !info.isDir());
     if (info.isDir())
-        return Status::BadFormat(QStringLiteral("--out"), path + QStringLiteral(": a folder, not a file"));
+        return Status::BadFormat(opt::kOut.toString(), path + QStringLiteral(": a folder, not a file"));
     if (!device)
         return ReplaceFileAtomically(path, bytes);
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return Status::IoError(QStringLiteral("--out"), path + QStringLiteral(": ") + out.errorString());
+        return Status::IoError(opt::kOut.toString(), path + QStringLiteral(": ") + out.errorString());
     if (out.write(bytes) != bytes.size())
-        return Status::IoError(QStringLiteral("--out"), path + QStringLiteral(": ") + out.errorString());
+        return Status::IoError(opt::kOut.toString(), path + QStringLiteral(": ") + out.errorString());
     return Status::Ok();
 }
 
 }  // namespace
 
-bool IsRecordOption(const QString &name)
+std::vector<Option> RecordOptionList(RecordOptions &options)
 {
-    return name == u"--kind" || name == u"--data-number" || name == u"--data-name" || name == u"--out" ||
-           name == u"--pages";
-}
-
-QString SetRecordOption(const QString &name, const QString &value, RecordOptions &options)
-{
-    if (name == u"--out") {
-        options.outFile = value;
-        return value.isEmpty() ? CliText::tr("--out needs a file name") : QString();
-    }
-    if (name == u"--pages") {
-        static const QRegularExpression range(QStringLiteral("^(\\d{1,9})-(\\d{1,9})$"));
-        const QRegularExpressionMatch m = range.match(value);
-        if (!m.hasMatch() || m.captured(1).toInt() > m.captured(2).toInt())
-            return CliText::tr("--pages takes FROM-TO, two page numbers with FROM not above TO, not %1").arg(value);
-        options.pages = std::pair<qint32, qint32>{m.captured(1).toInt(), m.captured(2).toInt()};
-        return {};
-    }
-    if (name == u"--kind") {
-        if (value != kSeries && value != kString)
-            return CliText::tr("--kind is 序列 or 字符串, not %1").arg(value);
-        options.kind = value;
-    } else if (name == u"--data-number") {
-        if (!IsNumeric(value))
-            return CliText::tr("--data-number needs a number, not %1").arg(value);
-        options.dataNumber = value;
-    } else if (name == u"--data-name") {
-        options.dataName = value;
-    }
-    return {};
+    return {
+        ValueOption(opt::kOut, options.outFile),
+        CheckedOption(opt::kPages,
+                      [&options](const QString &value) {
+                          static const QRegularExpression range(QStringLiteral("^(\\d{1,9})-(\\d{1,9})$"));
+                          const QRegularExpressionMatch m = range.match(value);
+                          if (!m.hasMatch() || m.captured(1).toInt() > m.captured(2).toInt())
+                              return CliText::tr("--pages takes FROM-TO, two page numbers with FROM not above TO, not %1")
+                                  .arg(value);
+                          options.pages = std::pair<qint32, qint32>{m.captured(1).toInt(), m.captured(2).toInt()};
+                          return QString();
+                      }),
+        CheckedOption(opt::kKind,
+                      [&options](const QString &value) {
+                          if (value != kSeries && value != kString)
+                              return CliText::tr("--kind is 序列 or 字符串, not %1").arg(value);
+                          options.kind = value;
+                          return QString();
+                      }),
+        CheckedOption(opt::kDataNumber,
+                      [&options](const QString &value) {
+                          if (!IsNumeric(value))
+                              return CliText::tr("--data-number needs a number, not %1").arg(value);
+                          options.dataNumber = value;
+                          return QString();
+                      }),
+        CheckedOption(opt::kDataName,
+                      [&options](const QString &value) {
+                          options.dataName = value;
+                          return QString();
+                      }),
+    };
 }
 
 QString RecordOptionsUsage()
@@ -185,11 +188,11 @@ RecordLines BuildRecordLines(collect::CollectEngine &engine, const RecordOptions
     return out;
 }
 
-int PrintRecordLines(collect::CollectEngine &engine, const RecordOptions &options)
+ExitStatus PrintRecordLines(collect::CollectEngine &engine, const RecordOptions &options)
 {
     const RecordLines records = BuildRecordLines(engine, options);
     if (records.limited)
-        return kExitFailed;
+        return ExitStatus::Failed;
     // Without a line nothing is written (an --out file keeps what an earlier run wrote)
     // and the reason follows.
     if (!records.lines.isEmpty()) {
@@ -199,8 +202,8 @@ int PrintRecordLines(collect::CollectEngine &engine, const RecordOptions &option
                 text += line + QStringLiteral("\r\n");
             const Status written = WriteOutFile(options.outFile, codec::Encode(text));
             if (!written.ok()) {
-                WriteLine(stderr, QStringLiteral("lumenra-cli collect: ") + written.message());
-                return kExitFailed;
+                WriteProblem(u"collect", written);
+                return ExitStatus::Failed;
             }
         } else {
             // UTF-8 on every system, as the source text of --source; --out gives code page 936.
@@ -212,10 +215,10 @@ int PrintRecordLines(collect::CollectEngine &engine, const RecordOptions &option
             WriteRaw(stdout, out);
             std::fflush(stdout);
         }
-        return kExitOk;
+        return ExitStatus::Ok;
     }
-    WriteLine(stderr, QStringLiteral("lumenra-cli collect: ") + CliText::tr("no record lines: %1").arg(records.reason));
-    return kExitFailed;
+    WriteProblem(u"collect", CliText::tr("no record lines: %1").arg(records.reason));
+    return ExitStatus::Failed;
 }
 
 }  // namespace lumenra::cli

@@ -1,11 +1,15 @@
 #pragma once
 // The record lines of "lumenra-cli collect": the test import over the source that the
 // collection run left, printed one per line or written to a file.
+#include "cli/exitstatus.h"
+#include "cli/options.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace lumenra::collect {
 class CollectEngine;
@@ -21,10 +25,8 @@ struct RecordOptions {
     std::optional<std::pair<qint32, qint32>> pages;  // --pages FROM-TO: instead of 起点页码 and 终点页码
 };
 
-// True for --kind, --data-number, --data-name, --out and --pages.
-bool IsRecordOption(const QString &name);
-// Sets one record option; the error text, or empty when the value is good.
-QString SetRecordOption(const QString &name, const QString &value, RecordOptions &options);
+// The options --kind, --data-number, --data-name, --out and --pages, setting options.
+std::vector<Option> RecordOptionList(RecordOptions &options);
 
 // Usage lines of the record options.
 QString RecordOptionsUsage();
@@ -32,8 +34,8 @@ QString RecordOptionsUsage();
 // Runs the test import over the engine's current source with the data kind and data
 // items the options and the program directory's settings give, and prints the record
 // lines (or writes them to the file). Message texts and failure lines go to standard
-// error. Exit status: 0 when at least one record line was built, 1 when none.
-int PrintRecordLines(collect::CollectEngine &engine, const RecordOptions &options);
+// error. Exit status: Ok when at least one record line was built, Failed when none.
+ExitStatus PrintRecordLines(collect::CollectEngine &engine, const RecordOptions &options);
 
 // The test import of PrintRecordLines without the printing: the record lines, or none
 // and the reason (messages and failure lines have gone to standard error).

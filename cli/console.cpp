@@ -1,3 +1,4 @@
+// Text to the terminal in its encoding and line ends, and the problem lines.
 #include "cli/console.h"
 
 #include "base/codec.h"
@@ -42,5 +43,33 @@ void WriteEndedLine(std::FILE *stream, QByteArray bytes)
 void WriteLine(std::FILE *stream, const QString &text) { WriteEndedLine(stream, ConsoleLines(text)); }
 
 void WriteDataLine(std::FILE *stream, const QString &text) { WriteEndedLine(stream, ConsoleBytes(text)); }
+
+QString ProblemLine(QStringView command, const QString &text)
+{
+    QString line = QStringLiteral("lumenra-cli");
+    if (!command.isEmpty())
+        line += u' ' + command.toString();
+    return line + QStringLiteral(": ") + text;
+}
+
+void WriteProblem(QStringView command, const QString &text) { WriteLine(stderr, ProblemLine(command, text)); }
+
+void WriteProblem(QStringView command, const Status &status) { WriteProblem(command, status.message()); }
+
+void WriteDataProblem(QStringView command, const QString &text) { WriteDataLine(stderr, ProblemLine(command, text)); }
+
+ExitStatus UsageError(QStringView command, const QString &error, const QString &usage)
+{
+    WriteProblem(command, error);
+    WriteLine(stderr, usage);
+    return ExitStatus::Usage;
+}
+
+ExitStatus PrintUsage(const QString &usage)
+{
+    WriteRaw(stdout, ConsoleLines(usage));
+    std::fflush(stdout);
+    return ExitStatus::Ok;
+}
 
 }  // namespace lumenra::cli

@@ -7,8 +7,12 @@
 // exactly as written: a lone LF or CR inside a stored text stays one byte instead of
 // being turned into CR LF by the C runtime, and redirected output is the same CR LF
 // text in code page 936 as the program's other files.
+#include "base/result.h"
+#include "cli/exitstatus.h"
+
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 #include <cstdio>
 
@@ -37,5 +41,20 @@ void WriteDataLine(std::FILE *stream, const QString &text);
 
 // Writes bytes already in console encoding, unflushed (for long dumps).
 void WriteRaw(std::FILE *stream, const QByteArray &bytes);
+
+// A problem line on standard error: "lumenra-cli COMMAND: text", or "lumenra-cli: text"
+// when command is empty (the commands whose usage errors name no command).
+QString ProblemLine(QStringView command, const QString &text);
+void WriteProblem(QStringView command, const QString &text);
+// The status's message ("context: detail").
+void WriteProblem(QStringView command, const Status &status);
+// As WriteProblem, for a text that carries data (a file name, a skipped line): a line
+// break in it is written as its own byte (WriteDataLine).
+void WriteDataProblem(QStringView command, const QString &text);
+
+// A usage error: the problem line, then the usage text; returns ExitStatus::Usage.
+ExitStatus UsageError(QStringView command, const QString &error, const QString &usage);
+// The usage text on standard output (asked for with --help); returns ExitStatus::Ok.
+ExitStatus PrintUsage(const QString &usage);
 
 }  // namespace lumenra::cli

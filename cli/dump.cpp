@@ -1,3 +1,4 @@
+// lumenra-cli dump: a store file printed record by record.
 #include "cli/dump.h"
 
 #include "base/codec.h"
@@ -5,6 +6,7 @@
 #include "base/textfile.h"
 #include "cli/clitext.h"
 #include "cli/console.h"
+#include "cli/options.h"
 #include "base/calendar.h"
 #include "store/records.h"
 
@@ -47,8 +49,8 @@ void AppendSeriesLine(QByteArray &out, const store::SeriesRecord &r)
 
 Result<QByteArray> DumpStoreFile(const QString &path)
 {
-    // The context is the command, so the message reads "dump: <path>: <reason>".
-    const QString context = QStringLiteral("dump");
+    // No context: the problem line names the command ("lumenra-cli dump: <path>: <reason>").
+    const QString context;
     const Kind kind = KindOf(path);
     if (kind == Kind::Other)
         return Status::BadFormat(context, CliText::tr("%1: not a store file (expected a .Dat, .oth or .str file)").arg(path));
@@ -83,6 +85,43 @@ Result<QByteArray> DumpStoreFile(const QString &path)
         }
     }
     return out;
+}
+
+ExitStatus RunDump(const QStringList &args)
+{
+    QStringList files;
+    const ParsedOptions parsed = ParseOptions(args, {}, {[&files](const QString &file) {
+                                                     files.append(file);
+                                                     return QString();
+                                                 },
+                                                 {}});
+    if (parsed.help)
+        return PrintUsage(DumpUsageText());
+    if (!parsed.error.isEmpty())
+        return UsageError({}, parsed.error, DumpUsageText());
+    if (files.size() != 1)
+        return UsageError({}, files.isEmpty() ? CliText::tr("missing FILE") : CliText::tr("dump takes exactly one FILE"),
+                          DumpUsageText());
+    const Result<QByteArray> dump = DumpStoreFile(files.first());
+    if (!dump.ok()) {
+        WriteProblem(u"dump", dump.status);
+        // A file that is not there is a failure of the call; anything else is no store file.
+        return dump.status.IsNotFound() ? ExitStatus::Failed : ExitStatus::Usage;
+    }
+    WriteRaw(stdout, dump.value);
+    std::fflush(stdout);
+    return ExitStatus::Ok;
+}
+
+QString DumpUsageText()
+{
+    return CliText::tr(
+        "usage: lumenra-cli dump FILE\n"
+        "\n"
+        "Prints a store file: for .Dat and .oth one line per record (seconds TAB yyyy-mm-dd hh:mm:ss TAB value),\n"
+        "for .str one line per record (code TAB text).\n"
+        "Exit status: 0 printed, 2 not a readable store file or usage error.\n") +
+        CliText::tr("A FILE that does not exist: exit status 1.\n");
 }
 
 }  // namespace lumenra::cli

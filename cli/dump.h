@@ -1,9 +1,11 @@
 #pragma once
-// Printing a store file record by record.
+// lumenra-cli dump: printing a store file record by record.
 #include "base/result.h"
+#include "cli/exitstatus.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace lumenra::cli {
 
@@ -13,5 +15,10 @@ namespace lumenra::cli {
 // The extension is matched without regard to case. Fails with BadFormat for another
 // extension or a size that is not a whole number of records, NotFound when missing.
 Result<QByteArray> DumpStoreFile(const QString &path);
+
+// The arguments after "dump".
+ExitStatus RunDump(const QStringList &args);
+
+QString DumpUsageText();
 
 }  // namespace lumenra::cli

@@ -1,9 +1,15 @@
 #pragma once
-// The exit statuses of lumenra-cli, the same for every command.
+// The exit status of lumenra-cli: one type that every command's handler returns, the
+// same three values for every command.
 namespace lumenra::cli {
 
-inline constexpr int kExitOk = 0;      // the command did what it was asked
-inline constexpr int kExitFailed = 1;  // it ran, but some part failed or stored nothing
-inline constexpr int kExitUsage = 2;   // the command line was wrong or the input unreadable
+enum class ExitStatus : int {
+    Ok = 0,      // the command did what it was asked
+    Failed = 1,  // it ran, but some part failed or stored nothing
+    Usage = 2,   // the command line was wrong or the input unreadable
+};
+
+// The number the process ends with.
+constexpr int ExitCode(ExitStatus status) { return static_cast<int>(status); }
 
 }  // namespace lumenra::cli

@@ -1,4 +1,4 @@
-#include "cli/exitstatus.h"
+// lumenra-cli export: a data item of the store written back as an input file.
 #include "cli/export.h"
 
 #include "base/atomicfile.h"
@@ -14,14 +14,9 @@ namespace lumenra::cli {
 
 namespace {
 
-int Usage(const QString &error)
-{
-    WriteLine(stderr, QStringLiteral("lumenra-cli export: ") + error);
-    WriteLine(stderr, ExportUsageText());
-    return kExitUsage;
-}
+ExitStatus Usage(const QString &error) { return UsageError(u"export", error, ExportUsageText()); }
 
-void Error(const QString &text) { WriteLine(stderr, QStringLiteral("lumenra-cli export: ") + text); }
+void Error(const QString &text) { WriteProblem(u"export", text); }
 
 QString KindWord(store::DataKind k)
 {
@@ -36,81 +31,72 @@ QString KindWord(store::DataKind k)
     return {};
 }
 
+// The kind named by --kind, or else the one kind that NAME has in the store.
+ExitStatus ChooseKind(const QString &root, const QString &name, const QString &kindText, store::DataKind &kind)
+{
+    if (!kindText.isEmpty()) {
+        for (store::DataKind k : {store::DataKind::Series, store::DataKind::String, store::DataKind::Unrelated}) {
+            if (KindWord(k) == kindText) {
+                kind = k;
+                return ExitStatus::Ok;
+            }
+        }
+        return Usage(CliText::tr("--kind must be series, string or unrelated: %1").arg(kindText));
+    }
+    const QList<store::DataKind> kinds = store::KindsInStore(root, name);
+    if (kinds.isEmpty()) {
+        Error(CliText::tr("no data item %1 under %2").arg(name, DisplayPath(root)));
+        return ExitStatus::Failed;
+    }
+    if (kinds.size() > 1) {
+        QStringList words;
+        for (store::DataKind k : kinds)
+            words << KindWord(k);
+        return Usage(CliText::tr("%1 is of several kinds (%2): choose one with --kind").arg(name, words.join(QStringLiteral(", "))));
+    }
+    kind = kinds.first();
+    return ExitStatus::Ok;
+}
+
 }  // namespace
 
-int RunExport(const QStringList &args)
+ExitStatus RunExport(const QStringList &args)
 {
     QString root, name, kindText, out;
     bool csv = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        if (a == u"--help" || a == u"-h") {
-            WriteRaw(stdout, ConsoleLines(ExportUsageText()));
-            std::fflush(stdout);
-            return kExitOk;
-        }
-        if (a == u"--csv") {
-            csv = true;
-            continue;
-        }
-        NamedArgument named = SplitNamed(a);
-        QString *target = named.name == u"--root"   ? &root
-                          : named.name == u"--name" ? &name
-                          : named.name == u"--kind" ? &kindText
-                          : named.name == u"--out"  ? &out
-                                                    : nullptr;
-        if (!target)
-            return Usage(a.startsWith(u'-') ? CliText::tr("unknown option: %1").arg(a) : CliText::tr("unexpected argument: %1").arg(a));
-        if (const QString error = TakeValue(args, i, named); !error.isEmpty())
-            return Usage(error);
-        *target = named.value;
-    }
+    const ParsedOptions parsed =
+        ParseOptions(args, {FlagOption(opt::kCsv, csv), ValueOption(opt::kRoot, root), ValueOption(opt::kName, name),
+                            ValueOption(opt::kKind, kindText), ValueOption(opt::kOut, out)});
+    if (parsed.help)
+        return PrintUsage(ExportUsageText());
+    if (!parsed.error.isEmpty())
+        return Usage(parsed.error);
     if (root.isEmpty())
         return Usage(CliText::tr("missing --root DIR (the DZH installation directory)"));
     if (name.isEmpty())
         return Usage(CliText::tr("missing --name NAME (the data name)"));
 
     store::DataKind kind = store::DataKind::Series;
-    if (kindText.isEmpty()) {
-        const QList<store::DataKind> kinds = store::KindsInStore(root, name);
-        if (kinds.isEmpty()) {
-            Error(CliText::tr("no data item %1 under %2").arg(name, DisplayPath(root)));
-            return kExitFailed;
-        }
-        if (kinds.size() > 1) {
-            QStringList words;
-            for (store::DataKind k : kinds)
-                words << KindWord(k);
-            return Usage(CliText::tr("%1 is of several kinds (%2): choose one with --kind").arg(name, words.join(QStringLiteral(", "))));
-        }
-        kind = kinds.first();
-    } else if (kindText == u"series") {
-        kind = store::DataKind::Series;
-    } else if (kindText == u"string") {
-        kind = store::DataKind::String;
-    } else if (kindText == u"unrelated") {
-        kind = store::DataKind::Unrelated;
-    } else {
-        return Usage(CliText::tr("--kind must be series, string or unrelated: %1").arg(kindText));
-    }
+    if (const ExitStatus chosen = ChooseKind(root, name, kindText, kind); chosen != ExitStatus::Ok)
+        return chosen;
 
     const Result<store::ExportResult> r = store::ExportDataItem(root, name, kind, csv);
     if (!r.ok()) {
-        Error(r.status.message());
-        return kExitFailed;
+        WriteProblem(u"export", r.status);
+        return ExitStatus::Failed;
     }
     if (out.isEmpty()) {
         WriteRaw(stdout, r.value.bytes);
         std::fflush(stdout);
     } else if (const Status st = ReplaceFileAtomically(out, r.value.bytes); !st.ok()) {
-        Error(st.message());
-        return kExitFailed;
+        WriteProblem(u"export", st);
+        return ExitStatus::Failed;
     }
     for (const QString &s : r.value.skipped)
-        WriteDataLine(stderr, QStringLiteral("lumenra-cli export: ") + CliText::tr("skipped, no input line gives it back: %1").arg(s));
-    WriteLine(stderr, QStringLiteral("lumenra-cli export: ") + CliText::tr("%1 line(s) of %2 (%3)").arg(r.value.lines).arg(name, KindWord(kind)) +
-                          (r.value.skipped.isEmpty() ? QString() : CliText::tr(", %1 record(s) skipped").arg(r.value.skipped.size())));
-    return r.value.skipped.isEmpty() ? kExitOk : kExitFailed;
+        WriteDataProblem(u"export", CliText::tr("skipped, no input line gives it back: %1").arg(s));
+    WriteProblem(u"export", CliText::tr("%1 line(s) of %2 (%3)").arg(r.value.lines).arg(name, KindWord(kind)) +
+                                (r.value.skipped.isEmpty() ? QString() : CliText::tr(", %1 record(s) skipped").arg(r.value.skipped.size())));
+    return r.value.skipped.isEmpty() ? ExitStatus::Ok : ExitStatus::Failed;
 }
 
 QString ExportUsageText()

@@ -1,8 +1,7 @@
-#include "cli/exitstatus.h"
+// lumenra-cli tdx: the TDX (通达信) tools, one row per tool in a table of their own.
 #include "cli/tdx.h"
 
 #include "base/atomicfile.h"
-
 #include "base/fspath.h"
 #include "base/logtime.h"
 #include "base/programfiles.h"
@@ -24,7 +23,10 @@
 #include <QDir>
 
 #include <cstdio>
+#include <algorithm>
 #include <map>
+#include <set>
+#include <vector>
 
 namespace lumenra::cli {
 
@@ -33,52 +35,18 @@ namespace {
 using namespace lumenra::store::tdx;
 
 struct TdxArgs {
-    QString command;
     std::map<QString, QString> values;  // "--root" -> value
     QStringList files;
-    bool help = false;
-    QStringList flags;  // options without a value that the command takes ("--json")
+    std::set<QString> flags;  // options without a value that the tool takes ("--json")
+
+    bool has(QStringView name) const { return values.count(name.toString()) > 0; }
+    QString value(QStringView name) const { return has(name) ? values.at(name.toString()) : QString(); }
+    bool flag(QStringView name) const { return flags.count(name.toString()) > 0; }
 };
 
-int Usage(const QString &error)
-{
-    WriteLine(stderr, QStringLiteral("lumenra-cli tdx: ") + error);
-    WriteLine(stderr, TdxUsageText());
-    return kExitUsage;
-}
+ExitStatus Usage(const QString &error) { return UsageError(u"tdx", error, TdxUsageText()); }
 
-void Error(const QString &text) { WriteLine(stderr, QStringLiteral("lumenra-cli tdx: ") + text); }
-
-// Parses "--name value" and "--name=value" for the given option names; other
-// arguments are files.
-bool Parse(const QStringList &args, const QStringList &names, TdxArgs &out, QString &error)
-{
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        if (a == u"--help" || a == u"-h") {
-            out.help = true;
-            return true;
-        }
-        if (!a.startsWith(u"--")) {
-            out.files.append(a);
-            continue;
-        }
-        if (names.contains(a) && (a == u"--json" || a == u"--quiet")) {
-            out.flags << a;
-            continue;
-        }
-        NamedArgument named = SplitNamed(a);
-        if (!names.contains(named.name)) {
-            error = CliText::tr("unknown option: %1").arg(a);
-            return false;
-        }
-        error = TakeValue(args, i, named);
-        if (!error.isEmpty())
-            return false;
-        out.values[named.name] = named.value;
-    }
-    return true;
-}
+void Error(const QString &text) { WriteProblem(u"tdx", text); }
 
 QString TypeWord(int type) { return type == 0 ? QStringLiteral("string") : QStringLiteral("series"); }
 
@@ -86,7 +54,7 @@ QString TypeWord(int type) { return type == 0 ? QStringLiteral("string") : QStri
 // TDX installation (no T0002, or T0002 itself pasted): nothing is read or written then.
 QString CheckedRoot(const TdxArgs &a)
 {
-    const store::RootCheck check = store::CheckTdxRoot(a.values.at(QStringLiteral("--root")));
+    const store::RootCheck check = store::CheckTdxRoot(a.value(opt::kRoot));
     if (check.ok())
         return check.root;
     Error(store::TdxRootProblem(check));
@@ -95,42 +63,42 @@ QString CheckedRoot(const TdxArgs &a)
 
 QString ProgramDir() { return QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) + QDir::separator(); }
 
-int List(const TdxArgs &a)
+ExitStatus List(const TdxArgs &a)
 {
     const QString root = CheckedRoot(a);
     if (root.isEmpty())
-        return kExitUsage;
+        return ExitStatus::Usage;
     const auto records = ReadDataConfig(root);
     if (!records.ok()) {
         if (records.status.code() == ErrorCode::NotFound)
             Error(CliText::tr("no data items: %1 does not exist").arg(QDir::toNativeSeparators(DataConfigPath(root))));
         else
-            Error(records.status.message());
-        return kExitFailed;
+            WriteProblem(u"tdx", records.status);
+        return ExitStatus::Failed;
     }
     for (const auto &item : DataItemsOf(records.value))
         WriteDataLine(stdout, QString::number(item.number) + u'\t' +
                                   TypeWord(item.kindFlag == u"0" ? 0 : 1) + u'\t' + item.name);
-    return kExitOk;
+    return ExitStatus::Ok;
 }
 
-int Create(const TdxArgs &a)
+ExitStatus Create(const TdxArgs &a)
 {
     CreateRequest request;
-    request.root = a.values.at(QStringLiteral("--root"));
+    request.root = a.value(opt::kRoot);
     request.programDir = ProgramDir();
-    if (!a.values.count(QStringLiteral("--name")))
+    if (!a.has(opt::kName))
         return Usage(CliText::tr("missing --name NAME"));
-    request.name = a.values.at(QStringLiteral("--name"));
-    const QString type = a.values.count(QStringLiteral("--type")) ? a.values.at(QStringLiteral("--type")) : QString();
+    request.name = a.value(opt::kName);
+    const QString type = a.value(opt::kType);
     if (type == u"series")
         request.type = kTypeSeries;
     else if (type == u"string")
         request.type = kTypeString;
     else
         return Usage(CliText::tr("--type must be series or string"));
-    if (a.values.count(QStringLiteral("--number"))) {
-        const auto n = ParseDataNumber(a.values.at(QStringLiteral("--number")));
+    if (a.has(opt::kNumber)) {
+        const auto n = ParseDataNumber(a.value(opt::kNumber));
         if (!n)
             return Usage(QStringLiteral("请输入一个有效的数字 (--number takes a whole number 1 to 65535)"));
         request.wanted = *n;
@@ -138,14 +106,14 @@ int Create(const TdxArgs &a)
 
     request.root = CheckedRoot(a);
     if (request.root.isEmpty())
-        return kExitUsage;
+        return ExitStatus::Usage;
     std::vector<store::DataItem> known;
     const auto records = ReadDataConfig(request.root);
     if (records.ok()) {
         known = DataItemsOf(records.value);
     } else if (records.status.code() != ErrorCode::NotFound) {
-        Error(records.status.message());
-        return kExitFailed;
+        WriteProblem(u"tdx", records.status);
+        return ExitStatus::Failed;
     }
     store::BackupRun backup(request.root, BackupsKept(-1));
     const CreateOutcome outcome = CreateDataNumber(request, known);
@@ -156,45 +124,84 @@ int Create(const TdxArgs &a)
                               QString::number(outcome.result) +
                               (request.type == kTypeString ? QStringLiteral("\n类型：字符串") : QStringLiteral("\n类型：序列")) +
                               QStringLiteral("\n请重新登录通达信。"));
-        return kExitOk;
+        return ExitStatus::Ok;
     }
     if (outcome.result == 0) {
         WriteLine(stderr, CreateRefusalText(request.name, outcome.refusal, request.wanted));
-        return kExitFailed;
+        return ExitStatus::Failed;
     }
     WriteLine(stderr, QStringLiteral("创建数据名 ") + request.name + QStringLiteral(" 发生错误，请检查后重新操作。"));
-    Error(outcome.status.message());
-    return kExitFailed;
+    WriteProblem(u"tdx", outcome.status);
+    return ExitStatus::Failed;
 }
 
-int Import(const TdxArgs &a)
+// The files of one tdx import, in order, into signals_user_<number>.
+struct SignalRun {
+    int failed = 0;  // failed, missing or nothing stored
+    bool wrote = false;
+    bool stopped = false;
+};
+
+SignalRun ImportSignalFiles(const QString &root, int number, const QStringList &files, CliHost &host,
+                            store::RunState &state)
 {
-    if (!a.values.count(QStringLiteral("--number")))
+    SignalRun run;
+    for (const QString &file : files) {
+        if (host.stopRequested()) {
+            run.stopped = true;
+            break;
+        }
+        ++state.counter;
+        if (!FileExists(file)) {
+            host.log(LogLine(QStringLiteral(" 文件不存在 ") + file));
+            ++run.failed;
+            ++state.missing;
+            host.fileFinished({store::FileReport::Pass::Series, BaseName(file), file, true, {}});
+            continue;
+        }
+        const store::ImportOutcome outcome = ImportSignalSeries(root, number, BaseName(file), file, host);
+        host.fileFinished({store::FileReport::Pass::Series, BaseName(file), file, false, outcome});
+        state.failed += outcome.failed() ? 1 : 0;
+        state.empty += outcome.kind == store::ImportOutcome::Kind::NothingToImport ? 1 : 0;
+        // A file from which no record was stored counts as failed too.
+        if (outcome.failed() || outcome.kind == store::ImportOutcome::Kind::NothingToImport)
+            ++run.failed;
+        run.wrote = run.wrote || outcome.kind == store::ImportOutcome::Kind::Imported;
+    }
+    run.stopped = run.stopped || host.stopRequested();
+    return run;
+}
+
+// A warning, not a refusal: the files are imported all the same.
+void WarnUnlessRegistered(const QString &root, int number)
+{
+    const auto records = ReadDataConfig(root);
+    if (!records.ok())
+        return;
+    for (const auto &r : records.value)
+        if (r.number == number)
+            return;
+    Error(CliText::tr("warning: data number %1 is not in datacfg.dat; create it with \"lumenra-cli tdx create\"").arg(number));
+}
+
+ExitStatus Import(const TdxArgs &a)
+{
+    if (!a.has(opt::kNumber))
         return Usage(CliText::tr("missing --number N"));
-    const auto number = ParseDataNumber(a.values.at(QStringLiteral("--number")));
+    const auto number = ParseDataNumber(a.value(opt::kNumber));
     if (!number)
         return Usage(CliText::tr("--number takes a whole number 1 to 65535"));
     if (a.files.isEmpty())
         return Usage(CliText::tr("missing FILE"));
     const QString root = CheckedRoot(a);
     if (root.isEmpty())
-        return kExitUsage;
+        return ExitStatus::Usage;
+    WarnUnlessRegistered(root, *number);
 
-    if (const auto records = ReadDataConfig(root); records.ok()) {
-        bool registered = false;
-        for (const auto &r : records.value)
-            registered = registered || r.number == *number;
-        if (!registered)
-            Error(CliText::tr("warning: data number %1 is not in datacfg.dat; create it with \"lumenra-cli tdx create\"")
-                      .arg(*number));
-    }
-
-    const QString traceLog = QDir(QCoreApplication::applicationDirPath()).filePath(TraceLogFileName());
-    CliHost host(root, traceLog, {});
-    const bool json = a.flags.contains(QStringLiteral("--json"));
-    host.setQuiet(a.flags.contains(QStringLiteral("--quiet")));
+    CliHost host(root, TraceLogPath(), {});
+    const bool json = a.flag(opt::kJson);
+    host.setQuiet(a.flag(opt::kQuiet));
     host.setJson(json);
-    store::RunState state;
     // A run killed between writing a signal file's temporary copy and its rename left
     // that copy behind; it is removed before anything else is written.
     RemoveLeftoverTemporaries(SignalFolder(root, QString::number(*number)), QStringLiteral("*.dat"));
@@ -202,53 +209,30 @@ int Import(const TdxArgs &a)
     CliHost::InstallStopHandlers();
     // The signal files the import changes keep their old versions in the run's backup.
     store::BackupRun backup(root, BackupsKept(-1));
-    int failed = 0;
-    bool wrote = false;
-    bool stopped = false;
-    for (const QString &file : a.files) {
-        if (host.stopRequested()) {
-            stopped = true;
-            break;
-        }
-        ++state.counter;
-        if (!FileExists(file)) {
-            host.log(LogLine(QStringLiteral(" 文件不存在 ") + file));
-            ++failed;
-            ++state.missing;
-            host.fileFinished({store::FileReport::Pass::Series, BaseName(file), file, true, {}});
-            continue;
-        }
-        const store::ImportOutcome outcome = ImportSignalSeries(root, *number, BaseName(file), file, host);
-        host.fileFinished({store::FileReport::Pass::Series, BaseName(file), file, false, outcome});
-        state.failed += outcome.failed() ? 1 : 0;
-        state.empty += outcome.kind == store::ImportOutcome::Kind::NothingToImport ? 1 : 0;
-        // A file from which no record was stored counts as failed too.
-        if (outcome.failed() || outcome.kind == store::ImportOutcome::Kind::NothingToImport)
-            ++failed;
-        wrote = wrote || outcome.kind == store::ImportOutcome::Kind::Imported;
-    }
-    backup.finish(failed == 0 && !stopped && !host.stopRequested());
+    store::RunState state;
+    const SignalRun run = ImportSignalFiles(root, *number, a.files, host, state);
+    backup.finish(run.failed == 0 && !run.stopped && !host.stopRequested());
     // TDX reads its signal files at start-up: the hint only when something was written.
-    if (wrote)
-        host.log(LogLine(QStringLiteral(" 通达信需重新启动才能读取新数据，请重新登录通达信。")));
+    if (run.wrote)
+        host.log(LogLine(TdxRestartText()));
+    const bool stopped = run.stopped || host.stopRequested();
     if (json) {
         state.backupId = backup.id();
-        WriteRunObject(root, stopped || host.stopRequested() ? store::RunResult::Stopped : store::RunResult::Finished, state,
-                       host.takePendingLog());
+        WriteRunObject(root, stopped ? store::RunResult::Stopped : store::RunResult::Finished, state, host.takePendingLog());
     }
-    if (stopped || host.stopRequested()) {
-        WriteLine(stderr, QStringLiteral("lumenra-cli tdx import: ") + CliText::tr("stopped before all files were imported"));
-        return kExitFailed;
+    if (stopped) {
+        WriteProblem(u"tdx import", CliText::tr("stopped before all files were imported"));
+        return ExitStatus::Failed;
     }
-    return failed > 0 ? kExitFailed : kExitOk;
+    return run.failed > 0 ? ExitStatus::Failed : ExitStatus::Ok;
 }
 
-int Blocks(const TdxArgs &a)
+ExitStatus Blocks(const TdxArgs &a)
 {
-    const QString dir = a.values.at(QStringLiteral("--program-dir"));
+    const QString dir = a.value(opt::kProgramDir);
     if (!FolderExists(BlockFolder(dir))) {
         Error(QStringLiteral("程序未放在通达信根目录，将无法写入板块中 (no %1)").arg(QDir::toNativeSeparators(BlockFolder(dir))));
-        return kExitFailed;
+        return ExitStatus::Failed;
     }
     std::vector<BlockRecord> blocks{{kOwnBlockName, QString()}};
     const auto config = ReadBlockConfig(dir);
@@ -257,7 +241,7 @@ int Blocks(const TdxArgs &a)
     else if (config.status.code() == ErrorCode::NotFound)
         WriteLine(stderr, QStringLiteral("通达信未创建用户板块，当前仅能添加进自选股"));
     else
-        Error(config.status.message());
+        WriteProblem(u"tdx", config.status);
     int failed = config.ok() || config.status.code() == ErrorCode::NotFound ? 0 : 1;
     for (const BlockRecord &b : blocks) {
         const auto codes = ReadBlockCodes(dir, b.fileName);
@@ -268,10 +252,12 @@ int Blocks(const TdxArgs &a)
         WriteDataLine(stdout, b.name + u'\t' + (b.fileName.isEmpty() ? kOwnBlockFile : b.fileName) + u'\t' +
                                   (codes.ok() ? codes.value.join(u' ') : QString()));
     }
-    return failed > 0 ? kExitFailed : kExitOk;
+    return failed > 0 ? ExitStatus::Failed : ExitStatus::Ok;
 }
 
 }  // namespace
+
+QString TdxRestartText() { return QStringLiteral(" 通达信需重新启动才能读取新数据，请重新登录通达信。"); }
 
 QString TdxUsageText()
 {
@@ -294,51 +280,71 @@ QString TdxUsageText()
         "taken), 2 usage error or DIR is no TDX installation.\n");
 }
 
-int RunTdx(const QStringList &args)
+namespace {
+
+struct TdxTool {
+    QStringView name;
+    std::vector<QStringView> values;  // the options with a value it takes
+    std::vector<QStringView> flags;   // and those without
+    ExitStatus (*run)(const TdxArgs &args);
+};
+
+const std::vector<TdxTool> &TdxTools()
+{
+    static const std::vector<TdxTool> tools = {
+        {u"list", {opt::kRoot}, {}, List},
+        {u"create", {opt::kRoot, opt::kName, opt::kType, opt::kNumber}, {}, Create},
+        {u"import", {opt::kRoot, opt::kNumber}, {opt::kJson, opt::kQuiet}, Import},
+        {u"blocks", {opt::kProgramDir}, {}, Blocks},
+    };
+    return tools;
+}
+
+}  // namespace
+
+ExitStatus RunTdx(const QStringList &args)
 {
     if (args.isEmpty())
         return Usage(CliText::tr("missing tdx command"));
+    const QString &word = args.first();
+    if (IsHelpWord(word) || word == u"help")
+        return PrintUsage(TdxUsageText());
+    const auto &tools = TdxTools();
+    const auto tool = std::find_if(tools.begin(), tools.end(), [&](const TdxTool &t) { return t.name == word; });
+    if (tool == tools.end())
+        return Usage(CliText::tr("unknown tdx command: %1").arg(word));
+
     TdxArgs a;
-    a.command = args.first();
-    if (a.command == u"--help" || a.command == u"-h" || a.command == u"help") {
-        WriteRaw(stdout, ConsoleLines(TdxUsageText()));
-        std::fflush(stdout);
-        return kExitOk;
-    }
-    QStringList names;
-    const QString rootOption = QStringLiteral("--root");
-    if (a.command == u"list")
-        names = {rootOption};
-    else if (a.command == u"create")
-        names = {rootOption, QStringLiteral("--name"), QStringLiteral("--type"), QStringLiteral("--number")};
-    else if (a.command == u"import")
-        names = {rootOption, QStringLiteral("--number"), QStringLiteral("--json"), QStringLiteral("--quiet")};
-    else if (a.command == u"blocks")
-        names = {QStringLiteral("--program-dir")};
-    else
-        return Usage(CliText::tr("unknown tdx command: %1").arg(a.command));
-    QString error;
-    if (!Parse(args.mid(1), names, a, error))
-        return Usage(error);
-    if (a.help) {
-        WriteRaw(stdout, ConsoleLines(TdxUsageText()));
-        std::fflush(stdout);
-        return kExitOk;
-    }
-    if (a.command != u"import" && !a.files.isEmpty())
+    std::vector<Option> options;
+    for (QStringView name : tool->values)
+        options.push_back(CheckedOption(name, [&a, name](const QString &value) {
+            a.values[name.toString()] = value;
+            return QString();
+        }));
+    for (QStringView name : tool->flags)
+        options.push_back({name, false, [&a, name](const QString &) {
+                               a.flags.insert(name.toString());
+                               return QString();
+                           }});
+    const ParsedOptions parsed = ParseOptions(args.mid(1), options, {[&a](const QString &file) {
+                                                                    a.files.append(file);
+                                                                    return QString();
+                                                                },
+                                                                {}});
+    if (parsed.help)
+        return PrintUsage(TdxUsageText());
+    if (!parsed.error.isEmpty())
+        return Usage(parsed.error);
+    if (tool->run != Import && !a.files.isEmpty())
         return Usage(CliText::tr("unexpected argument: %1").arg(a.files.first()));
-    if (a.command == u"blocks") {
-        if (!a.values.count(QStringLiteral("--program-dir")))
+    // Every tool but blocks works on a TDX root.
+    if (tool->run == Blocks) {
+        if (!a.has(opt::kProgramDir))
             return Usage(CliText::tr("missing --program-dir DIR (the TDX directory)"));
-        return Blocks(a);
-    }
-    if (!a.values.count(rootOption))
+    } else if (!a.has(opt::kRoot)) {
         return Usage(CliText::tr("missing --root DIR (the TDX directory)"));
-    if (a.command == u"list")
-        return List(a);
-    if (a.command == u"create")
-        return Create(a);
-    return Import(a);
+    }
+    return tool->run(a);
 }
 
 }  // namespace lumenra::cli

@@ -1,4 +1,4 @@
-#include "cli/exitstatus.h"
+// lumenra-cli undo: lists the run backups of a root and undoes a run.
 #include "cli/undo.h"
 
 #include "base/fspath.h"
@@ -20,12 +20,7 @@ namespace lumenra::cli {
 
 namespace {
 
-int Usage(const QString &error)
-{
-    WriteLine(stderr, QStringLiteral("lumenra-cli undo: ") + error);
-    WriteLine(stderr, UndoUsageText());
-    return kExitUsage;
-}
+ExitStatus Usage(const QString &error) { return UsageError(u"undo", error, UndoUsageText()); }
 
 QString Names(const QStringList &names)
 {
@@ -82,7 +77,7 @@ QJsonObject UndoObject(const store::UndoOutcome &out)
     return o;
 }
 
-int List(const QString &root, const QString &id, bool json)
+ExitStatus List(const QString &root, const QString &id, bool json)
 {
     const QList<store::BackupRunInfo> runs = store::ListBackupRuns(root);
     bool found = false;
@@ -103,10 +98,10 @@ int List(const QString &root, const QString &id, bool json)
                 WriteDataLine(stdout, QStringLiteral("  ") + DisplayPath(f));
     }
     if (!id.isEmpty() && !found) {
-        WriteLine(stderr, QStringLiteral("lumenra-cli undo: ") + CliText::tr("no backup run %1").arg(id));
-        return kExitFailed;
+        WriteProblem(u"undo", CliText::tr("no backup run %1").arg(id));
+        return ExitStatus::Failed;
     }
-    return kExitOk;
+    return ExitStatus::Ok;
 }
 
 }  // namespace
@@ -119,49 +114,20 @@ int BackupsKept(int option)
         QDir(QCoreApplication::applicationDirPath()).filePath(SettingsFileName()));
 }
 
-int RunUndo(const QStringList &args)
+ExitStatus RunUndo(const QStringList &args)
 {
     QString root, id;
     bool list = false, force = false, json = false;
     int backups = -1;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        if (a == u"--help" || a == u"-h") {
-            WriteRaw(stdout, ConsoleLines(UndoUsageText()));
-            std::fflush(stdout);
-            return kExitOk;
-        }
-        if (a == u"--list") {
-            list = true;
-            continue;
-        }
-        if (a == u"--force") {
-            force = true;
-            continue;
-        }
-        // Undo prints only its summary or its failure: --quiet leaves it as it is.
-        if (a == u"--quiet")
-            continue;
-        if (a == u"--json") {
-            json = true;
-            continue;
-        }
-        NamedArgument named = SplitNamed(a);
-        if (named.name != u"--root" && named.name != u"--run" && named.name != u"--backups")
-            return Usage(a.startsWith(u'-') ? CliText::tr("unknown option: %1").arg(a) : CliText::tr("unexpected argument: %1").arg(a));
-        if (const QString error = TakeValue(args, i, named); !error.isEmpty())
-            return Usage(error);
-        if (named.name == u"--root") {
-            root = named.value;
-        } else if (named.name == u"--run") {
-            id = named.value;
-        } else {
-            bool ok = false;
-            backups = named.value.toInt(&ok);
-            if (!ok || backups < 0)
-                return Usage(CliText::tr("option --backups needs a whole number of at least 0: %1").arg(named.value));
-        }
-    }
+    const ParsedOptions parsed =
+        ParseOptions(args, {FlagOption(opt::kList, list), FlagOption(opt::kForce, force),
+                            // Undo prints only its summary or its failure: --quiet leaves it as it is.
+                            IgnoredFlag(opt::kQuiet), FlagOption(opt::kJson, json), ValueOption(opt::kRoot, root),
+                            ValueOption(opt::kRun, id), WholeNumberOption(opt::kBackups, 0, backups)});
+    if (parsed.help)
+        return PrintUsage(UndoUsageText());
+    if (!parsed.error.isEmpty())
+        return Usage(parsed.error);
     if (root.isEmpty())
         return Usage(CliText::tr("missing --root DIR (the DZH or TDX installation directory)"));
     if (list)
@@ -171,15 +137,14 @@ int RunUndo(const QStringList &args)
     if (json)
         WriteJson(UndoObject(out));
     if (!out.changedFiles.isEmpty() && !out.status.ok()) {
-        WriteLine(stderr, QStringLiteral("lumenra-cli undo: ") +
-                              CliText::tr("files changed after run %1 (--force undoes it anyway):").arg(out.undoneId));
+        WriteProblem(u"undo", CliText::tr("files changed after run %1 (--force undoes it anyway):").arg(out.undoneId));
         for (const QString &f : out.changedFiles)
             WriteDataLine(stderr, QStringLiteral("  ") + DisplayPath(f));
-        return kExitFailed;
+        return ExitStatus::Failed;
     }
     if (!out.status.ok()) {
-        WriteLine(stderr, QStringLiteral("lumenra-cli undo: ") + out.status.message());
-        return kExitFailed;
+        WriteProblem(u"undo", out.status);
+        return ExitStatus::Failed;
     }
     QString line = QStringLiteral("undone ") + out.undoneId + QStringLiteral(" (") + Names(out.names) +
                    QStringLiteral("): ") + QString::number(out.restored) + QStringLiteral(" restored, ") +
@@ -187,7 +152,7 @@ int RunUndo(const QStringList &args)
     if (!out.backupId.isEmpty())
         line += QStringLiteral("; this undo is run ") + out.backupId;
     WriteDataLine(json ? stderr : stdout, line);
-    return kExitOk;
+    return ExitStatus::Ok;
 }
 
 QString UndoUsageText()

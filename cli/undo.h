@@ -1,5 +1,7 @@
 #pragma once
 // lumenra-cli undo: lists the run backups of a root and undoes a run.
+#include "cli/exitstatus.h"
+
 #include <QStringList>
 
 namespace lumenra::cli {
@@ -9,7 +11,7 @@ namespace lumenra::cli {
 int BackupsKept(int option);
 
 // The arguments after "undo"; returns the exit status.
-int RunUndo(const QStringList &args);
+ExitStatus RunUndo(const QStringList &args);
 
 QString UndoUsageText();
 

@@ -16,10 +16,6 @@
         <translation>规则文件只有 %1 行（应有 %2 行），其后的字段取默认值</translation>
     </message>
     <message>
-        <source>--out needs a file name</source>
-        <translation>--out 需要一个文件名</translation>
-    </message>
-    <message>
         <source>--kind is 序列 or 字符串, not %1</source>
         <translation>--kind 只能是 序列 或 字符串，不能是 %1</translation>
     </message>
@@ -88,10 +84,6 @@
         <translation>多余的参数：%1（输入文件应写在 --series、--string 或 --unrelated 之后）</translation>
     </message>
     <message>
-        <source>option --workers needs a whole number of at least 1: %1</source>
-        <translation>选项 --workers 需要不小于 1 的整数：%1</translation>
-    </message>
-    <message>
         <source>missing --root DIR (the DZH installation directory)</source>
         <translation>缺少 --root 目录（大智慧的安装目录）</translation>
     </message>
@@ -139,28 +131,6 @@ unreadable, the fetch failed or no record line, 2 usage error.
 </source>
         <translation>退出码：0 已采集（--source）或至少生成一条记录行，1 规则文件不可读、采集失败或没有记录行，
 2 用法错误。
-</translation>
-    </message>
-    <message>
-        <source>usage: lumenra-cli COMMAND [OPTIONS]
-
-Commands:
-  import   import text files into the DZH custom-data store
-  dump     print the records of a store file (.Dat, .oth, .str)
-  tdx      TDX (通达信) data items, signal files and user blocks (lumenra-cli tdx --help)
-  collect  run a collection rule and print its record lines (or, with --source, the source text)
-  help     show this text (lumenra-cli help import, lumenra-cli help dump)
-
-</source>
-        <translation>用法：lumenra-cli 命令 [选项]
-
-命令：
-  import   把文本文件导入大智慧的自定义数据
-  dump     显示一个数据文件（.Dat、.oth、.str）的记录
-  tdx      通达信的自定义数据项、信号文件和用户板块（lumenra-cli tdx --help）
-  collect  按采集规则采集并输出记录行（加 --source 时输出源码）
-  help     显示本说明（lumenra-cli help import、lumenra-cli help dump）
-
 </translation>
     </message>
     <message>
@@ -397,10 +367,6 @@ Exit status: 0 exported, 1 no such data item, unreadable, or records skipped (na
         <translation>无法为预览建立临时副本</translation>
     </message>
     <message>
-        <source>option --backups needs a whole number of at least 0: %1</source>
-        <translation>选项 --backups 需要不小于 0 的整数：%1</translation>
-    </message>
-    <message>
         <source>--import-dzh and --import-tdx cannot go together</source>
         <translation>--import-dzh 和 --import-tdx 不能同时使用</translation>
     </message>
@@ -454,19 +420,6 @@ When standard error is a terminal, a run that takes over two seconds shows its p
         <source>A FILE that does not exist: exit status 1.
 </source>
         <translation>FILE 不存在：退出码 1。
-</translation>
-    </message>
-    <message>
-        <source>  undo     list the run backups and undo a run (lumenra-cli help undo)
-  export   write a data item back as an input file (lumenra-cli help export)
-  --version  the program&apos;s version and the Qt version it runs on
-
-</source>
-        <translation>  undo     列出运行备份并撤销某次运行（lumenra-cli help undo）
-  export   把数据项写回为输入文件（lumenra-cli help export）
-  --version  程序版本及所用的 Qt 版本
-
-
 </translation>
     </message>
     <message>
@@ -592,6 +545,56 @@ imported (it is named).</source>
   --backups N        保留的运行备份，同 import
   --json, --quiet    同 import（lumenra-cli help import）
 规则没有得到任何记录行算作失败（退出码 1）；有记录行不能导入也算失败（会列出该行）。</translation>
+    </message>
+    <message>
+        <source>no help topic %1 (topics: %2)</source>
+        <translation>没有说明主题 %1（主题：%2）</translation>
+    </message>
+    <message>
+        <source>import text files into the DZH custom-data store</source>
+        <translation>把文本文件导入大智慧的自定义数据</translation>
+    </message>
+    <message>
+        <source>print the records of a store file (.Dat, .oth, .str)</source>
+        <translation>显示一个数据文件（.Dat、.oth、.str）的记录</translation>
+    </message>
+    <message>
+        <source>TDX (通达信) data items, signal files and user blocks (lumenra-cli tdx --help)</source>
+        <translation>通达信的自定义数据项、信号文件和用户板块（lumenra-cli tdx --help）</translation>
+    </message>
+    <message>
+        <source>run a collection rule and print its record lines (or, with --source, the source text)</source>
+        <translation>按采集规则采集并输出记录行（加 --source 时输出源码）</translation>
+    </message>
+    <message>
+        <source>show this text (lumenra-cli help import, lumenra-cli help dump)</source>
+        <translation>显示本说明（lumenra-cli help import、lumenra-cli help dump）</translation>
+    </message>
+    <message>
+        <source>list the run backups and undo a run (lumenra-cli help undo)</source>
+        <translation>列出运行备份并撤销某次运行（lumenra-cli help undo）</translation>
+    </message>
+    <message>
+        <source>write a data item back as an input file (lumenra-cli help export)</source>
+        <translation>把数据项写回为输入文件（lumenra-cli help export）</translation>
+    </message>
+    <message>
+        <source>the program&apos;s version and the Qt version it runs on</source>
+        <translation>程序版本及所用的 Qt 版本</translation>
+    </message>
+    <message>
+        <source>usage: lumenra-cli COMMAND [OPTIONS]
+
+Commands:
+</source>
+        <translation>用法：lumenra-cli 命令 [选项]
+
+命令：
+</translation>
+    </message>
+    <message>
+        <source>option %1 needs a whole number of at least %2: %3</source>
+        <translation>选项 %1 需要不小于 %2 的整数：%3</translation>
     </message>
 </context>
 </TS>

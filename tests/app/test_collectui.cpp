@@ -1696,11 +1696,12 @@ TEST_F(CollectUiTest, EveryRuleOfTheRuleSetGivesTheSameLinesInTheWindowAndTheCli
         }
 
         // lumenra-cli collect.
-        const lumenra::testing::CliOutput cli = lumenra::testing::RunCliServing(
+        const lumenra::testing::CliOutput cli = lumenra::testing::RunCli(
             {QStringLiteral("collect"), QStringLiteral("--rule"), cliProg.filePath(QStringLiteral("plug/") + name + QStringLiteral(".qov")),
              QStringLiteral("--program-dir"), cliProg.path(), QStringLiteral("--kind"), row.kind,
-             QStringLiteral("--data-name"), QStringLiteral("规则数据"), QStringLiteral("--data-number"), QStringLiteral("9")});
-        const QStringList cliLines = QString::fromUtf8(cli.out).split(u'\n', Qt::SkipEmptyParts);
+             QStringLiteral("--data-name"), QStringLiteral("规则数据"), QStringLiteral("--data-number"), QStringLiteral("9")},
+            lumenra::testing::Serving());
+        const QStringList cliLines = QString::fromUtf8(cli.rawOut).split(u'\n', Qt::SkipEmptyParts);
 
         // The window: the data name gives the type and number, the wizard loads the rule.
         start();

@@ -1,5 +1,9 @@
 #pragma once
-// Runs lumenra-cli (LUMENRA_CLI_PATH, defined by the test program) as a child process.
+// Runs lumenra-cli (LUMENRA_CLI_PATH, defined by the test program) as a child process:
+// the one runner of every test that calls the program.
+//
+//   const CliOutput r = RunCli({"import", "--root", root});          // English texts
+//   const CliOutput r = RunCli(args, Serving());                      // a test server here answers
 #include "base/codec.h"
 
 #include <QByteArray>
@@ -11,6 +15,10 @@
 #include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <optional>
 
 namespace lumenra::testing {
 
@@ -24,58 +32,104 @@ inline QString FromConsole(const QByteArray &bytes)
 #endif
 }
 
-// The CLI's own texts in English whatever the system's language, as the tests read
-// them; the tests of the translations set LUMENRA_LANG themselves.
-inline void UseEnglishTexts(QProcess &p)
+// What ends every line the program prints: CR LF on Windows (standard output is in
+// binary mode there, so nothing else is added or changed), LF elsewhere.
+#ifdef Q_OS_WIN
+inline const QString kCliLineEnd = QStringLiteral("\r\n");
+#else
+inline const QString kCliLineEnd = QStringLiteral("\n");
+#endif
+
+struct CliOptions {
+    // Keep this process's events going while the program runs, so that a test server in
+    // it keeps answering.
+    bool serve = false;
+    // LUMENRA_LANG: English unless a test chooses; nullopt leaves it out (the system's
+    // language).
+    std::optional<QString> language = QStringLiteral("en");
+    std::map<QString, QString> environment;  // further variables
+    QString workingDir;
+    // Runs in the child before the program starts (POSIX only).
+    std::function<void()> childSetup;
+};
+
+// The options of a run that keeps a test server in this process answering.
+inline CliOptions Serving()
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LUMENRA_LANG"), QStringLiteral("en"));
-    p.setProcessEnvironment(env);
+    CliOptions o;
+    o.serve = true;
+    return o;
 }
 
 struct CliOutput {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
+    int exitCode = -1;  // -1 when the program did not start or did not end normally
+    QByteArray rawOut, rawErr;
+    QString out, err;  // the same in console encoding (FromConsole)
+    // Standard output split at the platform's line end, without the final empty piece.
+    QStringList lines() const
+    {
+        QStringList l = out.split(kCliLineEnd);
+        if (!l.isEmpty() && l.last().isEmpty())
+            l.removeLast();
+        return l;
+    }
 };
 
-// Runs the CLI while this process keeps handling its events, so that a test server in it
-// keeps answering. exitCode is -1 when the CLI did not start or did not end normally.
-inline CliOutput RunCliServing(const QStringList &args)
+// Sets up p to run the program with args as the options say; the caller starts it
+// (for the tests that stop it or talk to it while it runs).
+inline void PrepareCli(QProcess &p, const QStringList &args, const CliOptions &options = {})
 {
-    QProcess p;
-    UseEnglishTexts(p);
-    p.start(QStringLiteral(LUMENRA_CLI_PATH), args);
-    CliOutput r;
-    if (!p.waitForStarted(10000))
-        return r;
-    QElapsedTimer t;
-    t.start();
-    while (p.state() != QProcess::NotRunning && t.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    p.waitForFinished(1000);
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    p.setProgram(QStringLiteral(LUMENRA_CLI_PATH));
+    p.setArguments(args);
+    if (!options.workingDir.isEmpty())
+        p.setWorkingDirectory(options.workingDir);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("LUMENRA_LANG"));
+    if (options.language)
+        env.insert(QStringLiteral("LUMENRA_LANG"), *options.language);
+    for (const auto &[name, value] : options.environment)
+        env.insert(name, value);
+    p.setProcessEnvironment(env);
+#ifndef Q_OS_WIN
+    if (options.childSetup)
+        p.setChildProcessModifier(options.childSetup);
+#endif
 }
 
-// Runs the CLI to its end; a CLI that does not start or end within a minute fails the test.
-inline CliOutput RunCliToEnd(const QStringList &args)
+// Runs the program to its end. Standard input stays open, so a program that waited for
+// input would time out: one that does not start or end within a minute fails the test,
+// and so does one that does not end normally.
+inline CliOutput RunCli(const QStringList &args, const CliOptions &options = {})
 {
     QProcess p;
-    UseEnglishTexts(p);
-    p.start(QStringLiteral(LUMENRA_CLI_PATH), args);
+    PrepareCli(p, args, options);
+    p.start();
     CliOutput r;
-    if (!p.waitForStarted(10000) || !p.waitForFinished(60000)) {
-        ADD_FAILURE() << "lumenra-cli did not run";
+    if (!p.waitForStarted(10000)) {
+        ADD_FAILURE() << "lumenra-cli did not start: " << p.errorString().toStdString();
+        return r;
+    }
+    QElapsedTimer t;
+    t.start();
+    if (options.serve) {
+        while (p.state() != QProcess::NotRunning && t.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        p.waitForFinished(1000);
+    } else {
+        p.waitForFinished(60000);
+    }
+    if (p.state() != QProcess::NotRunning) {
+        ADD_FAILURE() << "lumenra-cli did not finish (waiting for input?)";
         p.kill();
         p.waitForFinished();
         return r;
     }
-    r.exitCode = p.exitCode();
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.rawOut = p.readAllStandardOutput();
+    r.rawErr = p.readAllStandardError();
+    r.out = FromConsole(r.rawOut);
+    r.err = FromConsole(r.rawErr);
     return r;
 }
 

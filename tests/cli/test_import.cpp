@@ -1,24 +1,12 @@
-// lumenra-cli run as a child process: exit status, the operation log on standard output,
-// message texts on standard error, and the dump of store files.
-#include "base/codec.h"
-#include "base/fspath.h"
-#include "store/records.h"
+// lumenra-cli import as a child process: exit status, the operation log on standard
+// output, message texts on standard error, --json, --quiet and --dry-run.
+#include "fixtures.h"
 
-#include "../common/clirun.h"
-#include "../common/storebytes.h"
-#include "../common/testsupport.h"
-
-#include <QCoreApplication>
 #include <QDate>
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTemporaryDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
-#include <gtest/gtest.h>
-
-#include <functional>
 #include <vector>
 
 #ifndef Q_OS_WIN
@@ -27,140 +15,9 @@
 
 namespace {
 
+using namespace lumenra::clitest;
 using lumenra::store::SeriesRecord;
 using lumenra::testing::SeriesBytes;
-
-// What ends every line the program prints: CR LF on Windows (standard output is in
-// binary mode there, so nothing else is added or changed), LF elsewhere.
-#ifdef Q_OS_WIN
-const QString kEol = QStringLiteral("\r\n");
-#else
-const QString kEol = QStringLiteral("\n");
-#endif
-
-// The expected output written with "\n" between lines, in the platform's line ends.
-QString Eol(QString text) { return text.replace(u'\n', kEol); }
-
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-    QByteArray rawOut, rawErr;
-    // Standard output split into lines at the platform's line end, without the final
-    // empty piece.
-    QStringList lines() const
-    {
-        QStringList l = out.split(kEol);
-        if (!l.isEmpty() && l.last().isEmpty())
-            l.removeLast();
-        return l;
-    }
-};
-
-QString FromConsole(const QByteArray &bytes)
-{
-#ifdef Q_OS_WIN
-    return lumenra::codec::Decode(bytes);
-#else
-    return QString::fromUtf8(bytes);
-#endif
-}
-
-// A time of day H:mm:ss, then the text, which begins with a blank.
-const QRegularExpression kLogLine(QStringLiteral("^(\\d{1,2}:\\d{2}:\\d{2})( .*)$"));
-
-QString LogText(const QString &line)
-{
-    const auto m = kLogLine.match(line);
-    return m.hasMatch() ? m.captured(2) : QStringLiteral("<no time of day> ") + line;
-}
-
-class CliTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir_.isValid());
-        root_ = dir_.filePath(QStringLiteral("dzh"));
-        selfData_ = root_ + QStringLiteral("/USERDATA/SelfData");
-        // A DZH installation: it holds USERDATA (SelfData is made by the first import).
-        ASSERT_TRUE(QDir().mkpath(root_ + QStringLiteral("/USERDATA")));
-    }
-
-    QString path(const QString &rel) const { return dir_.filePath(rel); }
-
-    // Writes the file (its folder made as needed) and returns its path.
-    QString writeBytes(const QString &rel, const QByteArray &bytes) const
-    {
-        const QString p = path(rel);
-        lumenra::testing::WriteBytes(p, bytes);
-        return p;
-    }
-
-    // A text file in code page 936; the lines are joined with CR LF.
-    QString writeText(const QString &rel, const QStringList &lines, bool finalBreak = true) const
-    {
-        QString text = lines.join(QStringLiteral("\r\n"));
-        if (finalBreak)
-            text += QStringLiteral("\r\n");
-        return writeBytes(rel, lumenra::codec::Encode(text));
-    }
-
-    static QByteArray StringRecordBytes(const QString &code, const QString &text)
-    {
-        return lumenra::testing::StringRecordBytes(lumenra::codec::Encode(code), lumenra::codec::Encode(text));
-    }
-
-    // childSetup runs in the child before the program starts (POSIX only).
-    static CliRun Cli(const QStringList &args, const std::function<void()> &childSetup = {})
-    {
-        QProcess p;
-        p.setProgram(QStringLiteral(LUMENRA_CLI_PATH));
-        p.setArguments(args);
-        lumenra::testing::UseEnglishTexts(p);
-#ifndef Q_OS_WIN
-        if (childSetup)
-            p.setChildProcessModifier(childSetup);
-#else
-        (void)childSetup;
-#endif
-        p.start();
-        CliRun r;
-        if (!p.waitForStarted(10000)) {
-            ADD_FAILURE() << "lumenra-cli did not start: " << p.errorString().toStdString();
-            return r;
-        }
-        // Standard input stays open: a program that waited for input would time out here.
-        if (!p.waitForFinished(60000)) {
-            ADD_FAILURE() << "lumenra-cli did not finish (waiting for input?)";
-            p.kill();
-            p.waitForFinished();
-            return r;
-        }
-        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-        r.exitCode = p.exitCode();
-        r.rawOut = p.readAllStandardOutput();
-        r.rawErr = p.readAllStandardError();
-        r.out = FromConsole(r.rawOut);
-        r.err = FromConsole(r.rawErr);
-        return r;
-    }
-
-    // Writes the three sample inputs (related series, string, unrelated series).
-    void writeSamples()
-    {
-        series_ = writeText(QStringLiteral("in/市盈率.txt"),
-                            {QStringLiteral("代码 日期 市盈率"), QStringLiteral("SH600000\t2019-09-09\t5.5"),
-                             QStringLiteral("SZ000001\t2019-09-09\t7"), QStringLiteral("SH600000\t2019-09-10\t5.6")});
-        strings_ = writeText(QStringLiteral("in/公司简称.txt"),
-                             {QStringLiteral("SH600000\t浦发银行"), QStringLiteral("SZ000001\t平安银行")});
-        unrelated_ = writeText(QStringLiteral("in/市场情绪.txt"),
-                               {QStringLiteral("2019-09-09\t1.5"), QStringLiteral("2019-09-10\t1.6")}, false);
-    }
-
-    QTemporaryDir dir_;
-    QString root_, selfData_;
-    QString series_, strings_, unrelated_;
-};
 
 TEST_F(CliTest, ImportRunsPassesInFixedOrderAndWritesTheStore)
 {
@@ -170,7 +27,7 @@ TEST_F(CliTest, ImportRunsPassesInFixedOrderAndWritesTheStore)
                SeriesBytes({{1568073600, 9.9f}, {1567900800, 1.0f}}));
 
     // Options in the reverse of the pass order.
-    const CliRun r = Cli({QStringLiteral("import"), QStringLiteral("--unrelated"), unrelated_, QStringLiteral("--string"),
+    const CliOutput r = Cli({QStringLiteral("import"), QStringLiteral("--unrelated"), unrelated_, QStringLiteral("--string"),
                        strings_, QStringLiteral("--series"), series_, QStringLiteral("--root"), root_});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
 
@@ -196,16 +53,16 @@ TEST_F(CliTest, ImportRunsPassesInFixedOrderAndWritesTheStore)
             << "line " << i << ": " << lines[i].toStdString();
 
     // What was written, read back through the dump command.
-    const CliRun sh = Cli({QStringLiteral("dump"), selfData_ + QStringLiteral("/市盈率/SH600000.Dat")});
+    const CliOutput sh = Cli({QStringLiteral("dump"), selfData_ + QStringLiteral("/市盈率/SH600000.Dat")});
     EXPECT_EQ(sh.exitCode, 0) << sh.err.toStdString();
     EXPECT_EQ(sh.out, Eol(QStringLiteral("1567900800\t2019-09-08 00:00:00\t1\n"
                                          "1567987200\t2019-09-09 00:00:00\t5.5\n"
                                          "1568073600\t2019-09-10 00:00:00\t5.6\n")));
-    const CliRun sz = Cli({QStringLiteral("dump"), selfData_ + QStringLiteral("/市盈率/SZ000001.Dat")});
+    const CliOutput sz = Cli({QStringLiteral("dump"), selfData_ + QStringLiteral("/市盈率/SZ000001.Dat")});
     EXPECT_EQ(sz.out, Eol(QStringLiteral("1567987200\t2019-09-09 00:00:00\t7\n")));
-    const CliRun str = Cli({QStringLiteral("dump"), selfData_ + QStringLiteral("/公司简称.str")});
+    const CliOutput str = Cli({QStringLiteral("dump"), selfData_ + QStringLiteral("/公司简称.str")});
     EXPECT_EQ(str.out, Eol(QStringLiteral("SH600000\t浦发银行\nSZ000001\t平安银行\n")));
-    const CliRun oth = Cli({QStringLiteral("dump"), selfData_ + QStringLiteral("/市场情绪.oth")});
+    const CliOutput oth = Cli({QStringLiteral("dump"), selfData_ + QStringLiteral("/市场情绪.oth")});
     EXPECT_EQ(oth.out, Eol(QStringLiteral("1568073600\t2019-09-10 00:00:00\t1.6\n"
                                           "1567987200\t2019-09-09 00:00:00\t1.5\n")));
 }
@@ -216,7 +73,7 @@ TEST_F(CliTest, FilesOfOnePassKeepTheirOrderAcrossInterleavedOptions)
     const QString b = writeText(QStringLiteral("in/乙.txt"), {QStringLiteral("SH600000\t2019-09-09\t2")});
     const QString s = writeText(QStringLiteral("in/丙.txt"), {QStringLiteral("SH600000\t浦发")});
     const QString u = writeText(QStringLiteral("in/丁.txt"), {QStringLiteral("2019-09-09\t3")});
-    const CliRun r = Cli({QStringLiteral("import"), QStringLiteral("--unrelated"), u, QStringLiteral("--series"), a,
+    const CliOutput r = Cli({QStringLiteral("import"), QStringLiteral("--unrelated"), u, QStringLiteral("--series"), a,
                        QStringLiteral("--string"), s, QStringLiteral("--root=") + root_, QStringLiteral("--series"), b});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     QStringList starts;
@@ -234,7 +91,7 @@ TEST_F(CliTest, MissingSeriesFileIsReportedAndExitsOne)
 {
     writeSamples();
     const QString missing = path(QStringLiteral("in/不存在.txt"));
-    const CliRun r = Cli({QStringLiteral("import"), QStringLiteral("--root"), root_, QStringLiteral("--series"), missing,
+    const CliOutput r = Cli({QStringLiteral("import"), QStringLiteral("--root"), root_, QStringLiteral("--series"), missing,
                        QStringLiteral("--series"), series_});
     EXPECT_EQ(r.exitCode, 1);
     const QStringList lines = r.lines();
@@ -265,7 +122,7 @@ TEST_F(CliTest, FailedImportExitsOne)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const CliRun r = Cli({QStringLiteral("import"), QStringLiteral("--root"), root_, c.option, c.input});
+        const CliOutput r = Cli({QStringLiteral("import"), QStringLiteral("--root"), root_, c.option, c.input});
         EXPECT_EQ(r.exitCode, 1) << r.out.toStdString();
         EXPECT_FALSE(r.out.contains(QStringLiteral("导入成功"))) << r.out.toStdString();
         ASSERT_FALSE(r.lines().isEmpty());
@@ -343,7 +200,7 @@ TEST_F(CliTest, FilesAsUsersHaveThemAreReadOrRefusedByName)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
         const QString input = writeBytes(QStringLiteral("in/") + row.file, row.content);
-        const CliRun r = Cli({QStringLiteral("import"), QStringLiteral("--root"), root_, QString::fromLatin1(row.option), input});
+        const CliOutput r = Cli({QStringLiteral("import"), QStringLiteral("--root"), root_, QString::fromLatin1(row.option), input});
         EXPECT_EQ(r.exitCode, row.exitCode) << r.out.toStdString();
         const QString store = selfData_ + u'/' + row.storeFile;
         if (row.store.isEmpty())
@@ -379,47 +236,22 @@ TEST_F(CliTest, ARootWithoutUserdataIsRefusedUnlessAStoreIsToBeCreated)
     ASSERT_TRUE(QDir().mkpath(selfData_));
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
-        const CliRun r = Cli({QStringLiteral("import"), QStringLiteral("--root"), row.root, QStringLiteral("--series"), input});
+        const CliOutput r = Cli({QStringLiteral("import"), QStringLiteral("--root"), row.root, QStringLiteral("--series"), input});
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_TRUE(r.err.contains(row.said)) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
         EXPECT_FALSE(QFileInfo::exists(row.root + QStringLiteral("/USERDATA/SelfData/r"))) << "nothing written";
     }
     // A root in quotes, as "复制为路径" gives it, is the root itself.
-    const CliRun quoted = Cli({QStringLiteral("import"), QStringLiteral("--root"), u'"' + root_ + QStringLiteral("\" "),
+    const CliOutput quoted = Cli({QStringLiteral("import"), QStringLiteral("--root"), u'"' + root_ + QStringLiteral("\" "),
                                QStringLiteral("--series"), input});
     EXPECT_EQ(quoted.exitCode, 0) << quoted.err.toStdString();
     EXPECT_TRUE(QFileInfo::exists(selfData_ + QStringLiteral("/r/SH600000.Dat")));
 
-    const CliRun created = Cli({QStringLiteral("import"), QStringLiteral("--root"), other, QStringLiteral("--create-store"),
+    const CliOutput created = Cli({QStringLiteral("import"), QStringLiteral("--root"), other, QStringLiteral("--create-store"),
                                 QStringLiteral("--series"), input});
     EXPECT_EQ(created.exitCode, 0) << created.err.toStdString();
     EXPECT_TRUE(QFileInfo::exists(other + QStringLiteral("/USERDATA/SelfData/r/SH600000.Dat")));
-}
-
-// Every help text ends its lines as every other printed line does.
-TEST_F(CliTest, HelpTextsEndTheirLinesInTheSystemsLineEnd)
-{
-    const QStringList helps[] = {
-        {QStringLiteral("--help")},
-        {QStringLiteral("import"), QStringLiteral("--help")},
-        {QStringLiteral("collect"), QStringLiteral("--help")},
-        {QStringLiteral("tdx"), QStringLiteral("--help")},
-        {QStringLiteral("tdx"), QStringLiteral("list"), QStringLiteral("--help")},
-    };
-    for (const QStringList &args : helps) {
-        SCOPED_TRACE(args.join(u' ').toStdString());
-        const CliRun r = Cli(args);
-        EXPECT_EQ(r.exitCode, 0);
-        ASSERT_TRUE(r.rawOut.endsWith('\n'));
-        const qsizetype lineEnds = r.rawOut.count('\n');
-        EXPECT_GT(lineEnds, 3);
-#ifdef Q_OS_WIN
-        EXPECT_EQ(r.rawOut.count("\r\n"), lineEnds);
-#else
-        EXPECT_EQ(r.rawOut.count('\r'), 0);
-#endif
-    }
 }
 
 TEST_F(CliTest, StringStoreErrorGoesToStandardErrorAndTraceLog)
@@ -427,7 +259,7 @@ TEST_F(CliTest, StringStoreErrorGoesToStandardErrorAndTraceLog)
     // A data name of its own, so that this run's trace line can be told from others'.
     const QString name = QStringLiteral("简称") + QFileInfo(dir_.path()).fileName();
     const QString strings = writeText(QStringLiteral("in/") + name + QStringLiteral(".txt"), {QStringLiteral("SH600000\t浦发")});
-    const CliRun r = Cli({QStringLiteral("import"), QStringLiteral("--root"), root_, QStringLiteral("--string"), strings});
+    const CliOutput r = Cli({QStringLiteral("import"), QStringLiteral("--root"), root_, QStringLiteral("--string"), strings});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("错 误 号: \t76"))) << r.err.toStdString();
     EXPECT_FALSE(r.out.contains(QStringLiteral("错 误 号")));
@@ -451,10 +283,10 @@ TEST_F(CliTest, SyncAndWorkerOptionsWriteTheSameStore)
         SCOPED_TRACE(what);
         QDir(root_).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(root_ + QStringLiteral("/USERDATA")));
-        const CliRun r = Cli(QStringList{QStringLiteral("import"), QStringLiteral("--root"), root_, QStringLiteral("--series"),
+        const CliOutput r = Cli(QStringList{QStringLiteral("import"), QStringLiteral("--root"), root_, QStringLiteral("--series"),
                                          series_} + extra);
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        const CliRun sh = Cli({QStringLiteral("dump"), selfData_ + QStringLiteral("/市盈率/SH600000.Dat")});
+        const CliOutput sh = Cli({QStringLiteral("dump"), selfData_ + QStringLiteral("/市盈率/SH600000.Dat")});
         EXPECT_EQ(sh.out, Eol(QStringLiteral("1567987200\t2019-09-09 00:00:00\t5.5\n1568073600\t2019-09-10 00:00:00\t5.6\n")));
     }
 }
@@ -467,7 +299,7 @@ TEST_F(CliTest, PathsWithABarInTheFileNameAreImported)
     // "|" is an ordinary character in file names here; the path goes to the run as given.
     const QString series = writeText(QStringLiteral("in/a|b.txt"), {QStringLiteral("SH600000\t2019-09-09\t1")});
     const QString strings = writeText(QStringLiteral("in/c|d.txt"), {QStringLiteral("SH600000\t浦发")});
-    const CliRun r = Cli({QStringLiteral("import"), QStringLiteral("--root"), root_, QStringLiteral("--series"), series,
+    const CliOutput r = Cli({QStringLiteral("import"), QStringLiteral("--root"), root_, QStringLiteral("--series"), series,
                           QStringLiteral("--string"), strings});
     EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
     EXPECT_TRUE(QFile::exists(selfData_ + QStringLiteral("/a|b/SH600000.Dat")));
@@ -489,7 +321,7 @@ TEST_F(CliTest, FileSizeLimitIsAFailureLineNotTheEndOfTheProgram)
                      .arg(d);
     const QString big = writeText(QStringLiteral("in/大.txt"), lines);
     const QString small = writeText(QStringLiteral("in/小.txt"), {QStringLiteral("SH600000\t2019-09-09\t1")});
-    const CliRun r = Cli({QStringLiteral("import"), QStringLiteral("--root"), root_, QStringLiteral("--series"), big,
+    const CliOutput r = Cli({QStringLiteral("import"), QStringLiteral("--root"), root_, QStringLiteral("--series"), big,
                           QStringLiteral("--series"), small},
                          [] {
                              struct rlimit limit{4096, 4096};
@@ -517,7 +349,7 @@ TEST_F(CliTest, AnInputLargerThanTheMemoryLeftIsAFailureLine)
         ASSERT_TRUE(f.resize(qint64(3) << 30));
     }
     const QString small = writeText(QStringLiteral("in/小.txt"), {QStringLiteral("SH600000\t2019-09-09\t1")});
-    const CliRun r = Cli({QStringLiteral("import"), QStringLiteral("--root"), root_, QStringLiteral("--series"), huge,
+    const CliOutput r = Cli({QStringLiteral("import"), QStringLiteral("--root"), root_, QStringLiteral("--series"), huge,
                           QStringLiteral("--series"), small},
                          [] {
                              struct rlimit limit{rlim_t(1536) << 20, rlim_t(1536) << 20};
@@ -531,184 +363,104 @@ TEST_F(CliTest, AnInputLargerThanTheMemoryLeftIsAFailureLine)
 #endif
 }
 
-TEST_F(CliTest, UsageErrorsExitTwo)
-{
-    const QString input = writeText(QStringLiteral("in/x.txt"), {QStringLiteral("SH600000\t2019-09-09\t1")});
-    struct Case {
-        const char *what;
-        QStringList args;
-    };
-    const std::vector<Case> cases = {
-        {"no command", {}},
-        {"unknown command", {QStringLiteral("export")}},
-        {"import without root", {QStringLiteral("import"), QStringLiteral("--series"), input}},
-        {"root without value", {QStringLiteral("import"), QStringLiteral("--series"), input, QStringLiteral("--root")}},
-        {"series without value", {QStringLiteral("import"), QStringLiteral("--root"), root_, QStringLiteral("--series")}},
-        {"empty root", {QStringLiteral("import"), QStringLiteral("--root="), QStringLiteral("--series"), input}},
-        {"unknown option",
-         {QStringLiteral("import"), QStringLiteral("--root"), root_, QStringLiteral("--serie"), input}},
-        {"stray argument", {QStringLiteral("import"), QStringLiteral("--root"), root_, input}},
-        {"no worker", {QStringLiteral("import"), QStringLiteral("--root"), root_, QStringLiteral("--workers"),
-                       QStringLiteral("0"), QStringLiteral("--series"), input}},
-        {"workers not a number", {QStringLiteral("import"), QStringLiteral("--root"), root_,
-                                  QStringLiteral("--workers=two"), QStringLiteral("--series"), input}},
-        {"dump without file", {QStringLiteral("dump")}},
-        {"dump with two files", {QStringLiteral("dump"), QStringLiteral("a.Dat"), QStringLiteral("b.Dat")}},
-        {"dump unknown option", {QStringLiteral("dump"), QStringLiteral("--all"), QStringLiteral("a.Dat")}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        const CliRun r = Cli(c.args);
-        EXPECT_EQ(r.exitCode, 2);
-        EXPECT_TRUE(r.err.contains(QStringLiteral("usage: lumenra-cli"))) << r.err.toStdString();
-        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
-    }
-    EXPECT_FALSE(QDir(selfData_).exists()) << "a usage error must not touch the store";
-}
-
 TEST_F(CliTest, ImportWithoutFilesSaysThereIsNothingToUpdate)
 {
-    const CliRun r = Cli({QStringLiteral("import"), QStringLiteral("--root"), root_});
+    const CliOutput r = Cli({QStringLiteral("import"), QStringLiteral("--root"), root_});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(r.err.contains(QStringLiteral("没有数据可以更新"))) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("usage: lumenra-cli import")));
     EXPECT_TRUE(r.out.isEmpty());
 }
 
-TEST_F(CliTest, HelpExitsZero)
+// --json: one object per file and one for the run, each a line of UTF-8 JSON.
+TEST_F(CliExamplesTest, JsonGivesAnObjectPerFileAndOneForTheRun)
 {
-    const std::vector<std::pair<QStringList, QString>> cases = {
-        {{QStringLiteral("--help")}, QStringLiteral("Commands:")},
-        {{QStringLiteral("-h")}, QStringLiteral("Commands:")},
-        {{QStringLiteral("help"), QStringLiteral("dump")}, QStringLiteral("usage: lumenra-cli dump")},
-        {{QStringLiteral("import"), QStringLiteral("--help")}, QStringLiteral("usage: lumenra-cli import")},
-        {{QStringLiteral("import"), QStringLiteral("--root"), root_, QStringLiteral("-h")},
-         QStringLiteral("usage: lumenra-cli import")},
-        {{QStringLiteral("dump"), QStringLiteral("-h")}, QStringLiteral("usage: lumenra-cli dump")},
-    };
-    for (const auto &[args, text] : cases) {
-        SCOPED_TRACE(args.join(u' ').toStdString());
-        const CliRun r = Cli(args);
-        EXPECT_EQ(r.exitCode, 0);
-        EXPECT_TRUE(r.out.contains(text)) << r.out.toStdString();
-        EXPECT_FALSE(r.err.contains(QStringLiteral("usage"))) << r.err.toStdString();
+    const QString root = dir + QStringLiteral("/dzh");
+    const CliOutput out = run({QStringLiteral("import"), QStringLiteral("--json"), QStringLiteral("--root"), root,
+                               QStringLiteral("--series"), dir + QStringLiteral("/examples/市盈率.txt"), QStringLiteral("--series"),
+                               dir + QStringLiteral("/none.txt"), QStringLiteral("--unrelated"),
+                               dir + QStringLiteral("/examples/市场情绪.txt")});
+    EXPECT_EQ(out.exitCode, 1);  // one file missing
+    std::vector<QJsonObject> objects;
+    for (const QByteArray &line : out.rawOut.split('\n')) {
+        if (line.trimmed().isEmpty())
+            continue;
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(line, &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
+        objects.push_back(doc.object());
     }
-    EXPECT_FALSE(QDir(selfData_).exists());
+    ASSERT_EQ(objects.size(), 4u);
+    const struct {
+        const char *name, *kind, *outcome;
+    } files[] = {{"市盈率", "series", "imported"}, {"none", "series", "missing"}, {"市场情绪", "unrelated", "imported"}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(objects[i][QStringLiteral("type")].toString(), QStringLiteral("file"));
+        EXPECT_EQ(objects[i][QStringLiteral("name")].toString(), QString::fromUtf8(files[i].name));
+        EXPECT_EQ(objects[i][QStringLiteral("kind")].toString(), QString::fromUtf8(files[i].kind));
+        EXPECT_EQ(objects[i][QStringLiteral("outcome")].toString(), QString::fromUtf8(files[i].outcome));
+        EXPECT_FALSE(objects[i][QStringLiteral("log")].toArray().isEmpty());
+    }
+    // The sample's 12 records into 4 new stock files; its header line is no data line.
+    EXPECT_EQ(objects[0][QStringLiteral("new")].toInt(), 12);
+    EXPECT_EQ(objects[0][QStringLiteral("replaced")].toInt(), 0);
+    EXPECT_EQ(objects[0][QStringLiteral("filesWritten")].toInt(), 4);
+    EXPECT_EQ(objects[0][QStringLiteral("skipped")].toInt(), 0);
+    EXPECT_FALSE(objects[1].contains(QStringLiteral("new")));  // the missing file
+    const QJsonObject runObject = objects[3];
+    EXPECT_EQ(runObject[QStringLiteral("type")].toString(), QStringLiteral("run"));
+    EXPECT_EQ(runObject[QStringLiteral("files")].toInt(), 3);
+    EXPECT_EQ(runObject[QStringLiteral("missing")].toInt(), 1);
+    EXPECT_EQ(runObject[QStringLiteral("written")].toArray().size(), 5);  // four .Dat and the .oth
+    EXPECT_TRUE(runObject[QStringLiteral("log")].toArray().first().toString().contains(QStringLiteral("所有文件导入完成")));
+
+    // The backup id is the run that undo takes back.
+    const CliOutput undo = run({QStringLiteral("undo"), QStringLiteral("--root"), root});
+    ASSERT_EQ(undo.exitCode, 0);
+    EXPECT_TRUE(undo.out.startsWith(QStringLiteral("undone ") + runObject[QStringLiteral("backup")].toString()))
+        << undo.out.toStdString();
 }
 
-TEST_F(CliTest, DumpSeriesFile)
+// --dry-run writes nothing and says what the import then does: the files it creates and
+// changes (as the real run's backup lists them) and the records.
+TEST_F(CliExamplesTest, DryRunSaysWhatTheImportThenDoes)
 {
-    // 1567987200 / 3.5 as stored by DZH, then a time with seconds, a negative value and
-    // a value that needs all its float digits.
-    QByteArray bytes = QByteArray::fromHex("0096755d00006040");
-    bytes += SeriesBytes({{1567998645, -0.25f}, {1568073600, 12345679.0f}, {0, 0.1f}});
-    const QString expected = Eol(QStringLiteral("1567987200\t2019-09-09 00:00:00\t3.5\n"
-                                                "1567998645\t2019-09-09 03:10:45\t-0.25\n"
-                                                "1568073600\t2019-09-10 00:00:00\t12345679\n"
-                                                "0\t1970-01-01 00:00:00\t0.1\n"));
-    for (const QString &name : {QStringLiteral("SH600000.Dat"), QStringLiteral("x.dat"), QStringLiteral("情绪.OTH")}) {
-        SCOPED_TRACE(name.toStdString());
-        const CliRun r = Cli({QStringLiteral("dump"), writeBytes(name, bytes)});
-        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        EXPECT_EQ(r.out, expected);
-    }
-    const CliRun empty = Cli({QStringLiteral("dump"), writeBytes(QStringLiteral("empty.Dat"), {})});
-    EXPECT_EQ(empty.exitCode, 0);
-    EXPECT_TRUE(empty.out.isEmpty());
-}
+    const QString root = dir + QStringLiteral("/dzh");
+    ASSERT_EQ(run({QStringLiteral("import"), QStringLiteral("--root"), root, QStringLiteral("--series"),
+                   dir + QStringLiteral("/examples/市盈率.txt")})
+                  .exitCode,
+              0);
+    QDir().mkpath(dir + QStringLiteral("/new"));
+    const QString input = dir + QStringLiteral("/new/市盈率.txt");
+    WriteBytes(input, lumenra::testing::Gbk(QStringLiteral("SH600000\t2019-09-09\t5.52\r\n"    // as stored
+                                                           "SH600000\t2019-09-10\t6\r\n"       // replaces 5.56
+                                                           "SH600000\t2019-09-12\t5.6\r\n"     // new date
+                                                           "SZ000002\t2019-09-09\t1\r\n")));  // new stock
+    const auto before = Files(root);
 
-TEST_F(CliTest, DumpStringFile)
-{
-    const QByteArray bytes = StringRecordBytes(QStringLiteral("SH600000"), QStringLiteral("浦发银行")) +
-                             StringRecordBytes(QStringLiteral("ABCDEFGHIJKL"), QString()) +
-                             StringRecordBytes(QStringLiteral("SZ000001"), QStringLiteral("平安 A"));
-    for (const QString &name : {QStringLiteral("简称.str"), QStringLiteral("x.STR")}) {
-        SCOPED_TRACE(name.toStdString());
-        const CliRun r = Cli({QStringLiteral("dump"), writeBytes(name, bytes)});
-        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        EXPECT_EQ(r.out, Eol(QStringLiteral("SH600000\t浦发银行\nABCDEFGHIJKL\t\nSZ000001\t平安 A\n")));
-    }
-}
+    const CliOutput preview = run({QStringLiteral("import"), QStringLiteral("--dry-run"), QStringLiteral("--root"), root,
+                                   QStringLiteral("--series"), input});
+    ASSERT_EQ(preview.exitCode, 0) << preview.err.toStdString();
+    EXPECT_EQ(Files(root), before);
+    EXPECT_TRUE(preview.out.contains(QStringLiteral(
+        "preview 市盈率 (series): 1 file(s) created, 1 changed; 2 record(s) added, 1 replaced, 2 unchanged; "
+        "2019-09-09 - 2019-09-12")))
+        << preview.out.toStdString();
+    EXPECT_TRUE(preview.out.contains(QStringLiteral("导入成功【序列】数据名：市盈率")));
 
-// Every line printed ends in exactly the platform's line end, on standard output and
-// standard error alike; a line break stored inside a text is printed as its own byte.
-TEST_F(CliTest, PrintedLinesEndInThePlatformLineEnd)
-{
-    writeSamples();
-    const QByteArray eol = kEol.toLatin1();
-    // A lone LF or CR not followed or preceded by the other half of CR LF.
-    auto strayBreaks = [](const QByteArray &bytes) {
-        int stray = 0;
-        for (qsizetype i = 0; i < bytes.size(); ++i) {
-#ifdef Q_OS_WIN
-            if ((bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) ||
-                (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')))
-                ++stray;
-#else
-            if (bytes[i] == '\r')
-                ++stray;
-#endif
-        }
-        return stray;
-    };
-    struct Case {
-        const char *what;
-        QStringList args;
-    };
-    const std::vector<Case> cases = {
-        {"import log", {QStringLiteral("import"), QStringLiteral("--root"), root_, QStringLiteral("--series"), series_}},
-        {"help", {QStringLiteral("--help")}},
-        {"usage error", {QStringLiteral("import"), QStringLiteral("--series")}},
-        {"nothing to update", {QStringLiteral("import"), QStringLiteral("--root"), root_}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        const CliRun r = Cli(c.args);
-        const QByteArray printed = r.rawOut.isEmpty() ? r.rawErr : r.rawOut;
-        ASSERT_FALSE(printed.isEmpty());
-        EXPECT_TRUE(printed.endsWith(eol)) << printed.right(8).toHex().toStdString();
-        EXPECT_EQ(strayBreaks(r.rawOut), 0) << r.rawOut.toStdString();
-        EXPECT_EQ(strayBreaks(r.rawErr), 0) << r.rawErr.toStdString();
-    }
-
-    const QByteArray records = StringRecordBytes(QStringLiteral("SH600000"), QStringLiteral("浦发\n银行")) +
-                               StringRecordBytes(QStringLiteral("SZ000001"), QStringLiteral("平安\r银行"));
-    const CliRun dump = Cli({QStringLiteral("dump"), writeBytes(QStringLiteral("换行.str"), records)});
-    EXPECT_EQ(dump.exitCode, 0) << dump.err.toStdString();
-    EXPECT_EQ(dump.out, QStringLiteral("SH600000\t浦发\n银行") + kEol + QStringLiteral("SZ000001\t平安\r银行") + kEol);
-}
-
-TEST_F(CliTest, DumpOfSomethingElseExitsTwo)
-{
-    const QByteArray record = QByteArray::fromHex("0096755d00006040");
-    QDir().mkpath(path(QStringLiteral("folder.Dat")));
-    const QStringList files = {
-        writeBytes(QStringLiteral("seven.Dat"), record.left(7)),
-        writeBytes(QStringLiteral("nine.oth"), record + '\0'),
-        writeBytes(QStringLiteral("short.str"), QByteArray(255, '\0')),
-        writeBytes(QStringLiteral("record.txt"), record),
-        writeBytes(QStringLiteral("noextension"), record),
-        path(QStringLiteral("folder.Dat")),
-    };
-    for (const QString &f : files) {
-        SCOPED_TRACE(f.toStdString());
-        const CliRun r = Cli({QStringLiteral("dump"), f});
-        EXPECT_EQ(r.exitCode, 2);
-        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
-        EXPECT_TRUE(r.err.contains(f)) << r.err.toStdString();
-    }
-    // A file that is not there fails the call (1), naming it; it is no usage error.
-    const CliRun missing = Cli({QStringLiteral("dump"), path(QStringLiteral("missing.Dat"))});
-    EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_TRUE(missing.out.isEmpty()) << missing.out.toStdString();
-    EXPECT_TRUE(missing.err.contains(path(QStringLiteral("missing.Dat")))) << missing.err.toStdString();
+    const CliOutput real = run({QStringLiteral("import"), QStringLiteral("--json"), QStringLiteral("--root"), root,
+                                QStringLiteral("--series"), input});
+    ASSERT_EQ(real.exitCode, 0);
+    const QJsonObject runObject = QJsonDocument::fromJson(real.rawOut.trimmed().split('\n').last()).object();
+    QStringList written;
+    for (const QJsonValue &v : runObject[QStringLiteral("written")].toArray())
+        written << v.toString();
+    written.sort();
+    EXPECT_EQ(written, (QStringList{QStringLiteral("USERDATA/SelfData/市盈率/SH600000.Dat"),
+                                    QStringLiteral("USERDATA/SelfData/市盈率/SZ000002.Dat")}));
+    const auto list = run({QStringLiteral("undo"), QStringLiteral("--root"), root, QStringLiteral("--list"), QStringLiteral("--run"),
+                           runObject[QStringLiteral("backup")].toString()});
+    EXPECT_EQ(list.exitCode, 0);
 }
 
 }  // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

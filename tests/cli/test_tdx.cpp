@@ -20,25 +20,10 @@
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QString out, err;
-    QStringList lines() const
-    {
-        QStringList l = out.split(u'\n', Qt::SkipEmptyParts);
-        for (QString &s : l)
-            if (s.endsWith(u'\r'))
-                s.chop(1);
-        return l;
-    }
-};
+using lumenra::testing::CliOutput;
 
-CliRun Cli(const QStringList &args)
-{
-    using lumenra::testing::FromConsole;
-    const lumenra::testing::CliOutput o = lumenra::testing::RunCliToEnd(QStringList{QStringLiteral("tdx")} + args);
-    return {o.exitCode, FromConsole(o.out), FromConsole(o.err)};
-}
+// lumenra-cli tdx with the arguments after "tdx".
+CliOutput Cli(const QStringList &args) { return lumenra::testing::RunCli(QStringList{QStringLiteral("tdx")} + args); }
 
 struct CfgItem {
     quint16 number;
@@ -122,7 +107,7 @@ const QRegularExpression kTime(QStringLiteral("^\\d{1,2}:\\d{2}:\\d{2} "));
 
 TEST_F(CliTdxTest, CreateListImportTwiceAndMerge)
 {
-    CliRun r = Cli({QStringLiteral("create"), QStringLiteral("--root"), root_, QStringLiteral("--name"),
+    CliOutput r = Cli({QStringLiteral("create"), QStringLiteral("--root"), root_, QStringLiteral("--name"),
                     QStringLiteral("北向资金"), QStringLiteral("--type"), QStringLiteral("series")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.lines(), QStringList{QStringLiteral("1")});
@@ -220,7 +205,7 @@ TEST_F(CliTdxTest, ABrokenConfigurationIsRefusedAndTheRestartHintNeedsAWrite)
     record[0] = 1;
     record[4] = 1;
     write(QStringLiteral("tdx/T0002/signals/datacfg.dat"), record + record.left(16));
-    CliRun r = Cli({QStringLiteral("list"), QStringLiteral("--root"), root_});
+    CliOutput r = Cli({QStringLiteral("list"), QStringLiteral("--root"), root_});
     EXPECT_NE(r.exitCode, 0);
     EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("76"))) << r.err.toStdString();
@@ -255,9 +240,10 @@ TEST_F(CliTdxTest, ImportStopsAfterTheFileUnderWayOnTermination)
         files.append(write(QStringLiteral("in/%1.txt").arg(f), text.toLatin1()));
     }
     QProcess p;
-    p.start(QStringLiteral(LUMENRA_CLI_PATH), QStringList{QStringLiteral("tdx"), QStringLiteral("import"),
-                                                          QStringLiteral("--root"), root_, QStringLiteral("--number"),
-                                                          QStringLiteral("1")} + files);
+    lumenra::testing::PrepareCli(p, QStringList{QStringLiteral("tdx"), QStringLiteral("import"), QStringLiteral("--root"),
+                                                root_, QStringLiteral("--number"), QStringLiteral("1")} +
+                                        files);
+    p.start();
     ASSERT_TRUE(p.waitForStarted(10000));
     // Once the first file is written the run is under way and its handlers are in place.
     QElapsedTimer t;
@@ -288,7 +274,7 @@ TEST_F(CliTdxTest, BlocksAreListedWithTheirCodes)
     write(QStringLiteral("tdx/T0002/blocknew/ZXG.blk"), "1600000\r\n");
     write(QStringLiteral("tdx/T0002/blocknew/WDBK.blk"), "0000001\r\n1600036\r\n");
 
-    CliRun r = Cli({QStringLiteral("blocks"), QStringLiteral("--program-dir"), root_});
+    CliOutput r = Cli({QStringLiteral("blocks"), QStringLiteral("--program-dir"), root_});
     EXPECT_EQ(r.exitCode, 1);  // the unsafe file name is refused
     EXPECT_EQ(r.lines(), (QStringList{QStringLiteral("自选股\tZXG\t600000"), QStringLiteral("我的板块\tWDBK\t000001 600036"),
                                       QStringLiteral("越界\t..\\zz\t")}));

@@ -25,7 +25,6 @@ namespace {
 using namespace lumenra;
 using lumenra::testing::CannedReply;
 using lumenra::testing::CliOutput;
-using lumenra::testing::FromConsole;
 using lumenra::testing::ReadBytes;
 using lumenra::testing::TestHttpServer;
 using lumenra::testing::WriteGbk;
@@ -87,12 +86,12 @@ protected:
     {
         args.prepend(QStringLiteral("collect"));
         args << QStringLiteral("--program-dir") << dir_.path();
-        return lumenra::testing::RunCliServing(args);
+        return lumenra::testing::RunCli(args, lumenra::testing::Serving());
     }
     CliOutput import(QStringList args)
     {
         args.prepend(QStringLiteral("import"));
-        return lumenra::testing::RunCliServing(args);
+        return lumenra::testing::RunCli(args, lumenra::testing::Serving());
     }
 
     QTemporaryDir dir_;
@@ -110,8 +109,8 @@ TEST_F(CollectImportTest, SeriesAndStringLinesGoIntoTheDzhStoreAsAnImportPutsThe
     QDir().mkpath(root + QStringLiteral("/USERDATA"));
     CliOutput r = collect({QStringLiteral("--rule"), file, QStringLiteral("--import-dzh"), root, QStringLiteral("--name"),
                            QStringLiteral("采集")});
-    ASSERT_EQ(r.exitCode, 0) << FromConsole(r.err).toStdString();
-    EXPECT_TRUE(FromConsole(r.out).contains(QStringLiteral("导入成功【序列】数据名：采集"))) << FromConsole(r.out).toStdString();
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("导入成功【序列】数据名：采集"))) << r.out.toStdString();
     WriteGbk(path(QStringLiteral("采集.txt")), QStringLiteral("SH600000\t2019-09-09\t12.5\r\nSZ000001\t2019-09-10\t1234\r\n"));
     const QString expected = path(QStringLiteral("expected"));
     QDir().mkpath(expected + QStringLiteral("/USERDATA"));
@@ -126,7 +125,7 @@ TEST_F(CollectImportTest, SeriesAndStringLinesGoIntoTheDzhStoreAsAnImportPutsThe
     rule(QStringLiteral("页.txt"), fields);
     r = collect({QStringLiteral("--rule"), file, QStringLiteral("--kind"), QStringLiteral("字符串"), QStringLiteral("--data-name"),
                  QStringLiteral("消息面"), QStringLiteral("--import-dzh"), root});
-    ASSERT_EQ(r.exitCode, 0) << FromConsole(r.err).toStdString();
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     WriteGbk(path(QStringLiteral("消息面.txt")), QStringLiteral("SH600000\t20190909利好\r\nSZ000001\t20190910平\r\n"));
     ASSERT_EQ(import({QStringLiteral("--root"), expected, QStringLiteral("--string"), path(QStringLiteral("消息面.txt"))}).exitCode, 0);
     EXPECT_EQ(ReadBytes(root + QStringLiteral("/USERDATA/SelfData/消息面.str")),
@@ -151,7 +150,7 @@ TEST_F(CollectImportTest, AWebTaskGoesIntoTdxSignalFiles)
     QDir().mkpath(root + QStringLiteral("/T0002/signals"));
     const CliOutput r = collect({QStringLiteral("--rule"), file, QStringLiteral("--import-tdx"), root, QStringLiteral("--data-number"),
                                  QStringLiteral("7"), QStringLiteral("--name"), QStringLiteral("网")});
-    ASSERT_EQ(r.exitCode, 0) << FromConsole(r.err).toStdString();
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(server.requests().size(), 1);
     // int32 yyyymmdd + float32 per record.
     EXPECT_EQ(ReadBytes(root + QStringLiteral("/T0002/signals/signals_user_7/1_600000.dat")),
@@ -178,7 +177,7 @@ TEST_F(CollectImportTest, ARuleWithoutRecordLinesIsAFailureThatWritesNothing)
     };
     for (const auto &row : rows) {
         const CliOutput r = collect(row.args);
-        EXPECT_EQ(r.exitCode, row.exit) << row.args.join(u' ').toStdString() << FromConsole(r.err).toStdString();
+        EXPECT_EQ(r.exitCode, row.exit) << row.args.join(u' ').toStdString() << r.err.toStdString();
     }
     EXPECT_FALSE(QDir(root).exists());
 }
@@ -198,8 +197,8 @@ TEST_F(CollectImportTest, JsonAndQuietOfCollectTdxImportAndUndo)
 
     CliOutput r = collect({QStringLiteral("--rule"), file, QStringLiteral("--import-dzh"), dzh, QStringLiteral("--name"),
                            QStringLiteral("采集"), QStringLiteral("--json")});
-    ASSERT_EQ(r.exitCode, 0) << FromConsole(r.err).toStdString();
-    std::vector<QJsonObject> objects = JsonLines(r.out);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    std::vector<QJsonObject> objects = JsonLines(r.rawOut);
     ASSERT_EQ(Types(objects), (QStringList{QStringLiteral("file"), QStringLiteral("run")})) << r.out.toStdString();
     EXPECT_EQ(objects[0][QStringLiteral("name")].toString(), QStringLiteral("采集"));
     EXPECT_EQ(objects[0][QStringLiteral("outcome")].toString(), QStringLiteral("imported"));
@@ -208,15 +207,15 @@ TEST_F(CollectImportTest, JsonAndQuietOfCollectTdxImportAndUndo)
     const QString backup = objects[1][QStringLiteral("backup")].toString();
     EXPECT_FALSE(backup.isEmpty());
     EXPECT_EQ(objects[1][QStringLiteral("written")].toArray().size(), 2);
-    EXPECT_TRUE(FromConsole(r.err).contains(QStringLiteral("导入成功【序列】数据名：采集"))) << FromConsole(r.err).toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("导入成功【序列】数据名：采集"))) << r.err.toStdString();
 
     // tdx import of two files, one of them missing, and collect --import-tdx.
     WriteGbk(path(QStringLiteral("网.txt")), QStringLiteral("SH600000\t2019-09-09\t10.5\r\n"));
-    r = lumenra::testing::RunCliServing({QStringLiteral("tdx"), QStringLiteral("import"), QStringLiteral("--root"), tdx,
+    r = lumenra::testing::RunCli({QStringLiteral("tdx"), QStringLiteral("import"), QStringLiteral("--root"), tdx,
                                          QStringLiteral("--number"), QStringLiteral("7"), QStringLiteral("--json"),
-                                         path(QStringLiteral("网.txt")), path(QStringLiteral("无.txt"))});
-    EXPECT_EQ(r.exitCode, 1) << FromConsole(r.err).toStdString();
-    objects = JsonLines(r.out);
+                                         path(QStringLiteral("网.txt")), path(QStringLiteral("无.txt"))}, lumenra::testing::Serving());
+    EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+    objects = JsonLines(r.rawOut);
     ASSERT_EQ(Types(objects), (QStringList{QStringLiteral("file"), QStringLiteral("file"), QStringLiteral("run")}))
         << r.out.toStdString();
     EXPECT_EQ(objects[0][QStringLiteral("outcome")].toString(), QStringLiteral("imported"));
@@ -228,40 +227,33 @@ TEST_F(CollectImportTest, JsonAndQuietOfCollectTdxImportAndUndo)
 
     r = collect({QStringLiteral("--rule"), file, QStringLiteral("--import-tdx"), tdx, QStringLiteral("--data-number"),
                  QStringLiteral("8"), QStringLiteral("--name"), QStringLiteral("网"), QStringLiteral("--json")});
-    ASSERT_EQ(r.exitCode, 0) << FromConsole(r.err).toStdString();
-    objects = JsonLines(r.out);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    objects = JsonLines(r.rawOut);
     ASSERT_EQ(Types(objects), (QStringList{QStringLiteral("file"), QStringLiteral("run")})) << r.out.toStdString();
     EXPECT_EQ(objects[0][QStringLiteral("new")].toInt(), 2);
     EXPECT_EQ(objects[1][QStringLiteral("written")].toArray().size(), 2);
 
     // undo --json takes back the DZH run named in its run object.
-    r = lumenra::testing::RunCliServing({QStringLiteral("undo"), QStringLiteral("--root"), dzh, QStringLiteral("--json")});
-    ASSERT_EQ(r.exitCode, 0) << FromConsole(r.err).toStdString();
-    objects = JsonLines(r.out);
+    r = lumenra::testing::RunCli({QStringLiteral("undo"), QStringLiteral("--root"), dzh, QStringLiteral("--json")}, lumenra::testing::Serving());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    objects = JsonLines(r.rawOut);
     ASSERT_EQ(Types(objects), QStringList{QStringLiteral("undo")}) << r.out.toStdString();
     EXPECT_EQ(objects[0][QStringLiteral("outcome")].toString(), QStringLiteral("undone"));
     EXPECT_EQ(objects[0][QStringLiteral("run")].toString(), backup);
     EXPECT_EQ(objects[0][QStringLiteral("removed")].toInt(), 2);
     EXPECT_TRUE(Files(dzh + QStringLiteral("/USERDATA/SelfData")).empty());
-    r = lumenra::testing::RunCliServing({QStringLiteral("undo"), QStringLiteral("--root"), dzh, QStringLiteral("--list"),
-                                         QStringLiteral("--json")});
-    objects = JsonLines(r.out);
+    r = lumenra::testing::RunCli({QStringLiteral("undo"), QStringLiteral("--root"), dzh, QStringLiteral("--list"),
+                                         QStringLiteral("--json")}, lumenra::testing::Serving());
+    objects = JsonLines(r.rawOut);
     ASSERT_EQ(Types(objects), (QStringList{QStringLiteral("backup"), QStringLiteral("backup")})) << r.out.toStdString();
     EXPECT_EQ(objects[0][QStringLiteral("undoes")].toString(), backup);
 
     // --quiet: the summary without the lines of each file's start.
     r = collect({QStringLiteral("--rule"), file, QStringLiteral("--import-dzh"), dzh, QStringLiteral("--name"),
                  QStringLiteral("采集"), QStringLiteral("--quiet")});
-    ASSERT_EQ(r.exitCode, 0) << FromConsole(r.err).toStdString();
-    EXPECT_FALSE(FromConsole(r.out).contains(QStringLiteral("开始导入"))) << FromConsole(r.out).toStdString();
-    EXPECT_TRUE(FromConsole(r.out).contains(QStringLiteral("所有文件导入完成"))) << FromConsole(r.out).toStdString();
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.out.contains(QStringLiteral("开始导入"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("所有文件导入完成"))) << r.out.toStdString();
 }
 
 }  // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

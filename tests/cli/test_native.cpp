@@ -25,38 +25,18 @@ namespace {
 
 using lumenra::testing::FromConsole;
 
-struct CliResult {
-    int exitCode = -1;
-    QString out, err;
-};
+using lumenra::testing::CliOutput;
 
 // Runs the CLI with LUMENRA_LANG set to lang ("" leaves it out: the system's language),
 // after the given changes of the environment.
-CliResult Cli(const QString &lang, const QStringList &args, const std::map<QString, QString> &env = {},
+CliOutput Cli(const QString &lang, const QStringList &args, const std::map<QString, QString> &env = {},
               const QString &workingDir = QString())
 {
-    QProcess p;
-    if (!workingDir.isEmpty())
-        p.setWorkingDirectory(workingDir);
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.remove(QStringLiteral("LUMENRA_LANG"));
-    if (!lang.isEmpty())
-        e.insert(QStringLiteral("LUMENRA_LANG"), lang);
-    for (const auto &[k, v] : env)
-        e.insert(k, v);
-    p.setProcessEnvironment(e);
-    p.start(QStringLiteral(LUMENRA_CLI_PATH), args);
-    CliResult r;
-    if (!p.waitForStarted(10000) || !p.waitForFinished(60000)) {
-        ADD_FAILURE() << "lumenra-cli did not run";
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = FromConsole(p.readAllStandardOutput());
-    r.err = FromConsole(p.readAllStandardError());
-    return r;
+    lumenra::testing::CliOptions options;
+    options.language = lang.isEmpty() ? std::nullopt : std::optional<QString>(lang);
+    options.environment = env;
+    options.workingDir = workingDir;
+    return lumenra::testing::RunCli(args, options);
 }
 
 QString Example(const char *name)
@@ -132,7 +112,7 @@ TEST(CliTexts, FollowTheChosenLanguage)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.lang) + " " + c.args.join(u' ').toStdString());
-        const CliResult r = Cli(QString::fromLatin1(c.lang), c.args);
+        const CliOutput r = Cli(QString::fromLatin1(c.lang), c.args);
         EXPECT_EQ(r.exitCode, c.exitCode);
         const QString &text = c.onErr ? r.err : r.out;
         EXPECT_TRUE(text.contains(c.present)) << text.toStdString();
@@ -145,7 +125,7 @@ TEST(CliTexts, SystemLanguageWhenNoneIsChosen)
 {
 #ifdef Q_OS_WIN
     // The system's language is the one of the Windows session (Wine: the locale it runs in).
-    const CliResult r = Cli(QString(), {QStringLiteral("--help")});
+    const CliOutput r = Cli(QString(), {QStringLiteral("--help")});
     const bool chinese = lumenra::IsChineseLocale(QLocale::system());
     EXPECT_EQ(r.out.contains(QStringLiteral("用法：lumenra-cli 命令")), chinese) << r.out.toStdString();
     EXPECT_EQ(r.out.contains(QStringLiteral("usage: lumenra-cli COMMAND")), !chinese) << r.out.toStdString();
@@ -164,8 +144,8 @@ TEST(CliTexts, LogLinesAndStoreAreTheSameInEveryLanguage)
     // DZH installations: roots that hold USERDATA.
     ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("zh/USERDATA"))));
     ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("en/USERDATA"))));
-    const CliResult zh = Cli(QStringLiteral("zh_CN"), ImportArgs(dir.filePath(QStringLiteral("zh"))));
-    const CliResult en = Cli(QStringLiteral("en"), ImportArgs(dir.filePath(QStringLiteral("en"))));
+    const CliOutput zh = Cli(QStringLiteral("zh_CN"), ImportArgs(dir.filePath(QStringLiteral("zh"))));
+    const CliOutput en = Cli(QStringLiteral("en"), ImportArgs(dir.filePath(QStringLiteral("en"))));
     ASSERT_EQ(zh.exitCode, 0) << zh.err.toStdString();
     ASSERT_EQ(en.exitCode, 0) << en.err.toStdString();
     EXPECT_EQ(LogTexts(zh.out).join(u'\n'), LogTexts(en.out).join(u'\n'));
@@ -242,14 +222,13 @@ TEST(CliConsole, OnlyExplorersConsoleWaitsForEnter)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         QProcess p;
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert(QStringLiteral("LUMENRA_LANG"), QStringLiteral("zh_CN"));
-        p.setProcessEnvironment(e);
+        lumenra::testing::CliOptions options;
+        options.language = QStringLiteral("zh_CN");
+        lumenra::testing::PrepareCli(p, {}, options);
         if (c.fromExplorer) {
             p.setProgram(explorer);
             p.setNativeArguments(QStringLiteral("console \"\\\"%1\\\" %2\"").arg(cli, c.arguments));
         } else {
-            p.setProgram(cli);
             p.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments *a) {
                 a->flags |= 0x00000010;     // CREATE_NEW_CONSOLE
                 a->flags &= ~0x08000000UL;  // without CREATE_NO_WINDOW
@@ -336,7 +315,7 @@ TEST(CliReadme, EveryCommandShownRuns)
         SCOPED_TRACE(command.toStdString());
         command.replace(QStringLiteral("C:\\dzh2"), dzh).replace(QStringLiteral("C:\\tdx"), tdx);
         const QStringList args = command.split(u' ', Qt::SkipEmptyParts).mid(1);
-        const CliResult r = Cli(QString(), args, {}, program);
+        const CliOutput r = Cli(QString(), args, {}, program);
         EXPECT_EQ(r.exitCode, 0) << r.out.toStdString() << r.err.toStdString();
         EXPECT_FALSE(r.out.isEmpty() && !args.contains(QStringLiteral("--out")));
     }
@@ -356,8 +335,8 @@ TEST(CliPaths, ImportIntoARootWithLongStorePaths)
     ASSERT_TRUE(QDir().mkpath(deep + QStringLiteral("/USERDATA")));
     const QString shortRoot = dir.filePath(QStringLiteral("短"));
     ASSERT_TRUE(QDir().mkpath(shortRoot + QStringLiteral("/USERDATA")));
-    const CliResult longRun = Cli(QStringLiteral("en"), ImportArgs(QDir::toNativeSeparators(deep)));
-    const CliResult shortRun = Cli(QStringLiteral("en"), ImportArgs(QDir::toNativeSeparators(shortRoot)));
+    const CliOutput longRun = Cli(QStringLiteral("en"), ImportArgs(QDir::toNativeSeparators(deep)));
+    const CliOutput shortRun = Cli(QStringLiteral("en"), ImportArgs(QDir::toNativeSeparators(shortRoot)));
     ASSERT_EQ(longRun.exitCode, 0) << longRun.out.toStdString() << longRun.err.toStdString();
     ASSERT_EQ(shortRun.exitCode, 0) << shortRun.err.toStdString();
     // The store; the run backups beside it carry the time of each run.
@@ -367,7 +346,7 @@ TEST(CliPaths, ImportIntoARootWithLongStorePaths)
     ASSERT_FALSE(files.empty());
     for (const auto &[relative, bytes] : files)
         EXPECT_GT(QDir::toNativeSeparators(deepStore + u'/' + relative).size(), 260) << relative.toStdString();
-    const CliResult dump = Cli(QStringLiteral("en"), {QStringLiteral("dump"), QDir::toNativeSeparators(
+    const CliOutput dump = Cli(QStringLiteral("en"), {QStringLiteral("dump"), QDir::toNativeSeparators(
         deep + QStringLiteral("/USERDATA/SelfData/市盈率/SH600000.Dat"))});
     EXPECT_EQ(dump.exitCode, 0) << dump.err.toStdString();
     EXPECT_FALSE(dump.out.isEmpty());

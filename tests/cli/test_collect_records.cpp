@@ -25,17 +25,15 @@ using lumenra::testing::CannedReply;
 using lumenra::testing::TestHttpServer;
 using lumenra::testing::WriteGbk;
 
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using lumenra::testing::CliOutput;
 
-// Record lines (and the source text) are UTF-8 everywhere; messages use the console's code page.
-CliRun RunCli(const QStringList &args)
+// Record lines (and the source text) are UTF-8 everywhere, compared here with LF between
+// them; messages use the console's code page. The runs keep this process's test server
+// answering.
+CliOutput RunCollect(const QStringList &args)
 {
-    const lumenra::testing::CliOutput o = lumenra::testing::RunCliServing(args);
-    CliRun r{o.exitCode, QString::fromUtf8(o.out), lumenra::testing::FromConsole(o.err)};
+    CliOutput r = lumenra::testing::RunCli(args, lumenra::testing::Serving());
+    r.out = QString::fromUtf8(r.rawOut);
     r.out.remove(u'\r');
     return r;
 }
@@ -56,11 +54,11 @@ protected:
         return path;
     }
     QString path(const QString &name) const { return dir_.filePath(name); }
-    CliRun run(QStringList args)
+    CliOutput run(QStringList args)
     {
         args.prepend(QStringLiteral("collect"));
         args << QStringLiteral("--program-dir") << dir_.path();
-        return RunCli(args);
+        return RunCollect(args);
     }
 
     QTemporaryDir dir_;
@@ -77,7 +75,7 @@ TEST_F(CliRecordsTest, SeriesAndStringLinesFromALocalSource)
     std::map<int, QString> fields = kSeriesFields;
     const QString file = rule(QStringLiteral("页.txt"), fields);
 
-    CliRun r = run({QStringLiteral("--rule"), file});
+    CliOutput r = run({QStringLiteral("--rule"), file});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QStringLiteral("600000|20190909,12.5|\n000001|20190909,1234|\n"));  // 1,234 with its separator
 
@@ -101,7 +99,7 @@ TEST_F(CliRecordsTest, StringLinesTakeTheDataNameFromTheSettings)
     fields[5] = QStringLiteral("3");
     const QString file = rule(QStringLiteral("a.txt"), fields);
     const QStringList args{QStringLiteral("--rule"), file, QStringLiteral("--kind"), QStringLiteral("字符串")};
-    CliRun r = run(args);
+    CliOutput r = run(args);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.out.isEmpty());
     EXPECT_TRUE(r.err.contains(QStringLiteral("--data-name"))) << r.err.toStdString();
@@ -135,7 +133,7 @@ TEST_F(CliRecordsTest, OutFileIsCodePage936WithCrLf)
     fields[5] = QStringLiteral("0");
     const QString file = rule(QStringLiteral("a.txt"), fields);
     const QString out = path(QStringLiteral("记录.txt"));
-    const CliRun r = run({QStringLiteral("--rule"), file, QStringLiteral("--kind=字符串"), QStringLiteral("--data-name=名"),
+    const CliOutput r = run({QStringLiteral("--rule"), file, QStringLiteral("--kind=字符串"), QStringLiteral("--data-name=名"),
                           QStringLiteral("--out"), out});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.isEmpty());
@@ -152,7 +150,7 @@ TEST_F(CliRecordsTest, OutFileIsKeptWhenNoLineIsBuilt)
     const QString out = path(QStringLiteral("记录.txt"));
     const QByteArray earlier = "600000|20190909,12.5|\r\n";
     lumenra::testing::WriteBytes(out, earlier);
-    const CliRun r = run({QStringLiteral("--rule"), file, QStringLiteral("--out"), out});
+    const CliOutput r = run({QStringLiteral("--rule"), file, QStringLiteral("--out"), out});
     EXPECT_EQ(r.exitCode, 1);
     QFile f(out);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -190,8 +188,8 @@ TEST_F(CliRecordsTest, FailuresAndUsage)
         QStringList args{QStringLiteral("--rule"), file};
         args += row.extra;
         // The value-less option goes last, so that the program folder does not become its value.
-        CliRun r = row.extra == QStringList{QStringLiteral("--out")}
-                       ? RunCli({QStringLiteral("collect"), QStringLiteral("--rule"), file, QStringLiteral("--out")})
+        CliOutput r = row.extra == QStringList{QStringLiteral("--out")}
+                       ? RunCollect({QStringLiteral("collect"), QStringLiteral("--rule"), file, QStringLiteral("--out")})
                        : run(args);
         EXPECT_EQ(r.exitCode, row.exit);
         EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
@@ -217,17 +215,10 @@ TEST_F(CliRecordsTest, WebTaskFromALocalServer)
                                      {8, QStringLiteral("</table>")},     {12, QStringLiteral("<tr>|</tr>")},
                                      {18, QStringLiteral("1")}};
     const QString file = rule(QStringLiteral("【测试】") + server.url(QStringLiteral("/list")), fields);
-    const CliRun r = run({QStringLiteral("--rule"), file});
+    const CliOutput r = run({QStringLiteral("--rule"), file});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QStringLiteral("600000|20190909,10.5|\n600036|20190909,-2|\n"));
     EXPECT_EQ(server.requests().size(), 1);
 }
 
 }  // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -30,18 +30,10 @@ using namespace lumenra;
 using lumenra::testing::CannedReply;
 using lumenra::testing::TestHttpServer;
 
-struct CliRun {
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-};
+using lumenra::testing::CliOutput;
 
-// Runs the CLI while this process keeps serving its test server.
-CliRun RunCli(const QStringList &args)
-{
-    const lumenra::testing::CliOutput o = lumenra::testing::RunCliServing(args);
-    return {o.exitCode, o.out, lumenra::testing::FromConsole(o.err)};
-}
+// The runs keep this process's test server answering.
+const lumenra::testing::CliOptions kServe = lumenra::testing::Serving();
 
 // A rule file of 29 lines: the data source and the given field lines (others empty).
 QString WriteRule(const QTemporaryDir &dir, const QString &source, const std::map<int, QString> &fields,
@@ -68,10 +60,10 @@ TEST(CliCollect, LocalDataSourceRelativeToTheProgramDir)
     f.write(codec::Encode(QStringLiteral("600000|浦发\r\n000001|平安\r\n")));
     f.close();
     const QString rule = WriteRule(dir, QStringLiteral("data/页.txt"), {{1, QStringLiteral("{n}")}});
-    const CliRun r = RunCli({QStringLiteral("collect"), QStringLiteral("--source"), QStringLiteral("--rule"), rule,
-                             QStringLiteral("--program-dir"), dir.path()});
+    const CliOutput r = lumenra::testing::RunCli({QStringLiteral("collect"), QStringLiteral("--source"), QStringLiteral("--rule"), rule,
+                             QStringLiteral("--program-dir"), dir.path()}, kServe);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, QStringLiteral("600000|浦发\r\n000001|平安\r\n").toUtf8());
+    EXPECT_EQ(r.rawOut, QStringLiteral("600000|浦发\r\n000001|平安\r\n").toUtf8());
 }
 
 TEST(CliCollect, WebTaskWithPreCollectionAgainstALocalServer)
@@ -96,10 +88,10 @@ TEST(CliCollect, WebTaskWithPreCollectionAgainstALocalServer)
                                     {17, QStringLiteral(";")},
                                     {18, QStringLiteral("1")},
                                     {19, QStringLiteral("2")}});
-    const CliRun r = RunCli({QStringLiteral("collect"), QStringLiteral("--source"), QStringLiteral("--rule=") + rule,
-                             QStringLiteral("--program-dir=") + dir.path()});
+    const CliOutput r = lumenra::testing::RunCli({QStringLiteral("collect"), QStringLiteral("--source"), QStringLiteral("--rule=") + rule,
+                             QStringLiteral("--program-dir=") + dir.path()}, kServe);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(QString::fromUtf8(r.out), QStringLiteral("600000中文"));
+    EXPECT_EQ(QString::fromUtf8(r.rawOut), QStringLiteral("600000中文"));
     ASSERT_EQ(server.requests().size(), 2);
     EXPECT_EQ(server.requests()[0].header("Cookie"), "c=1;");
     EXPECT_EQ(server.requests()[1].target, "/list?id=77&p=2");
@@ -126,10 +118,10 @@ TEST(CliCollect, ProblemsAndUsageErrors)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
-        const CliRun r = RunCli(row.args);
+        const CliOutput r = lumenra::testing::RunCli(row.args, kServe);
         EXPECT_EQ(r.exitCode, row.exitCode);
         EXPECT_TRUE(r.err.contains(row.inError)) << r.err.toStdString();
-        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_TRUE(r.rawOut.isEmpty());
     }
 }
 
@@ -198,10 +190,10 @@ TEST(CliCollect, HostileRulesEndWithAProblemLine)
             QStringList args{QStringLiteral("collect"), QStringLiteral("--rule"), rule, QStringLiteral("--program-dir"), dir.path()};
             if (source)
                 args << QStringLiteral("--source");
-            const CliRun r = RunCli(args);
+            const CliOutput r = lumenra::testing::RunCli(args, kServe);
             EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
             EXPECT_TRUE(r.err.contains(row.problem)) << r.err.toStdString();
-            EXPECT_TRUE(r.out.isEmpty()) << r.out.left(200).toStdString();
+            EXPECT_TRUE(r.rawOut.isEmpty()) << r.rawOut.left(200).toStdString();
         }
     }
     EXPECT_FALSE(std::any_of(server.requests().begin(), server.requests().end(),
@@ -224,12 +216,12 @@ TEST(CliCollect, OnlyRegularFilesAreRead)
     for (const QString &path : refused) {
         SCOPED_TRACE(path.toStdString());
         const QString rule = WriteRule(dir, path, {}, QStringLiteral("device"));
-        const CliRun r = RunCli({QStringLiteral("collect"), QStringLiteral("--source"), QStringLiteral("--rule"), rule,
-                                 QStringLiteral("--program-dir"), dir.path()});
+        const CliOutput r = lumenra::testing::RunCli({QStringLiteral("collect"), QStringLiteral("--source"), QStringLiteral("--rule"), rule,
+                                 QStringLiteral("--program-dir"), dir.path()}, kServe);
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_TRUE(r.err.contains(QStringLiteral("only regular files are read"))) << r.err.toStdString();
         // The rule file itself.
-        const CliRun asRule = RunCli({QStringLiteral("collect"), QStringLiteral("--source"), QStringLiteral("--rule"), path});
+        const CliOutput asRule = lumenra::testing::RunCli({QStringLiteral("collect"), QStringLiteral("--source"), QStringLiteral("--rule"), path}, kServe);
         EXPECT_EQ(asRule.exitCode, 1);
         EXPECT_TRUE(asRule.err.contains(QStringLiteral("only regular files are read"))) << asRule.err.toStdString();
     }
@@ -241,7 +233,7 @@ TEST(CliCollect, OnlyRegularFilesAreRead)
     f.write("\xFF\xFE");
     f.write(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
     f.close();
-    const CliRun r = RunCli({QStringLiteral("collect"), QStringLiteral("--source"), QStringLiteral("--rule"), utf16});
+    const CliOutput r = lumenra::testing::RunCli({QStringLiteral("collect"), QStringLiteral("--source"), QStringLiteral("--rule"), utf16}, kServe);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("UTF-16"))) << r.err.toStdString();
 }
@@ -266,8 +258,8 @@ TEST(CliCollect, OutIntoAPipeKeepsThePipe)
         if (in.open(QIODevice::ReadOnly))
             received = in.readAll();
     });
-    const CliRun r = RunCli({QStringLiteral("collect"), QStringLiteral("--rule"), rule, QStringLiteral("--program-dir"),
-                             dir.path(), QStringLiteral("--out"), fifo});
+    const CliOutput r = lumenra::testing::RunCli({QStringLiteral("collect"), QStringLiteral("--rule"), rule, QStringLiteral("--program-dir"),
+                             dir.path(), QStringLiteral("--out"), fifo}, kServe);
     reader.join();
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(received, QByteArray("600000|20190909,1.5|\r\n"));
