@@ -378,7 +378,7 @@ void CollectUi::setKnownDataItems(const store::DataItemList *items)
     refresh();
 }
 
-void CollectUi::setClock(collect::Clock clock)
+void CollectUi::setClock(text::Clock clock)
 {
     context_.clock = clock;
     engine_->environment().clock = std::move(clock);
@@ -667,9 +667,7 @@ void CollectUi::afterListSeparatorChange()
 
 void CollectUi::afterDataSeparatorChange()
 {
-    if (extract::CheckDataSeparator(engine_->rule(), engine_->state().currentSource, display_) ==
-        extract::CheckOutcome::Failed)
-        showMessage(extract::kDataSeparatorFailure);
+    showCheckFailure(extract::CheckDataSeparator(engine_->rule(), engine_->state().currentSource, display_));
     refresh();
 }
 
@@ -680,8 +678,7 @@ void CollectUi::checkAll()
     const collect::RuleRecord &rule = engine_->rule();
     const QString &source = engine_->state().currentSource;
     extract::CheckListSeparator(rule, source, display_);
-    if (extract::CheckDataSeparator(rule, source, display_) == extract::CheckOutcome::Failed)
-        showMessage(extract::kDataSeparatorFailure);
+    showCheckFailure(extract::CheckDataSeparator(rule, source, display_));
     for (SequenceField f : {SequenceField::Code, SequenceField::Time, SequenceField::String, SequenceField::Value})
         extract::CheckSequenceNumber(f, rule, engine_->state(), context_, display_);
     refresh();
@@ -828,6 +825,12 @@ void CollectUi::logFailureLine(const QString &line)
 
 void CollectUi::showMessage(const QString &text, MessageIcon icon) { messages_->show(icon, kTitle, text); }
 
+void CollectUi::showCheckFailure(const Status &check)
+{
+    if (check.IsBadFormat())
+        showMessage(check.detail());
+}
+
 void CollectUi::testImport()
 {
     // The import lets window events through after every list item; a second click
@@ -892,12 +895,11 @@ void CollectUi::testImport()
         sinceEvents.start();
         return !window.isNull() && !self.isNull();
     };
-    const extract::TestImportResult result =
-        extract::TestImport(rule, state, engine_->dataItems(), context_, display_, host);
+    const Status result = extract::TestImport(rule, state, engine_->dataItems(), context_, display_, host);
     if (self.isNull())
         return;
     testImportRunning_ = false;
-    if (result == extract::TestImportResult::Finished && !state.isSeries() && engine_->dataItems().items.empty())
+    if (result.ok() && !state.isSeries() && engine_->dataItems().items.empty())
         state.testResult = extract::kTestResultHeading + CRLF + kNoDataNameNote;
     refresh();
 }
@@ -1154,7 +1156,7 @@ void CollectUi::openWizard()
             else if (v == 8 || v == 9)
                 unit = QStringLiteral("日");
             f.Combo2->addItem(QStringLiteral("格式 ") + token + QStringLiteral(" 代替") + unit + u' ' +
-                              collect::ReplaceDateVariables(token, context_.clock));
+                              text::ReplaceDateVariables(token, context_.clock));
         }
     }
     f.Combo2->setCurrentIndex(0);
@@ -1294,8 +1296,10 @@ void CollectUi::wizardFetchSource()
     fetching_ = true;
     QPointer<Form3Window> wizard = form3_;
     QPointer<CollectUi> self = this;
+    // The wizard shows the page, or nothing when the fetch failed.
     const QString page = collect::FetchPage(form3_->ui.网址->text(), true, collect::kFetchTimeoutMs, QString(),
-                                            engine_->environment().network);
+                                            engine_->environment().network)
+                             .value;
     if (self.isNull())
         return;
     fetching_ = false;
@@ -1514,7 +1518,7 @@ void CollectUi::viewerOpenOutside()
         openSafely(engine_->localPath(source));
         return;
     }
-    QString s = collect::ReplaceDateVariables(source, context_.clock);
+    QString s = text::ReplaceDateVariables(source, context_.clock);
     const qsizetype close = s.indexOf(QStringLiteral("】"));
     if (close < 0)
         return;

@@ -54,7 +54,7 @@ public:
 
     // Replaces the question, input and opener services (tests answer them at once).
     void setServices(Questions *questions, InputBoxes *inputs, Opener *opener);
-    void setClock(collect::Clock clock);
+    void setClock(text::Clock clock);
     // The window's list of known data items (数据名, 字符序列), filled by the TDX tools; the
     // collection side shows the same entries and keeps its own selection.
     void setKnownDataItems(const store::DataItemList *items);
@@ -148,6 +148,8 @@ private:
     void openPicker(extract::SequenceField field, QLineEdit *box);
     void logFailureLine(const QString &line);
     void showMessage(const QString &text, MessageIcon icon = MessageIcon::None);
+    // A data-separator check whose setting cannot work shows why; other outcomes show nothing.
+    void showCheckFailure(const Status &check);
     QString settingsFile() const;
     QString dataNameText() const;
     void fillDataNames();

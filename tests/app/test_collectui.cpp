@@ -840,7 +840,7 @@ TEST_F(CollectUiTest, WizardChoosersAndDateVariableInsertion)
     ASSERT_EQ(dates->count(), 19);
     EXPECT_EQ(dates->itemText(1), QStringLiteral("格式 【时间1】 代替 2019-09-10"));
     EXPECT_EQ(dates->itemText(5), QStringLiteral("格式 【时间5】 代替年 ") +
-                                      collect::ReplaceDateVariables(QStringLiteral("【时间5】"), [] {
+                                      text::ReplaceDateVariables(QStringLiteral("【时间5】"), [] {
                                           return QDateTime(QDate(2019, 9, 10), QTime(9, 30), QTimeZone::utc());
                                       }));
     EXPECT_TRUE(dates->itemText(11).startsWith(QStringLiteral("格式 【昨日时间2】 代替 20190909")));
@@ -1705,7 +1705,7 @@ TEST_F(CollectUiTest, EveryRuleOfTheRuleSetGivesTheSameLinesInTheWindowAndTheCli
 
         // The window: the data name gives the type and number, the wizard loads the rule.
         start();
-        ui->setClock(collect::SystemClock());
+        ui->setClock(text::SystemClock());
         w->findChild<QLineEdit *>(QStringLiteral("大智慧目录"))->setText(dzh_.path());
         ui->engine().dataItems().items = {{QStringLiteral("规则数据"), 9, row.kind == series ? QStringLiteral("1") : QStringLiteral("0")}};
         ui->refresh();
