@@ -17,6 +17,12 @@ enum class ErrorCode {
     Overflow,        // a number outside the range it must fit
     OutOfRange,      // a table limit was passed (e.g. the 100,000-code string table)
     BadFormat,       // input that does not have the required shape
+    BadAddress,      // an address that may not be fetched (not http:// or https://, too short)
+    Refused,         // a value refused before anything was done (a line break in a header)
+    Busy,            // the resource is in use (a request still under way)
+    NotConfigured,   // a setting the step needs is not set
+    NetworkError,    // a request that failed: transport, deadline, no answer, HTTP status
+    Cancelled,       // stopped by its caller
 };
 
 class [[nodiscard]] Status {
@@ -60,6 +66,31 @@ public:
         return Error(ErrorCode::BadFormat, context, detail);
     }
 
+    static Status BadAddress(const QString &context, const QString &detail)
+    {
+        return Error(ErrorCode::BadAddress, context, detail);
+    }
+    static Status Refused(const QString &context, const QString &detail)
+    {
+        return Error(ErrorCode::Refused, context, detail);
+    }
+    static Status Busy(const QString &context, const QString &detail)
+    {
+        return Error(ErrorCode::Busy, context, detail);
+    }
+    static Status NotConfigured(const QString &context, const QString &detail)
+    {
+        return Error(ErrorCode::NotConfigured, context, detail);
+    }
+    static Status NetworkError(const QString &context, const QString &detail)
+    {
+        return Error(ErrorCode::NetworkError, context, detail);
+    }
+    static Status Cancelled(const QString &context, const QString &detail)
+    {
+        return Error(ErrorCode::Cancelled, context, detail);
+    }
+
     bool ok() const { return code_ == ErrorCode::None; }
     explicit operator bool() const { return ok(); }
     bool IsNotFound() const { return code_ == ErrorCode::NotFound; }
@@ -69,6 +100,12 @@ public:
     bool IsOverflow() const { return code_ == ErrorCode::Overflow; }
     bool IsOutOfRange() const { return code_ == ErrorCode::OutOfRange; }
     bool IsBadFormat() const { return code_ == ErrorCode::BadFormat; }
+    bool IsBadAddress() const { return code_ == ErrorCode::BadAddress; }
+    bool IsRefused() const { return code_ == ErrorCode::Refused; }
+    bool IsBusy() const { return code_ == ErrorCode::Busy; }
+    bool IsNotConfigured() const { return code_ == ErrorCode::NotConfigured; }
+    bool IsNetworkError() const { return code_ == ErrorCode::NetworkError; }
+    bool IsCancelled() const { return code_ == ErrorCode::Cancelled; }
 
     ErrorCode code() const { return code_; }
     const QString &context() const { return context_; }

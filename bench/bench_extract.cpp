@@ -93,7 +93,8 @@ Figures Measure(int items, int reps)
         extract::ExtractionDisplay display;
         Host host;
         imports.push_back(Seconds([&] {
-            extract::TestImport(rule, state, store::DataItemList{}, context, display, host);
+            // Timing only: the record count printed with the figures shows what was built.
+            (void)extract::TestImport(rule, state, store::DataItemList{}, context, display, host);
         }));
         f.records = long(display.records.size());
 
@@ -101,7 +102,7 @@ Figures Measure(int items, int reps)
         state.currentSource = source;
         Host eventHost(true);
         withEvents.push_back(Seconds([&] {
-            extract::TestImport(rule2, state, store::DataItemList{}, context, display, eventHost);
+            (void)extract::TestImport(rule2, state, store::DataItemList{}, context, display, eventHost);
         }));
     }
     f.importS = Median(imports);
@@ -139,7 +140,7 @@ int main(int argc, char **argv)
     Host host;
     ResetPeak();
     const long before = StatusKiB("VmRSS");
-    extract::TestImport(rule, state, store::DataItemList{}, context, display, host);
+    (void)extract::TestImport(rule, state, store::DataItemList{}, context, display, host);
     const long peak = StatusKiB("VmHWM");
     if (before >= 0 && peak >= 0) {
         const double textKiB = double(source.size()) * 2 / 1024.0;  // UTF-16 in memory

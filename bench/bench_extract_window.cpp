@@ -101,7 +101,8 @@ int main(int argc, char **argv)
         extract::ExtractContext context;
         extract::ExtractionDisplay display;
         Host host;
-        engine.push_back(Seconds([&] { extract::TestImport(rule, alone, store::DataItemList{}, context, display, host); }));
+        // Timing only: the record count printed with the figures shows what was built.
+        engine.push_back(Seconds([&] { (void)extract::TestImport(rule, alone, store::DataItemList{}, context, display, host); }));
     }
     std::printf("items %d: %lld rows in List2\n", items, static_cast<long long>(rows));
     std::printf("window test import  %.3f s (source box, record list, count, events)\n", Median(window));

@@ -51,13 +51,13 @@ Figures Measure(int rows, int reps)
 {
     const QString page = Page(rows);
     const QString list = QStringLiteral("<td[^>]*>{h}[|</td>{h}]|&nbsp;");
-    const lumenra::extract::Clock clock = [] { return QDateTime(QDate(2019, 9, 9), QTime(10, 0), Qt::UTC); };
+    const lumenra::text::Clock clock = [] { return QDateTime(QDate(2019, 9, 9), QTime(10, 0), Qt::UTC); };
 
     QString filtered, floored;
     // The larger pages pass the size a response may have; the budget here allows them.
     const double filter = TimeMedian(reps, [&] {
-        lumenra::extract::CleanBudget budget(page.size() * 2, 1000 * 1000);
-        lumenra::Result<QString> r = lumenra::extract::ApplyFilterListBounded(page, list, clock, budget);
+        lumenra::text::CleanBudget budget(page.size() * 2, 1000 * 1000);
+        lumenra::Result<QString> r = lumenra::text::ApplyFilterListBounded(page, list, clock, budget);
         filtered = r.ok() ? std::move(r.value) : QString();
     });
     const double floor = TimeMedian(reps, [&] {

@@ -335,7 +335,8 @@ void TestImportGroup(const fs::path &scratch, int items, int reps)
         QuietImportHost host;
         ResetPeak();
         const long start = StatusKiB("VmRSS");
-        extract::TestImport(rule, alone, store::DataItemList{}, context, display, host);
+        // Timing only: the record count printed with the figures shows what was built.
+        (void)extract::TestImport(rule, alone, store::DataItemList{}, context, display, host);
         const long top = StatusKiB("VmHWM");
         if (start >= 0 && top >= 0)
             enginePeakKiB = top - start;
@@ -359,7 +360,7 @@ void TestImportGroup(const fs::path &scratch, int items, int reps)
         extract::ExtractContext context;
         extract::ExtractionDisplay display;
         QuietImportHost host;
-        engines.push_back(Seconds([&] { extract::TestImport(rule, alone, store::DataItemList{}, context, display, host); }));
+        engines.push_back(Seconds([&] { (void)extract::TestImport(rule, alone, store::DataItemList{}, context, display, host); }));
         engineRows = display.records.size();
 
         prepareWindow();

@@ -32,6 +32,13 @@ struct CollectArgs {
 
 void Problem(const QString &text) { WriteProblem(u"collect", text); }
 
+// The problems of the engine's last run, one line each.
+void PrintProblems(const collect::CollectEngine &engine)
+{
+    for (const Status &p : engine.lastProblems())
+        Problem(collect::ProblemLine(p));
+}
+
 // The usage error of the options, or an empty text.
 QString Parse(const QStringList &args, CollectArgs &a, bool &help)
 {
@@ -70,8 +77,7 @@ QString Parse(const QStringList &args, CollectArgs &a, bool &help)
 ExitStatus ImportCollected(collect::CollectEngine &engine, const CollectArgs &o)
 {
     const CollectImport &to = o.importTo;
-    for (const QString &p : engine.lastProblems())
-        Problem(p);
+    PrintProblems(engine);
     const RecordLines records = BuildRecordLines(engine, o.records);
     if (records.limited)
         return ExitStatus::Failed;  // the step has said why; its lines are not all there are
@@ -114,7 +120,7 @@ ExitStatus Collect(const CollectArgs &o)
     env.pages = o.records.pages;
     collect::CollectEngine engine(env);
     engine.state().dataSource = lines.value.first();
-    if (!collect::ApplyRuleLines(lines.value, engine.rule()))
+    if (!collect::ApplyRuleLines(lines.value, engine.rule()).ok())
         Problem(CliText::tr("the rule file has %1 of its %2 lines; the later fields keep their defaults")
                     .arg(lines.value.size())
                     .arg(collect::kRuleFieldLines + 1));
@@ -124,15 +130,13 @@ ExitStatus Collect(const CollectArgs &o)
     if (!o.importTo.dzhRoot.isEmpty() || !o.importTo.tdxRoot.isEmpty())
         return ImportCollected(engine, o);
     if (!o.printSource) {
-        for (const QString &p : engine.lastProblems())
-            Problem(p);
+        PrintProblems(engine);
         return PrintRecordLines(engine, o.records);
     }
 
     WriteRaw(stdout, engine.state().currentSource.toUtf8());
     std::fflush(stdout);
-    for (const QString &p : engine.lastProblems())
-        Problem(p);
+    PrintProblems(engine);
     return engine.lastProblems().isEmpty() ? ExitStatus::Ok : ExitStatus::Failed;
 }
 

@@ -30,13 +30,8 @@ const QString kString = QString::fromUtf16(collect::kDataKindString);
 
 class CliTestImportHost : public extract::TestImportHost {
 public:
-    void showMessage(const QString &text) override
-    {
-        WriteLine(stderr, text);
-        lastMessage = text;
-    }
+    void showMessage(const QString &text) override { WriteLine(stderr, text); }
     void logFailureLine(const QString &line) override { WriteLine(stderr, line); }
-    QString lastMessage;
 };
 
 // The data number the window's data-number box would hold for this rule: the number
@@ -147,6 +142,24 @@ QString RecordOptionsUsage()
         "                     the rule's 起点页码 to 终点页码; at most 1000 pages a run");
 }
 
+// Why a test import gave no record lines, for the problem line: a refusal says what it
+// asked for; an import that walked the source names what the source or rule lacks.
+static QString NoLinesReason(const Status &result, collect::CollectEngine &engine)
+{
+    if (result.IsNotFound())
+        return CliText::tr("the rule has no data source");
+    if (result.IsNotConfigured())
+        return result.detail();
+    const collect::CollectionState &state = engine.state();
+    if (state.currentSource.isEmpty())
+        return CliText::tr("the source text is empty");
+    if (!state.currentSource.contains(engine.rule().listSeparator))
+        return CliText::tr("the list separator does not occur in the source");
+    if (!state.isSeries() && engine.dataItems().items.empty())
+        return CliText::tr("string data needs a data name (--data-name)");
+    return CliText::tr("no list item gave a six-digit code and a usable time or string");
+}
+
 RecordLines BuildRecordLines(collect::CollectEngine &engine, const RecordOptions &options)
 {
     collect::CollectionState &state = engine.state();
@@ -161,38 +174,17 @@ RecordLines BuildRecordLines(collect::CollectEngine &engine, const RecordOptions
     context.clock = engine.environment().clock;
     extract::ExtractionDisplay display;
     CliTestImportHost host;
-    const extract::TestImportResult result =
-        extract::TestImport(engine.rule(), state, engine.dataItems(), context, display, host);
+    const Status result = extract::TestImport(engine.rule(), state, engine.dataItems(), context, display, host);
 
     RecordLines out;
     // A step stopped by a limit has said why; the lines it built are not all there are.
-    if (result == extract::TestImportResult::Limited) {
+    if (result.IsOutOfRange()) {
         out.limited = true;
         return out;
     }
     out.lines = display.records;
-    if (!out.lines.isEmpty())
-        return out;
-    switch (result) {
-    case extract::TestImportResult::NoTask:
-        out.reason = CliText::tr("the rule has no data source");
-        break;
-    case extract::TestImportResult::Refused:
-        out.reason = host.lastMessage;
-        break;
-    case extract::TestImportResult::Limited:
-    case extract::TestImportResult::Stopped:
-    case extract::TestImportResult::Finished:
-        if (state.currentSource.isEmpty())
-            out.reason = CliText::tr("the source text is empty");
-        else if (!state.currentSource.contains(engine.rule().listSeparator))
-            out.reason = CliText::tr("the list separator does not occur in the source");
-        else if (!state.isSeries() && engine.dataItems().items.empty())
-            out.reason = CliText::tr("string data needs a data name (--data-name)");
-        else
-            out.reason = CliText::tr("no list item gave a six-digit code and a usable time or string");
-        break;
-    }
+    if (out.lines.isEmpty())
+        out.reason = NoLinesReason(result, engine);
     return out;
 }
 

@@ -1,3 +1,5 @@
+// Undoing the Content-Encoding of a response body with zlib (gzip members, zlib and raw
+// deflate), within the decoded-size limit.
 #include "collect/content.h"
 
 #include <zlib.h>

@@ -1,3 +1,6 @@
+// The collection requests as built and sent: body decoding, the cookies and Host of a
+// response or address, the address check, the cookie site rule, the asynchronous senders
+// and the plain fetch.
 #include "http.h"
 
 #include "base/codec.h"
@@ -23,6 +26,16 @@ void ClearAnswer(XmlHttp &control)
 {
     control.strings().history.clear();
     control.strings().cookies.clear();
+}
+
+Status RefusedAddress(const QString &address)
+{
+    return Status::BadAddress({}, QStringLiteral("refused address (only http:// and https:// are fetched): ") + address);
+}
+
+Status StillUnderWay()
+{
+    return Status::Busy({}, QStringLiteral("a request is still under way; nothing was sent"));
 }
 
 // Second-level labels under which country domains register names ("sina.com.cn").
@@ -193,22 +206,22 @@ bool SameCookieSite(const QString &preHost, const QString &mainHost)
     return b == site || b.endsWith(u'.' + site);
 }
 
-SendOutcome SendCollectRequest(XmlHttp &control, const QString &address, const QString &method, const QString &body,
-                               const QString &referer, const QString &cookie)
+Status SendCollectRequest(XmlHttp &control, const QString &address, const QString &method, const QString &body,
+                          const QString &referer, const QString &cookie)
 {
     const QString url = CheckedAddress(address);
     if (url.isEmpty()) {
         ClearAnswer(control);
-        return SendOutcome::RefusedAddress;
+        return RefusedAddress(address);
     }
     if (InFlight(control)) {
         ClearAnswer(control);
-        return SendOutcome::InFlight;
+        return StillUnderWay();
     }
     const QString refererValue = referer.isEmpty() ? url : referer;
     if (HoldsLineBreak(refererValue) || HoldsLineBreak(cookie) || HoldsLineBreak(url)) {
         ClearAnswer(control);
-        return SendOutcome::RefusedHeader;
+        return Status::Refused({}, QStringLiteral("refused request: the address, referer or cookie holds a line break"));
     }
 
     control.reset();
@@ -228,20 +241,20 @@ SendOutcome SendCollectRequest(XmlHttp &control, const QString &address, const Q
     if (!cookie.isEmpty())
         control.setRequestHeader(QStringLiteral("Cookie"), cookie);
     control.send(method == QLatin1String("POST") ? bodyBytes : QByteArray());
-    return SendOutcome::Sent;
+    return Status::Ok();
 }
 
-SendOutcome SendFixedRequest(XmlHttp &control, const QString &address, const QString &fixedHost)
+Status SendFixedRequest(XmlHttp &control, const QString &address, const QString &fixedHost)
 {
     if (fixedHost.isEmpty())
-        return SendOutcome::NotConfigured;
+        return Status::NotConfigured({}, QStringLiteral("no fixed host is set; nothing was sent"));
     const QString url = CheckedAddress(address);
     if (url.isEmpty())
-        return SendOutcome::RefusedAddress;
+        return RefusedAddress(address);
     if (InFlight(control))
-        return SendOutcome::InFlight;
+        return StillUnderWay();
     if (HoldsLineBreak(fixedHost))
-        return SendOutcome::RefusedHeader;
+        return Status::Refused({}, QStringLiteral("refused request: the fixed host holds a line break"));
     control.open(QStringLiteral("GET"), url, true);
     control.setRequestHeader(QStringLiteral("Accept"), QLatin1String(kAcceptValue));
     control.setRequestHeader(QStringLiteral("Content-Type"), QStringLiteral("text/plain; charset=gb2312"));
@@ -254,24 +267,19 @@ SendOutcome SendFixedRequest(XmlHttp &control, const QString &address, const QSt
     control.setRequestHeader(QStringLiteral("Upgrade-Insecure-Requests"), QStringLiteral("1"));
     control.setRequestHeader(QStringLiteral("User-Agent"), QLatin1String(kUserAgentValue));
     control.send(QByteArray());
-    return SendOutcome::Sent;
+    return Status::Ok();
 }
 
-QString FetchPage(XmlHttp &transport, const QString &address, bool utf8, int timeoutMs, const QString &cookie,
-                  const NetworkConfig &config, QString *problem)
+Result<QString> FetchPage(XmlHttp &transport, const QString &address, bool utf8, int timeoutMs, const QString &cookie,
+                          const NetworkConfig &config)
 {
-    const auto report = [&](const QString &why) {
-        if (problem)
-            *problem = why;
-        return QString();
-    };
     const QString url = CheckedAddress(address);
     if (url.isEmpty())
-        return report(QStringLiteral("refused address (only http:// and https:// are fetched): ") + address);
+        return RefusedAddress(address);
     if (HoldsLineBreak(url))
-        return report(QStringLiteral("refused request: the address holds a line break or NUL"));
+        return Status::Refused({}, QStringLiteral("refused request: the address holds a line break or NUL"));
     if (HoldsLineBreak(cookie))
-        return report(QStringLiteral("refused request: the cookie holds a line break"));
+        return Status::Refused({}, QStringLiteral("refused request: the cookie holds a line break"));
     NetworkConfig c = config;
     c.deadlineMs = timeoutMs;
     transport.setConfig(c);
@@ -290,21 +298,24 @@ QString FetchPage(XmlHttp &transport, const QString &address, bool utf8, int tim
     if (transport.readyState() == kSent || transport.readyState() == kReceiving)
         loop.exec();
     QObject::disconnect(watch);
-    if (transport.readyState() != kDone || transport.failed())
-        return report(transport.failed() ? transport.failureText() : QStringLiteral("no answer: ") + url);
+    if (transport.failed())
+        return transport.failure();
+    if (transport.readyState() != kDone)
+        return Status::NetworkError({}, QStringLiteral("no answer: ") + url);
     // An error page is no page of the rule.
     if (transport.status() != 200)
-        return report(QStringLiteral("HTTP status %1 %2 (%3)").arg(transport.status()).arg(transport.statusText(), url));
+        return Status::NetworkError(
+            {}, QStringLiteral("HTTP status %1 %2 (%3)").arg(transport.status()).arg(transport.statusText(), url));
     if (!utf8)
         return DecodeAs(transport.responseBody(), u"GB2312");
     return transport.responseText2();
 }
 
-QString FetchPage(const QString &address, bool utf8, int timeoutMs, const QString &cookie, const NetworkConfig &config,
-                  QString *problem)
+Result<QString> FetchPage(const QString &address, bool utf8, int timeoutMs, const QString &cookie,
+                          const NetworkConfig &config)
 {
     XmlHttp transport;
-    return FetchPage(transport, address, utf8, timeoutMs, cookie, config, problem);
+    return FetchPage(transport, address, utf8, timeoutMs, cookie, config);
 }
 
 }  // namespace lumenra::collect

@@ -1,6 +1,7 @@
 #pragma once
 // Decoding of response bodies, the cookie string of a response, and the request
 // builders of the collection engine with their fixed header sets.
+#include "base/result.h"
 #include "collect/xmlhttp.h"
 
 #include <QByteArrayView>
@@ -45,35 +46,35 @@ QString CheckedAddress(const QString &address);
 // same site (one a subdomain of the other's registrable domain). IP addresses must match.
 bool SameCookieSite(const QString &preHost, const QString &mainHost);
 
-enum class SendOutcome {
-    Sent,
-    RefusedAddress,  // not an http/https address of 10 characters or more
-    InFlight,        // the control has a request under way (ready state 2 or 3)
-    RefusedHeader,   // a header value (referer, cookie) holds CR, LF or NUL
-    NotConfigured,   // no fixed host is set
-};
-
 // 发送采集请求: an asynchronous request on the control 下载规则 with the collection
-// header set. Every refusal clears the control's 历史数据 and cookies slots, so that a
-// caller never reads an earlier page as the answer.
-SendOutcome SendCollectRequest(XmlHttp &control, const QString &address, const QString &method,
-                               const QString &body, const QString &referer, const QString &cookie);
+// header set. Ok when it went out; refused, with nothing sent, as BadAddress (not an
+// http/https address of 10 characters or more), Busy (the control has a request under
+// way, ready state 2 or 3) or Refused (the address, referer or cookie holds CR, LF or
+// NUL). Every refusal clears the control's 历史数据 and cookies slots, so that a caller
+// never reads an earlier page as the answer. A status's message is the problem line of
+// the run (no context).
+[[nodiscard]] Status SendCollectRequest(XmlHttp &control, const QString &address, const QString &method,
+                                        const QString &body, const QString &referer, const QString &cookie);
 
 // 发送固定请求: an asynchronous GET on uXMLHTTP1 with the fixed header set towards the
-// configured fixed host. With fixedHost empty nothing is sent.
-SendOutcome SendFixedRequest(XmlHttp &control, const QString &address, const QString &fixedHost);
+// configured fixed host. NotConfigured, with nothing sent, while fixedHost is empty;
+// otherwise refused as SendCollectRequest is (Refused for a line break in the host).
+[[nodiscard]] Status SendFixedRequest(XmlHttp &control, const QString &address, const QString &fixedHost);
 
 // 同步取网页: GET the address and return its body decoded as BytesToText decides (utf8),
-// or always as GB2312 (utf8 false: the rule's explicit choice). "" on a refused address,
-// a transport failure, an HTTP status other than 200, an oversized body or after
-// timeoutMs. Events keep being processed while it waits. problem, when given, receives
-// why the result is empty (it stays empty on success). The request goes out on
-// transport, whose manager lives on between fetches.
-QString FetchPage(XmlHttp &transport, const QString &address, bool utf8, int timeoutMs, const QString &cookie,
-                  const NetworkConfig &config = {}, QString *problem = nullptr);
+// or always as GB2312 (utf8 false: the rule's explicit choice). Fails, with no page,
+// on a refused address (BadAddress) or request (Refused: a line break in the address or
+// cookie), as the transport failed (XmlHttp::failure: NetworkError for a transport fault
+// or the deadline of timeoutMs, OutOfRange for an oversized body, Refused for a refused
+// redirect, BadFormat for a broken compressed body), or for an HTTP status other than
+// 200 (NetworkError). Events keep being processed while it waits. The status's message
+// is the problem line of the run (no context). The request goes out on transport, whose
+// manager lives on between fetches.
+[[nodiscard]] Result<QString> FetchPage(XmlHttp &transport, const QString &address, bool utf8, int timeoutMs,
+                                        const QString &cookie, const NetworkConfig &config = {});
 // The same on a control of its own.
-QString FetchPage(const QString &address, bool utf8, int timeoutMs, const QString &cookie,
-                  const NetworkConfig &config = {}, QString *problem = nullptr);
+[[nodiscard]] Result<QString> FetchPage(const QString &address, bool utf8, int timeoutMs, const QString &cookie,
+                                        const NetworkConfig &config = {});
 
 // The header values of the collection requests.
 inline constexpr auto kAcceptValue = "text/html,application/xhtml+xml,application/xml;q=0.9,image/webp,*/*;q=0.8";

@@ -1,3 +1,5 @@
+// The collection rule: escaping of values, the 28 rule lines, rule files and the rule
+// sections of the settings file, and the preparation of pages under the rule.
 #include "rule.h"
 
 #include "base/codec.h"
@@ -140,11 +142,13 @@ QString RuleNumberText(const QString &text)
     return ShortestNumberText(LeadingNumber(QStringView(text)));
 }
 
-bool ApplyRuleLines(const QStringList &lines, RuleRecord &rule)
+Status ApplyRuleLines(const QStringList &lines, RuleRecord &rule)
 {
     for (int n = 1; n <= kRuleFieldLines; ++n) {
         if (n >= lines.size())
-            return false;
+            return Status::BadFormat(QStringLiteral("应用规则行"), QStringLiteral("the rule has %1 of its %2 lines")
+                                                                    .arg(lines.size())
+                                                                    .arg(kRuleFieldLines + 1));
         const QString &line = lines[n];
         switch (n) {
         case 1: rule.listSeparator = UnescapeRuleValue(line); break;
@@ -178,7 +182,7 @@ bool ApplyRuleLines(const QStringList &lines, RuleRecord &rule)
         default: break;
         }
     }
-    return true;
+    return Status::Ok();
 }
 
 QStringList SplitRuleFile(const QString &text)
@@ -308,7 +312,7 @@ void CutMarkers(QString &source, const RuleRecord &rule)
     source = std::move(cut);
 }
 
-Result<QString> PreparePage(QString page, const RuleRecord &rule, const Clock &clock, qsizetype maxChars)
+Result<QString> PreparePage(QString page, const RuleRecord &rule, const text::Clock &clock, qsizetype maxChars)
 {
     if (rule.filter.isEmpty()) {
         CutMarkers(page, rule);
@@ -323,11 +327,11 @@ Result<QString> PreparePage(QString page, const RuleRecord &rule, const Clock &c
     if (!rule.endMarker.isEmpty())
         if (const qsizetype at = QStringView(page).sliced(from).indexOf(rule.endMarker); at >= 0)
             to = from + at;
-    extract::CleanBudget budget(maxChars);
+    text::CleanBudget budget(maxChars);
     if (from == 0 && to == page.size())
-        return extract::ApplyFilterListBounded(page, rule.filter, clock, budget);
+        return text::ApplyFilterListBounded(page, rule.filter, clock, budget);
     const QString part = QString::fromRawData(page.constData() + from, to - from);
-    Result<QString> out = extract::ApplyFilterListBounded(part, rule.filter, clock, budget);
+    Result<QString> out = text::ApplyFilterListBounded(part, rule.filter, clock, budget);
     // Nothing matched: the result is the borrowed part itself, which must not outlive
     // the page.
     if (out.ok() && out.value.constData() == part.constData())
@@ -350,7 +354,7 @@ QString JoinPages(const QStringList &prepared, const QString &listSeparator)
     return joined;
 }
 
-Result<QString> PreparePages(const QStringList &pages, const RuleRecord &rule, const Clock &clock, qsizetype maxChars)
+Result<QString> PreparePages(const QStringList &pages, const RuleRecord &rule, const text::Clock &clock, qsizetype maxChars)
 {
     QStringList prepared;
     prepared.reserve(pages.size());

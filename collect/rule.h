@@ -73,8 +73,8 @@ QString RuleNumberText(const QString &text);
 
 // 应用规则行: lines 1..28 of a rule file (line 0, the data source, is not touched) applied
 // to the rule in order. A missing line stops: the fields set so far keep their new
-// values and the result is false.
-bool ApplyRuleLines(const QStringList &lines, RuleRecord &rule);
+// values and the result is BadFormat, naming how many lines there are.
+[[nodiscard]] Status ApplyRuleLines(const QStringList &lines, RuleRecord &rule);
 
 // The lines of a rule file's text, split at CR LF (a text ending in CR LF has an empty
 // last line; an empty text has none).
@@ -110,14 +110,14 @@ void CutMarkers(QString &source, const RuleRecord &rule);
 // filter, which may build at most maxChars characters and has the cleaning budget's
 // time per step; a filter stopped by a limit fails the page. Every page goes through
 // this once; the filter reads the part between the markers in place.
-[[nodiscard]] Result<QString> PreparePage(QString page, const RuleRecord &rule, const Clock &clock,
-                                          qsizetype maxChars = extract::kMaxBuiltChars);
+[[nodiscard]] Result<QString> PreparePage(QString page, const RuleRecord &rule, const text::Clock &clock,
+                                          qsizetype maxChars = text::kMaxBuiltChars);
 // Prepared pages joined, the list separator between two that are not empty, so that
 // the last row of one page never runs into the first of the next.
 QString JoinPages(const QStringList &prepared, const QString &listSeparator);
 // Every page prepared and the results joined; the first page that fails fails them all.
-[[nodiscard]] Result<QString> PreparePages(const QStringList &pages, const RuleRecord &rule, const Clock &clock,
-                                           qsizetype maxChars = extract::kMaxBuiltChars);
+[[nodiscard]] Result<QString> PreparePages(const QStringList &pages, const RuleRecord &rule, const text::Clock &clock,
+                                           qsizetype maxChars = text::kMaxBuiltChars);
 // What a page's preparation depends on (the markers, the filter, the list separator):
 // a source prepared under another key is prepared again from its pages.
 QString PreparationKey(const RuleRecord &rule);

@@ -1,3 +1,5 @@
+// The collection run: task loads, pre-collection, the pages of a web task and local
+// sources, with every failure noted as a problem of the run.
 #include "run.h"
 
 #include "base/cutbetween.h"
@@ -152,37 +154,40 @@ QString CollectEngine::localPath(const QString &dataSource) const
     return QDir(ToFsPath(env_.programDir)).filePath(path);
 }
 
-bool CollectEngine::regularSource(const QString &path)
+bool CollectEngine::passes(Status status)
 {
-    const Status regular = CheckSourceFile(path, env_.network.maxBodyBytes);
-    if (!regular.ok())
-        problems_.append(regular.message());
-    return regular.ok();
+    if (status.ok())
+        return true;
+    problems_.append(std::move(status));
+    return false;
+}
+
+Status CollectEngine::regularSource(const QString &path) const
+{
+    return CheckSourceFile(path, env_.network.maxBodyBytes);
 }
 
 QString CollectEngine::readLocalLines(const QString &dataSource)
 {
     const QString path = localPath(dataSource);
-    if (!regularSource(path))
+    if (!passes(regularSource(path)))
         return {};
     if (!FileExists(path))
-        problems_.append(QStringLiteral("no such data source file: ") + path);
+        problems_.append(Status::NotFound({}, QStringLiteral("no such data source file: ") + path));
     Result<QString> text = ReadTextFileCrLf(path);
-    if (!text.ok())
-        problems_.append(text.status.message());
+    (void)passes(text.status);  // a file that cannot be read gives no lines, and says why
     return text.ok() ? text.value : QString();
 }
 
 QString CollectEngine::fetchPage(const QString &address, bool utf8, const QString &cookie)
 {
-    QString problem;
     // Every caller of the plain fetch allows kFetchTimeoutMs; tests shorten it with the
     // request deadline.
-    QString text = FetchPage(plain_, address, utf8, std::min(kFetchTimeoutMs, env_.network.deadlineMs), cookie,
-                             env_.network, &problem);
-    if (!problem.isEmpty())
-        problems_.append(problem);
-    return text;
+    Result<QString> page =
+        FetchPage(plain_, address, utf8, std::min(kFetchTimeoutMs, env_.network.deadlineMs), cookie, env_.network);
+    // A failed fetch gives no page; its problem is noted.
+    (void)passes(page.status);
+    return std::move(page.value);
 }
 
 // 等待请求完成
@@ -235,7 +240,7 @@ void CollectEngine::clickTask(const QString &entry)
     dataItems_->dataNumber = RuleNumberText(number);
 
     state_.currentSource.clear();
-    if (!IsWebTask(state_.dataSource) && regularSource(localPath(state_.dataSource))) {
+    if (!IsWebTask(state_.dataSource) && passes(regularSource(localPath(state_.dataSource)))) {
         Result<QString> text = ReadTextFileAsIs(localPath(state_.dataSource));
         if (text.ok())
             state_.currentSource = std::move(text.value);
@@ -246,37 +251,128 @@ void CollectEngine::clickTask(const QString &entry)
 }
 
 // Sends on 下载规则 and waits; every way the request can fail is noted for the caller's
-// report. True when a request went out.
-bool CollectEngine::sendAndWait(const QString &address, const QString &method, const QString &body,
-                                const QString &referer, const QString &cookie)
+// report. Ok when a request went out (its answer may still have failed), else the refusal.
+Status CollectEngine::sendAndWait(const QString &address, const QString &method, const QString &body,
+                                  const QString &referer, const QString &cookie)
 {
-    switch (SendCollectRequest(download_, address, method, body, referer, cookie)) {
-    case SendOutcome::Sent:
-        break;
-    case SendOutcome::RefusedAddress:
-        problems_.append(QStringLiteral("refused address (only http:// and https:// are fetched): ") + address);
-        return false;
-    case SendOutcome::InFlight:
-        problems_.append(QStringLiteral("a request is still under way; nothing was sent"));
-        return false;
-    case SendOutcome::RefusedHeader:
-    case SendOutcome::NotConfigured:
-        problems_.append(QStringLiteral("refused request: the address, referer or cookie holds a line break"));
-        return false;
+    Status sent = SendCollectRequest(download_, address, method, body, referer, cookie);
+    if (!sent.ok()) {
+        problems_.append(sent);
+        return sent;
     }
     waitForRequest();
     if (download_.failed())
-        problems_.append(download_.failureText());
+        problems_.append(download_.failure());
     else if (download_.status() != 200)
-        problems_.append(QStringLiteral("HTTP status %1 %2").arg(download_.status()).arg(download_.statusText()));
-    return true;
+        problems_.append(Status::NetworkError(
+            {}, QStringLiteral("HTTP status %1 %2").arg(download_.status()).arg(download_.statusText())));
+    return Status::Ok();
 }
 
 QString CollectEngine::fetchMain(const QString &address, bool usePost, const QString &body, const QString &cookie)
 {
+    // A refused or failed request leaves 历史数据 empty; the problem is noted.
     (void)sendAndWait(address, usePost ? QStringLiteral("POST") : QStringLiteral("GET"), usePost ? body : QString(),
                       rule_.referer, cookie);
     return download_.strings().history;
+}
+
+// The pre-collection: its page, the value cut from it and the cookie of the run (the
+// stored one of its section, or for a POST the response's). Without a pre-collection
+// address the run's cookie is the caller's.
+CollectEngine::PreCollection CollectEngine::preCollect(const QString &myCookie)
+{
+    PreCollection pre{myCookie, {}};
+    if (rule_.preAddress.isEmpty())
+        return pre;
+    const QString preAddress = text::ReplaceDateVariables(rule_.preAddress, env_.clock);
+    pre.host = HostOf(preAddress);
+    // Real cookies are longer than the profile buffer: read this key whole.
+    pre.cookie = IniReadFull(env_.settingsFile, EscapeSectionName(preAddress), QStringLiteral("Cookie"));
+    if (rule_.prePost()) {
+        const bool sent = sendAndWait(preAddress, QStringLiteral("POST"), QString(), QString(), QString()).ok();
+        state_.preSource = download_.strings().history;
+        // Nothing sent, nothing set: the headers of an earlier response are not this one's.
+        pre.cookie = sent ? download_.getCookie() : QString();
+    } else {
+        state_.preSource = fetchPage(preAddress, true, pre.cookie);
+    }
+    setWaitingPanel(false);
+    state_.preValue = CutBetween(state_.preSource, rule_.preStart, rule_.preEnd, false, false);
+    const QString twoLines = QStringLiteral("\r\n\r\n");
+    state_.preResult = QStringLiteral("【此次采集结果为】：") + twoLines + state_.preValue + twoLines +
+                       QStringLiteral("【原始代码】：") + twoLines + state_.preSource;
+    emit stateChanged();
+    return pre;
+}
+
+// The pages of the run: 起点页码 to 终点页码 in steps of 间隔页码 (or the range the
+// caller set), each fetched with its own deadline; an address without "[页码]" names
+// one page only. A range cut to kMaxPagesPerRun is noted.
+PagePlan CollectEngine::planRun(const QString &pageTask)
+{
+    qint32 first = state_.currentPage;
+    qint32 last = PageNumberOf(rule_.lastPage);
+    if (env_.pages) {
+        first = env_.pages->first;
+        last = env_.pages->second;
+    }
+    PagePlan plan = pageTask.contains(kPageToken) ? PlanPages(first, last, PageNumberOf(rule_.pageInterval))
+                                                  : PlanPages(first, first, 1);
+    if (plan.inRange > qint64(plan.pages.size()))
+        problems_.append(Status::OutOfRange(
+            {}, QStringLiteral("pages %1 to %2 are %3 pages; only the first %4 are fetched (at most %4 a run)")
+                    .arg(first)
+                    .arg(last)
+                    .arg(plan.inRange)
+                    .arg(plan.pages.size())));
+    return plan;
+}
+
+// One page of the run fetched, cut and filtered once; a page that failed, or that its
+// filter could not finish, gives no lines (its problems noted, named by the page when
+// the run has several), and the run goes on with the next one.
+void CollectEngine::collectPage(qint32 page, const RunPages &run, QStringList &fetched, QStringList &prepared)
+{
+    QString address = run.task;
+    address.replace(kPageToken.toString(), QString::number(page));
+    address = text::ReplaceDateVariables(address, env_.clock);
+    const qsizetype problemsBefore = problems_.size();
+
+    QString sendCookie = run.pre.cookie;
+    if (!run.pre.host.isEmpty() && !sendCookie.isEmpty()) {
+        const QString mainHost = HostOf(address);
+        if (!SameCookieSite(run.pre.host, mainHost)) {
+            sendCookie.clear();
+            traceLine(QStringLiteral("Cookie 未发送：主请求的主机 ") + mainHost + QStringLiteral(" 与预采集的主机 ") +
+                      run.pre.host + QStringLiteral(" 不属同一站点"));
+        }
+    }
+    const QString body = rule_.mainPost() ? text::ReplaceDateVariables(rule_.postBody, env_.clock) : QString();
+    QString text;
+    if (!passes(withinRequestLimits(std::max(run.substituted, address.size()), body))) {
+        // Nothing was sent; the problem line says why.
+    } else if (!rule_.referer.isEmpty() || rule_.mainPost()) {
+        text = fetchMain(address, rule_.mainPost(), body, sendCookie);
+    } else {
+        // The plain GET carries the pre-collection's cookie as the other request does;
+        // without a pre-collection the run's own cookie.
+        text = fetchPage(address, !rule_.decodeGb2312, sendCookie);
+    }
+
+    if (problems_.size() == problemsBefore) {
+        Result<QString> ready = PreparePage(text, rule_, env_.clock, filterLimit());
+        if (ready.ok()) {
+            fetched.append(std::move(text));
+            prepared.append(std::move(ready.value));
+        } else {
+            problems_.append(ready.status);
+        }
+    }
+    if (run.several)
+        for (qsizetype i = problemsBefore; i < problems_.size(); ++i)
+            problems_[i] =
+                Status::Error(problems_[i].code(), QStringLiteral("page %1").arg(page), problems_[i].message());
 }
 
 // 加载采集
@@ -288,103 +384,25 @@ void CollectEngine::loadCollection(const QString &task, const QString &myCookie)
     if (!addressPart)
         return;
     problems_.clear();
-    QString cookie = myCookie;
-    QString preHost;
-
     state_.preValue.clear();
     setWaitingPanel(true);
 
-    if (!rule_.preAddress.isEmpty()) {
-        const QString preAddress = ReplaceDateVariables(rule_.preAddress, env_.clock);
-        preHost = HostOf(preAddress);
-        // Real cookies are longer than the profile buffer: read this key whole.
-        cookie = IniReadFull(env_.settingsFile, EscapeSectionName(preAddress), QStringLiteral("Cookie"));
-        if (rule_.prePost()) {
-            const bool sent = sendAndWait(preAddress, QStringLiteral("POST"), QString(), QString(), QString());
-            state_.preSource = download_.strings().history;
-            // Nothing sent, nothing set: the headers of an earlier response are not this one's.
-            cookie = sent ? download_.getCookie() : QString();
-        } else {
-            state_.preSource = fetchPage(preAddress, true, cookie);
-        }
-        setWaitingPanel(false);
-        state_.preValue = CutBetween(state_.preSource, rule_.preStart, rule_.preEnd, false, false);
-        const QString twoLines = QStringLiteral("\r\n\r\n");
-        state_.preResult = QStringLiteral("【此次采集结果为】：") + twoLines + state_.preValue + twoLines +
-                           QStringLiteral("【原始代码】：") + twoLines + state_.preSource;
-        emit stateChanged();
-    }
-
-    QString pageTask = *addressPart;
+    RunPages run;
+    run.pre = preCollect(myCookie);
+    run.task = *addressPart;
     // The value is substituted only when the address stays within its limit, so that a
     // value repeated by many tokens is never built.
-    const qsizetype substituted = SubstitutedSize(pageTask, kPreToken, state_.preValue);
-    if (substituted <= kMaxAddressChars)
-        pageTask.replace(kPreToken.toString(), state_.preValue);
+    run.substituted = SubstitutedSize(run.task, kPreToken, state_.preValue);
+    if (run.substituted <= kMaxAddressChars)
+        run.task.replace(kPreToken.toString(), state_.preValue);
     state_.currentPage = grownFirstPage();
 
-    // The pages of the run: 起点页码 to 终点页码 in steps of 间隔页码 (or the range the
-    // caller set), each fetched with its own deadline; an address without "[页码]" names
-    // one page only.
-    qint32 first = state_.currentPage;
-    qint32 last = PageNumberOf(rule_.lastPage);
-    if (env_.pages) {
-        first = env_.pages->first;
-        last = env_.pages->second;
-    }
-    const PagePlan plan = pageTask.contains(kPageToken) ? PlanPages(first, last, PageNumberOf(rule_.pageInterval))
-                                                        : PlanPages(first, first, 1);
-    if (plan.inRange > qint64(plan.pages.size()))
-        problems_.append(QStringLiteral("pages %1 to %2 are %3 pages; only the first %4 are fetched (at most %4 a run)")
-                             .arg(first)
-                             .arg(last)
-                             .arg(plan.inRange)
-                             .arg(plan.pages.size()));
-
+    const PagePlan plan = planRun(run.task);
+    run.several = plan.pages.size() > 1;
     setWaitingPanel(true);
     QStringList fetched, prepared;
-    for (const qint32 page : plan.pages) {
-        QString address = pageTask;
-        address.replace(kPageToken.toString(), QString::number(page));
-        address = ReplaceDateVariables(address, env_.clock);
-        const qsizetype problemsBefore = problems_.size();
-
-        QString sendCookie = cookie;
-        if (!preHost.isEmpty() && !sendCookie.isEmpty()) {
-            const QString mainHost = HostOf(address);
-            if (!SameCookieSite(preHost, mainHost)) {
-                sendCookie.clear();
-                traceLine(QStringLiteral("Cookie 未发送：主请求的主机 ") + mainHost + QStringLiteral(" 与预采集的主机 ") +
-                          preHost + QStringLiteral(" 不属同一站点"));
-            }
-        }
-        const QString body = rule_.mainPost() ? ReplaceDateVariables(rule_.postBody, env_.clock) : QString();
-        QString text;
-        if (!withinRequestLimits(std::max(substituted, address.size()), body)) {
-            // Nothing was sent; the problem line says why.
-        } else if (!rule_.referer.isEmpty() || rule_.mainPost()) {
-            text = fetchMain(address, rule_.mainPost(), body, sendCookie);
-        } else {
-            // The plain GET carries the pre-collection's cookie as the other request does;
-            // without a pre-collection the run's own cookie.
-            text = fetchPage(address, !rule_.decodeGb2312, sendCookie);
-        }
-
-        // Each page cut and filtered once; a page that failed, or that its filter could
-        // not finish, gives no lines, and the run goes on with the next one.
-        if (problems_.size() == problemsBefore) {
-            Result<QString> ready = PreparePage(text, rule_, env_.clock, filterLimit());
-            if (ready.ok()) {
-                fetched.append(std::move(text));
-                prepared.append(std::move(ready.value));
-            } else {
-                problems_.append(ready.status.message());
-            }
-        }
-        if (plan.pages.size() > 1)
-            for (qsizetype i = problemsBefore; i < problems_.size(); ++i)
-                problems_[i] = QStringLiteral("page %1: ").arg(page) + problems_[i];
-    }
+    for (const qint32 page : plan.pages)
+        collectPage(page, run, fetched, prepared);
     // The pages follow one another as list items.
     state_.currentSource = JoinPages(prepared, rule_.listSeparator);
     state_.markSourcePrepared(std::move(fetched), PreparationKey(rule_));
@@ -395,7 +413,7 @@ void CollectEngine::loadCollection(const QString &task, const QString &myCookie)
 qsizetype CollectEngine::filterLimit() const
 {
     // Text may grow to the size a response may have.
-    return std::max<qsizetype>(extract::kMaxBuiltChars, env_.network.maxBodyBytes);
+    return std::max<qsizetype>(text::kMaxBuiltChars, env_.network.maxBodyBytes);
 }
 
 void CollectEngine::prepareSource()
@@ -404,7 +422,7 @@ void CollectEngine::prepareSource()
     Result<QString> ready = PreparePages(raw, rule_, env_.clock, filterLimit());
     if (!ready.ok()) {
         // A page the filter could not finish is not taken as the source.
-        problems_.append(ready.status.message());
+        problems_.append(ready.status);
         state_.currentSource.clear();
         return;
     }
@@ -431,7 +449,7 @@ void CollectEngine::reloadTaskSource()
     } else if (const std::optional<QString> addressPart = TaskAddress(source)) {
         if (!rule_.preAddress.isEmpty()) {
             // The pre-collection address with its date variables, as the run sends it.
-            state_.preSource = fetchPage(ReplaceDateVariables(rule_.preAddress, env_.clock), true, QString());
+            state_.preSource = fetchPage(text::ReplaceDateVariables(rule_.preAddress, env_.clock), true, QString());
             const QString tmp = QDir(ToFsPath(env_.programDir)).filePath(QStringLiteral("tmp.txt"));
             (void)WriteTextFile(tmp, state_.preSource);
             state_.preValue = CutBetween(state_.preSource, rule_.preStart, rule_.preEnd, false, false);
@@ -442,9 +460,9 @@ void CollectEngine::reloadTaskSource()
             address.replace(kPreToken.toString(), state_.preValue);
         // The first page of the run, so that the page shown is one the rule collects.
         address.replace(kPageToken.toString(), QString::number(grownFirstPage()));
-        address = ReplaceDateVariables(address, env_.clock);
-        const QString body = rule_.mainPost() ? ReplaceDateVariables(rule_.postBody, env_.clock) : QString();
-        if (!withinRequestLimits(std::max(substituted, address.size()), body)) {
+        address = text::ReplaceDateVariables(address, env_.clock);
+        const QString body = rule_.mainPost() ? text::ReplaceDateVariables(rule_.postBody, env_.clock) : QString();
+        if (!passes(withinRequestLimits(std::max(substituted, address.size()), body))) {
             state_.currentSource.clear();
         } else if (!rule_.referer.isEmpty() || rule_.mainPost()) {
             state_.currentSource = fetchMain(address, rule_.mainPost(), body, QString());
@@ -467,17 +485,15 @@ bool CollectEngine::startSourceLoad()
     return true;
 }
 
-bool CollectEngine::withinRequestLimits(qsizetype addressChars, const QString &body)
+Status CollectEngine::withinRequestLimits(qsizetype addressChars, const QString &body)
 {
-    if (addressChars > kMaxAddressChars) {
-        problems_.append(QStringLiteral("地址超过 %1 个字符，未发送（%2 个字符）").arg(kMaxAddressChars).arg(addressChars));
-        return false;
-    }
-    if (body.size() > kMaxAddressChars) {
-        problems_.append(QStringLiteral("Post内容超过 %1 个字符，未发送（%2 个字符）").arg(kMaxAddressChars).arg(body.size()));
-        return false;
-    }
-    return true;
+    if (addressChars > kMaxAddressChars)
+        return Status::OutOfRange(
+            {}, QStringLiteral("地址超过 %1 个字符，未发送（%2 个字符）").arg(kMaxAddressChars).arg(addressChars));
+    if (body.size() > kMaxAddressChars)
+        return Status::OutOfRange(
+            {}, QStringLiteral("Post内容超过 %1 个字符，未发送（%2 个字符）").arg(kMaxAddressChars).arg(body.size()));
+    return Status::Ok();
 }
 
 // 加载采集源码
@@ -487,7 +503,7 @@ void CollectEngine::loadCollectionSource()
         const std::optional<QString> addressPart = TaskAddress(state_.dataSource);
         if (!addressPart)
             return;
-        const QString address = ReplaceDateVariables(*addressPart, env_.clock);
+        const QString address = text::ReplaceDateVariables(*addressPart, env_.clock);
         state_.currentSource = fetchPage(address, true, QString());
     }
     prepareSource();
@@ -509,7 +525,8 @@ void CollectEngine::runDataSource()
     const QString &source = state_.dataSource;
     if (IsWebTask(source)) {
         if (!source.contains(kTaskClose))
-            problems_.append(QStringLiteral("a web task needs \"】\" between its remark and its address"));
+            problems_.append(
+                Status::BadFormat({}, QStringLiteral("a web task needs \"】\" between its remark and its address")));
         loadCollection(source, QString());
         return;
     }
@@ -518,7 +535,7 @@ void CollectEngine::runDataSource()
     emit stateChanged();
 }
 
-SendOutcome CollectEngine::sendFixedRequest(const QString &address)
+Status CollectEngine::sendFixedRequest(const QString &address)
 {
     syncNetwork();
     return SendFixedRequest(http1_, address, env_.fixedHost);

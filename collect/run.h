@@ -28,7 +28,7 @@ namespace lumenra::collect {
 struct CollectEnvironment {
     QString programDir;          // the program's own folder (settings, run.log, tmp.txt, plug/)
     QString settingsFile;        // Lumenra_setup.ini in programDir
-    Clock clock = SystemClock(); // "now" for the date variables
+    text::Clock clock = text::SystemClock(); // "now" for the date variables
     NetworkConfig network;       // deadline and extra trust of every request
     MessageBoxes *messages = nullptr;  // message boxes of the uXMLHTTP2 handler; null: none
     // A line for the trace log run.log; empty: appended to programDir/run.log with the
@@ -105,12 +105,13 @@ public:
 
     // What went wrong in the last load or run (refused addresses, failed or timed-out
     // requests, a missing local file), in order; empty when every fetch succeeded.
-    // Never holds a cookie.
-    const QStringList &lastProblems() const { return problems_; }
+    // Never holds a cookie. ProblemLine gives the line each is reported by.
+    const QList<Status> &lastProblems() const { return problems_; }
 
     // 发送固定请求 on uXMLHTTP1 towards the configured fixed host; its completion
-    // becomes the current source text. Nothing is sent while no fixed host is set.
-    SendOutcome sendFixedRequest(const QString &address);
+    // becomes the current source text. Nothing is sent while no fixed host is set
+    // (NotConfigured); other refusals as SendFixedRequest.
+    [[nodiscard]] Status sendFixedRequest(const QString &address);
 
     // A local data source as a path: relative paths are taken in the program folder.
     QString localPath(const QString &dataSource) const;
@@ -131,28 +132,44 @@ private:
     void onHttp2Arrived();
     void traceLine(const QString &text);
     QString readLocalLines(const QString &dataSource);
-    // False, with a problem line, for a local source that is no regular file or is
-    // larger than a response may be.
-    bool regularSource(const QString &path);
+    // True for an ok status; otherwise the status is noted among the problems.
+    bool passes(Status status);
+    // Refused for a local source that is no regular file or is larger than a response may be.
+    [[nodiscard]] Status regularSource(const QString &path) const;
     QString fetchMain(const QString &address, bool usePost, const QString &body, const QString &cookie);
-    bool sendAndWait(const QString &address, const QString &method, const QString &body, const QString &referer,
+    [[nodiscard]] Status sendAndWait(const QString &address, const QString &method, const QString &body, const QString &referer,
                      const QString &cookie);
     // Applies the network settings and clears the problems; a local data source is read
     // into the current source (true), a web task is left to the caller (false).
     bool startSourceLoad();
-    // False, with a problem line, when the address (of addressChars characters once
-    // substituted) or the body is longer than kMaxAddressChars: nothing is sent.
-    bool withinRequestLimits(qsizetype addressChars, const QString &body);
+    // OutOfRange when the address (of addressChars characters once substituted) or the
+    // body is longer than kMaxAddressChars: nothing is to be sent.
+    [[nodiscard]] static Status withinRequestLimits(qsizetype addressChars, const QString &body);
     // The current source taken as one page and prepared (markers, then the filter under
     // its budget); a filter stopped by a limit leaves an empty source and a problem line.
     void prepareSource();
     // How long a text the whole-content filter may build: as long as a response may be.
     qsizetype filterLimit() const;
     QString fetchPage(const QString &address, bool utf8, const QString &cookie);
+
+    // The phases of 加载采集: the pre-collection, the plan of the pages, one page.
+    struct PreCollection {
+        QString cookie;  // the run's cookie
+        QString host;    // the pre-collection's host; empty without one
+    };
+    struct RunPages {
+        PreCollection pre;
+        QString task;              // the address part with "[预采集]" substituted
+        qsizetype substituted = 0; // its size with the value substituted
+        bool several = false;      // more than one page: problems are named by the page
+    };
+    PreCollection preCollect(const QString &myCookie);
+    PagePlan planRun(const QString &pageTask);
+    void collectPage(qint32 page, const RunPages &run, QStringList &fetched, QStringList &prepared);
     // 当前页码 after the rule's 起点页码: the page number only grows.
     qint32 grownFirstPage() const;
 
-    QStringList problems_;
+    QList<Status> problems_;
     CollectEnvironment env_;
     CollectionState state_;
     RuleRecord rule_;
@@ -164,6 +181,9 @@ private:
     XmlHttp http2_;
     XmlHttp plain_;  // 同步取网页: one manager for every plain GET of the engine
 };
+
+// The line a problem of a run is reported by (the CLI's standard error, the tests).
+inline QString ProblemLine(const Status &problem) { return problem.message(); }
 
 // Response headers with every Set-Cookie and Cookie value shown as "***".
 QString MaskCookieHeaders(const QString &allHeaders);

@@ -1,3 +1,5 @@
+// The request control uXMLHTTP on QNetworkAccessManager: one request at a time with its
+// poll timer, deadline, body cap, redirects and the reasons a request failed.
 #include "xmlhttp.h"
 
 #include "base/codec.h"
@@ -89,6 +91,21 @@ bool IsStatusError(QNetworkReply::NetworkError e, int status)
     return status >= 400 && e != QNetworkReply::NoError && !IsTransportError(e);
 }
 
+// Why a redirect may not be followed: from https to anything else, to a scheme other than
+// http or https, or past kMaxRedirects (redirects counts this one).
+Status RedirectRefusal(const QUrl &from, const QUrl &to, int redirects)
+{
+    if (from.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
+        to.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
+        return Status::Refused({}, QStringLiteral("redirect from https to %1 refused").arg(to.scheme()));
+    if (to.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0 &&
+        to.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
+        return Status::Refused({}, QStringLiteral("redirect to another scheme refused"));
+    if (redirects > kMaxRedirects)
+        return Status::OutOfRange({}, QStringLiteral("more than %1 redirects").arg(kMaxRedirects));
+    return Status::Ok();
+}
+
 }  // namespace
 
 std::optional<QNetworkProxy> ProxyOf(const QString &setting)
@@ -153,8 +170,7 @@ void XmlHttp::reset()
     responseHeaders_.clear();
     redirectCookies_.clear();
     body_.clear();
-    failed_ = false;
-    failureText_.clear();
+    failure_ = Status::Ok();
     refused_ = false;
     requestHeaders_.clear();
 }
@@ -193,8 +209,10 @@ void XmlHttp::send(const QByteArray &body)
         return;
     if (refused_ || !url_.isValid()) {
         // Nothing goes out; the request ends as failed so that no wait hangs on it.
-        fail(refused_ ? QStringLiteral("a header name or value holds CR, LF or NUL; nothing was sent")
-                      : QStringLiteral("not a valid address: ") + urlText_);
+        if (refused_)
+            fail(ErrorCode::Refused, QStringLiteral("a header name or value holds CR, LF or NUL; nothing was sent"));
+        else
+            fail(ErrorCode::BadAddress, QStringLiteral("not a valid address: ") + urlText_);
         return;
     }
     body_.clear();
@@ -220,7 +238,7 @@ bool XmlHttp::issue()
 {
     const std::optional<QNetworkProxy> proxy = ProxyOf(config_.proxy);
     if (!proxy) {
-        fail(QStringLiteral("the proxy setting is no \"host:port\", \"none\" or empty: ") + config_.proxy);
+        fail(ErrorCode::NotConfigured, QStringLiteral("the proxy setting is no \"host:port\", \"none\" or empty: ") + config_.proxy);
         return false;
     }
     manager_->setProxy(*proxy);
@@ -260,7 +278,7 @@ bool XmlHttp::issue()
     else
         reply_ = manager_->sendCustomRequest(request, method_.toLatin1(), requestBody_);
     if (!reply_) {
-        fail(QStringLiteral("the request could not be started"));
+        fail(ErrorCode::NetworkError, QStringLiteral("the request could not be started"));
         return false;
     }
     connect(reply_, &QNetworkReply::metaDataChanged, this, &XmlHttp::onMetaData);
@@ -276,23 +294,25 @@ void XmlHttp::onRedirected(const QUrl &target)
         return;
     const QUrl from = url_;
     const QUrl to = from.resolved(target);
-    if (from.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
-        to.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
-        fail(QStringLiteral("redirect from https to %1 refused").arg(to.scheme()));
-        return;
-    }
-    if (to.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) != 0 &&
-        to.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
-        fail(QStringLiteral("redirect to another scheme refused"));
-        return;
-    }
-    if (++redirects_ > kMaxRedirects) {
-        fail(QStringLiteral("more than %1 redirects").arg(kMaxRedirects));
+    if (const Status refusal = RedirectRefusal(from, to, ++redirects_); !refusal.ok()) {
+        fail(refusal.code(), refusal.detail());
         return;
     }
     // 301, 302 and 303 turn a request with a body into a GET, as browsers do.
     const int code = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool toGet = code != 307 && code != 308 && method_ != QLatin1String("GET") && method_ != QLatin1String("HEAD");
+    QList<QPair<QByteArray, QByteArray>> headers = headersFor(from, to, toGet);
+    addRedirectCookies(from, to, headers);
+    requestHeaders_ = headers;
+    if (toGet) {
+        method_ = QStringLiteral("GET");
+        requestBody_.clear();
+    }
+    restartAt(to);
+}
+
+QList<QPair<QByteArray, QByteArray>> XmlHttp::headersFor(const QUrl &from, const QUrl &to, bool toGet) const
+{
     QList<QPair<QByteArray, QByteArray>> headers;
     for (const auto &h : std::as_const(requestHeaders_)) {
         if (h.first.compare("Host", Qt::CaseInsensitive) == 0) {
@@ -307,6 +327,11 @@ void XmlHttp::onRedirected(const QUrl &target)
             continue;
         headers.append(h);
     }
+    return headers;
+}
+
+void XmlHttp::addRedirectCookies(const QUrl &from, const QUrl &to, QList<QPair<QByteArray, QByteArray>> &headers)
+{
     // Cookies the redirect sets (a login that answers 302) count for the request, and go
     // on to the target when it is of the same site.
     QString setCookies;
@@ -316,22 +341,21 @@ void XmlHttp::onRedirected(const QUrl &target)
                 setCookies += QStringLiteral("Set-Cookie: ") + QString::fromLatin1(v) + QStringLiteral("\r\n");
     redirectCookies_ += setCookies;
     const QString fresh = CookiesFromHeaders(setCookies);
-    if (!fresh.isEmpty() && SameCookieSite(from.host(), to.host())) {
-        bool merged = false;
-        for (auto &h : headers) {
-            if (h.first.compare("Cookie", Qt::CaseInsensitive) == 0) {
-                h.second += HeaderBytes(fresh);
-                merged = true;
-            }
+    if (fresh.isEmpty() || !SameCookieSite(from.host(), to.host()))
+        return;
+    bool merged = false;
+    for (auto &h : headers) {
+        if (h.first.compare("Cookie", Qt::CaseInsensitive) == 0) {
+            h.second += HeaderBytes(fresh);
+            merged = true;
         }
-        if (!merged)
-            headers.append({QByteArray("Cookie"), HeaderBytes(fresh)});
     }
-    requestHeaders_ = headers;
-    if (toGet) {
-        method_ = QStringLiteral("GET");
-        requestBody_.clear();
-    }
+    if (!merged)
+        headers.append({QByteArray("Cookie"), HeaderBytes(fresh)});
+}
+
+void XmlHttp::restartAt(const QUrl &to)
+{
     QNetworkReply *old = reply_;
     reply_ = nullptr;
     old->disconnect(this);
@@ -363,7 +387,7 @@ void XmlHttp::onMetaData()
     for (const auto &h : reply_->rawHeaderPairs())
         headerBytes += h.first.size() + h.second.size() + 4;
     if (headerBytes > kMaxHeaderBytes) {
-        fail(QStringLiteral("the response headers are larger than %1 bytes").arg(kMaxHeaderBytes));
+        fail(ErrorCode::OutOfRange, QStringLiteral("the response headers are larger than %1 bytes").arg(kMaxHeaderBytes));
         return;
     }
     for (const auto &h : reply_->rawHeaderPairs()) {
@@ -383,7 +407,7 @@ void XmlHttp::onReadyRead()
         return;
     body_.append(reply_->readAll());
     if (body_.size() > config_.maxBodyBytes) {
-        fail(QStringLiteral("the response is larger than %1 bytes").arg(config_.maxBodyBytes));
+        fail(ErrorCode::OutOfRange, QStringLiteral("the response is larger than %1 bytes").arg(config_.maxBodyBytes));
         return;
     }
     readyState_ = kReceiving;
@@ -399,20 +423,20 @@ void XmlHttp::onFinished()
     body_.append(reply_->readAll());
     const QVariant code = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (body_.size() > config_.maxBodyBytes) {
-        fail(QStringLiteral("the response is larger than %1 bytes").arg(config_.maxBodyBytes));
+        fail(ErrorCode::OutOfRange, QStringLiteral("the response is larger than %1 bytes").arg(config_.maxBodyBytes));
         return;
     }
     const QNetworkReply::NetworkError error = reply_->error();
     const int status = code.toInt();
     if (error == QNetworkReply::ProtocolUnknownError && status >= 300 && status < 400) {
-        fail(QStringLiteral("redirect to another scheme refused"));
+        fail(ErrorCode::Refused, QStringLiteral("redirect to another scheme refused"));
         return;
     }
     if (!code.isValid() || IsTransportError(error) || (error != QNetworkReply::NoError && !IsStatusError(error, status))) {
         // No HTTP answer at all (refused connection, TLS failure, reset, aborted), one
         // whose body broke off before its announced end, or any other fault of the
         // reply; only an HTTP error status comes with a page of its own.
-        fail(reply_->errorString());
+        fail(ErrorCode::NetworkError, reply_->errorString());
         return;
     }
     // A body shorter or longer than its Content-Length is not the page the server meant.
@@ -423,7 +447,7 @@ void XmlHttp::onFinished()
         bool ok = false;
         const qint64 announced = length.toLongLong(&ok);
         if (!ok || announced != body_.size()) {
-            fail(QStringLiteral("the body has %1 bytes, its Content-Length says %2").arg(body_.size()).arg(length));
+            fail(ErrorCode::BadFormat, QStringLiteral("the body has %1 bytes, its Content-Length says %2").arg(body_.size()).arg(length));
             return;
         }
     }
@@ -431,7 +455,7 @@ void XmlHttp::onFinished()
     if (!bodyless && !body_.isEmpty() && !encoding.isEmpty()) {
         Result<QByteArray> decoded = DecodeContent(body_, encoding.toLatin1(), config_.maxBodyBytes);
         if (!decoded.ok()) {
-            fail(decoded.status.detail());
+            fail(decoded.status.code(), decoded.status.detail());
             return;
         }
         body_ = std::move(decoded.value);
@@ -446,18 +470,17 @@ void XmlHttp::onFinished()
 
 void XmlHttp::onDeadline()
 {
-    fail(QStringLiteral("no answer within %1 ms").arg(config_.deadlineMs));
+    fail(ErrorCode::NetworkError, QStringLiteral("no answer within %1 ms").arg(config_.deadlineMs));
 }
 
-void XmlHttp::fail(const QString &why)
+void XmlHttp::fail(ErrorCode code, const QString &why)
 {
-    failureText_ = why + QStringLiteral(" (") + url_.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery) + u')';
+    failure_ = Status::Error(code, {}, why + QStringLiteral(" (") + url_.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery) + u')');
     dropReply();
     status_ = 0;
     statusText_.clear();
     responseHeaders_.clear();
     body_.clear();
-    failed_ = true;
     readyState_ = kDone;
 }
 
@@ -467,7 +490,7 @@ void XmlHttp::onPoll()
     if (readyState_ == kDone) {
         // Polling ends at completion whatever the status; only 200 is an arrival.
         pollTimer_.stop();
-        if (status_ == 200 && !failed_)
+        if (status_ == 200 && failure_.ok())
             emit dateArrived();
     }
 }

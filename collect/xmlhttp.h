@@ -13,6 +13,8 @@
 // a body that differs from its Content-Length, a compressed body that is broken or cut
 // short, a header block over 256 KiB. A "%" that starts no escape is sent as "%25"; the
 // escapes of the address go out as written.
+#include "base/result.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QNetworkProxy>
@@ -101,10 +103,15 @@ public:
     QString responseText() const;   // UTF-8 rendering of the body
     QString responseText2() const;  // the body decoded by BytesToText
 
-    // True when the last request ended by its deadline, a transport error or an
-    // oversized body (readyState 4, status 0, no body).
-    bool failed() const { return failed_; }
-    QString failureText() const { return failureText_; }  // why it failed, for the caller's report
+    // Why the last request failed (readyState 4, status 0, no body), ok while it has not:
+    // NetworkError for a transport fault or the deadline, OutOfRange for an oversized body
+    // or header block or too many redirects, Refused for a refused header or redirect,
+    // BadAddress for an invalid address, BadFormat for a body that differs from its
+    // Content-Length or a broken compressed body, NotConfigured for an unusable proxy
+    // setting. The detail names the address (without its query), for the caller's report.
+    const Status &failure() const { return failure_; }
+    bool failed() const { return !failure_.ok(); }
+    QString failureText() const { return failure_.detail(); }
     bool pollTimerActive() const { return pollTimer_.isActive(); }
 
     void setConfig(const NetworkConfig &config) { config_ = config; }
@@ -121,8 +128,13 @@ private:
     void onFinished();
     void onDeadline();
     void onRedirected(const QUrl &target);
+    // The phases of following a redirect: the request headers for the target, the
+    // cookies the redirect set, the request started again at the target.
+    QList<QPair<QByteArray, QByteArray>> headersFor(const QUrl &from, const QUrl &to, bool toGet) const;
+    void addRedirectCookies(const QUrl &from, const QUrl &to, QList<QPair<QByteArray, QByteArray>> &headers);
+    void restartAt(const QUrl &to);
     bool issue();
-    void fail(const QString &why);
+    void fail(ErrorCode code, const QString &why);
     void dropReply();
 
     XmlHttpSlots strings_;
@@ -148,8 +160,7 @@ private:
     QString redirectCookies_;  // "Set-Cookie: ..." lines of the redirects followed
 
     QByteArray body_;
-    bool failed_ = false;
-    QString failureText_;
+    Status failure_;
 };
 
 }  // namespace lumenra::collect

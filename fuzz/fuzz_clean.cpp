@@ -5,6 +5,7 @@
 // with "*", so that patterns meet long texts.
 #include "text/calc.h"
 #include "text/clean.h"
+#include "text/columntext.h"
 #include "fuzz_support.h"
 #include "fuzz_text.h"
 
@@ -15,7 +16,7 @@ namespace {
 constexpr qsizetype kMaxChars = 256 * 1024;
 constexpr qint64 kBudgetMs = 250;
 
-lumenra::extract::Clock Fixed()
+lumenra::text::Clock Fixed()
 {
     return [] { return QDateTime(QDate(2016, 1, 1), QTime(9, 30), Qt::UTC); };
 }
@@ -25,7 +26,7 @@ lumenra::extract::Clock Fixed()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     using namespace lumenra;
-    using namespace lumenra::extract;
+    using namespace lumenra::text;
     const QStringList p = fuzz::TextPieces(data, size, 6);
     QString page = p[4];
     if (page.startsWith(u'*') && page.size() > 1) {

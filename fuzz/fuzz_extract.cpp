@@ -55,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     extract::SequenceTest(2, rule, state, context, display);
 
     Host host;
-    const extract::TestImportResult result = extract::TestImport(rule, state, items, context, display, host);
-    LUMENRA_FUZZ_REQUIRE(result != extract::TestImportResult::NoTask, "the task is set");
+    const Status result = extract::TestImport(rule, state, items, context, display, host);
+    LUMENRA_FUZZ_REQUIRE(!result.IsNotFound(), "the task is set");
 
     // Every record line has the shape of its kind: a code of six characters (the check
     // asks for a positive leading number and six characters), then for series the time

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     const QStringList lines = collect::SplitRuleFile(codec::DecodeFile(bytes));
     collect::RuleRecord rule;
-    const bool complete = collect::ApplyRuleLines(lines, rule);
+    const bool complete = collect::ApplyRuleLines(lines, rule).ok();
     LUMENRA_FUZZ_REQUIRE(complete == (lines.size() > collect::kRuleFieldLines), "complete exactly with lines 1 to 28");
     for (const QString &number : {rule.firstPage, rule.lastPage, rule.pageInterval}) {
         bool ok = false;

@@ -1,3 +1,5 @@
+// The calculation in braces: arithmetic expressions of a combination text evaluated and
+// written back as numbers.
 #include "text/calc.h"
 
 #include "base/numtext.h"
@@ -9,7 +11,7 @@
 #include <optional>
 #include <string>
 
-namespace lumenra::extract {
+namespace lumenra::text {
 
 namespace {
 
@@ -302,4 +304,4 @@ QString FormatCalculations(const QString &text)
     return out;
 }
 
-}  // namespace lumenra::extract
+}  // namespace lumenra::text

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringView>
 
-namespace lumenra::extract {
+namespace lumenra::text {
 
 // The value of an arithmetic expression: decimal numbers, parentheses, ^, unary minus,
 // * and /, \ (integer division), Mod, + and -, in that order from tightest to loosest,
@@ -18,4 +18,4 @@ double Calculate(QStringView expression);  // 计算
 // stays as it is, with everything after it.
 QString FormatCalculations(const QString &text);  // 格式化其中的计算
 
-}  // namespace lumenra::extract
+}  // namespace lumenra::text

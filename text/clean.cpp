@@ -1,10 +1,13 @@
+// The filter and replacement lists of a rule: each entry's matches replaced in slices
+// under the cleaning budget, the whole-content filter and the final lists.
 #include "text/clean.h"
+
+#include "text/pattern.h"
 
 #include "base/numtext.h"
 #include "base/platform/process.h"
 #include "base/textops.h"
 
-#include <QHash>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 
@@ -13,236 +16,15 @@
 #include <utility>
 #include <vector>
 
-namespace lumenra::extract {
+namespace lumenra::text {
 
 namespace {
-
-// PCRE2's JIT runs a match on a stack of bounded size (Qt grows it to 16 MB at most), so a
-// repeated group such as "(.|\n)*?" over a long page fails, and a rule entry would then
-// silently leave the page as it is. The interpreter keeps its backtracking on the heap
-// and stops only at the match limit, so the program matches without JIT. Qt reads the
-// switch once, at the first match in the process, which comes after static
-// initialisation; a value the user set in the environment is left alone.
-[[maybe_unused]] const bool kInterpreterOnly = [] {
-    if (!qEnvironmentVariableIsSet("QT_ENABLE_REGEXP_JIT"))
-        qputenv("QT_ENABLE_REGEXP_JIT", "0");
-    return true;
-}();
 
 const QString kReplaceMark = QStringLiteral("{h}");
 // Characters from which a buffer is large enough to be worth large pages (4 MiB).
 constexpr qsizetype kLargeBuffer = qsizetype(2) << 20;
 
-bool IsHex(QChar c)
-{
-    return DigitValue(c.unicode()) >= 0;
-}
-
-// The pattern in the matcher's own syntax, with the script dialect's meaning: "." stops
-// at CR and LF, "$" is the end of the text only, "\uXXXX" names a character, "\v" is the
-// vertical tab, an escaped letter without a meaning is that letter, "[]" never matches
-// and "[^]" matches anything.
-QString TranslatePattern(const QString &pattern)
-{
-    QString out;
-    out.reserve(pattern.size() + 16);
-    bool inClass = false;
-    const qsizetype n = pattern.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = pattern[i];
-        if (c == u'\\') {
-            if (i + 1 >= n) {
-                out += c;  // a trailing backslash: invalid in both dialects
-                continue;
-            }
-            const QChar e = pattern[++i];
-            const char16_t u = e.unicode();
-            if (u == u'u' || u == u'x') {
-                const int digits = u == u'u' ? 4 : 2;
-                bool hex = i + digits < n;
-                for (int k = 1; hex && k <= digits; ++k)
-                    hex = IsHex(pattern[i + k]);
-                if (hex) {
-                    out += u"\\x{";
-                    out += QStringView(pattern).mid(i + 1, digits);
-                    out += u'}';
-                    i += digits;
-                } else {
-                    out += e;  // "\u" or "\x" without its digits is the letter itself
-                }
-                continue;
-            }
-            if (u == u'v') {
-                out += u"\\x0B";  // the vertical tab, not a class of line breaks
-                continue;
-            }
-            const bool letter = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
-            // Letters with a meaning of their own in the script dialect; any other
-            // escaped letter stands for itself there, but may be an error or a class here.
-            static constexpr char16_t kKnown[] = u"dDwWsSbBnrtfck";
-            bool known = false;
-            for (char16_t k : kKnown)
-                known = known || (k != 0 && k == u);
-            if (inClass && u == u'B')
-                known = false;
-            if (letter && !known) {
-                out += e;
-                continue;
-            }
-            out += c;
-            out += e;
-            continue;
-        }
-        if (inClass) {
-            if (c == u']')
-                inClass = false;
-            else if (c == u'[') {
-                out += u"\\[";  // literal here, but the start of [:name:] to the matcher
-                continue;
-            }
-            out += c;
-            continue;
-        }
-        if (c == u'[') {
-            if (i + 1 < n && pattern[i + 1] == u']') {
-                out += u"(?!)";
-                ++i;
-                continue;
-            }
-            if (i + 2 < n && pattern[i + 1] == u'^' && pattern[i + 2] == u']') {
-                out += u"[\\s\\S]";
-                i += 2;
-                continue;
-            }
-            inClass = true;
-            out += c;
-            if (i + 1 < n && pattern[i + 1] == u'^')
-                out += pattern[++i];
-            // A "]" right after the opening ends an empty class in the script dialect but
-            // is a literal to the matcher; both cases were handled above.
-            continue;
-        }
-        if (c == u'.') {
-            out += u"[^\\r\\n]";
-            continue;
-        }
-        if (c == u'$') {
-            out += u"\\z";
-            continue;
-        }
-        out += c;
-    }
-    return out;
-}
-
-// The compiled matcher of a pattern. Cleaning runs the same few patterns on every column
-// of every row, and compiling one costs far more than matching a short column, so the
-// matchers are kept (copies share the compiled code); the cache is emptied when it
-// holds many, so user lists cannot grow it without bound.
-QRegularExpression Compiled(const QString &pattern)
-{
-    constexpr qsizetype kMaxCached = 256;
-    thread_local QHash<QString, QRegularExpression> cache;
-    const auto it = cache.constFind(pattern);
-    if (it != cache.constEnd())
-        return *it;
-    if (cache.size() >= kMaxCached)
-        cache.clear();
-    QRegularExpression re(TranslatePattern(pattern), QRegularExpression::CaseInsensitiveOption);
-    cache.insert(pattern, re);
-    return re;
-}
-
-// A replacement text split once into literal pieces and references.
-struct Piece {
-    enum Kind { Literal, Group, Before, After } kind;
-    QString text;  // Literal
-    int group = 0; // Group (0 is the whole match)
-};
-
-std::vector<Piece> ParseReplacement(const QString &r, int groups)
-{
-    std::vector<Piece> pieces;
-    QString lit;
-    auto flush = [&] {
-        if (!lit.isEmpty()) {
-            pieces.push_back({Piece::Literal, lit, 0});
-            lit.clear();
-        }
-    };
-    auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
-    const qsizetype n = r.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = r[i];
-        if (c != u'$' || i + 1 >= n) {
-            lit += c;
-            continue;
-        }
-        const QChar d = r[i + 1];
-        if (d == u'$') {
-            lit += u'$';
-            ++i;
-        } else if (d == u'&') {
-            flush();
-            pieces.push_back({Piece::Group, {}, 0});
-            ++i;
-        } else if (d == u'`') {
-            flush();
-            pieces.push_back({Piece::Before, {}, 0});
-            ++i;
-        } else if (d == u'\'') {
-            flush();
-            pieces.push_back({Piece::After, {}, 0});
-            ++i;
-        } else if (isDigit(d)) {
-            const int one = d.unicode() - u'0';
-            if (i + 2 < n && isDigit(r[i + 2])) {
-                const int two = one * 10 + (r[i + 2].unicode() - u'0');
-                if (two >= 1 && two <= groups) {
-                    flush();
-                    pieces.push_back({Piece::Group, {}, two});
-                    i += 2;
-                    continue;
-                }
-            }
-            if (one >= 1 && one <= groups) {
-                flush();
-                pieces.push_back({Piece::Group, {}, one});
-                ++i;
-            } else {
-                lit += c;  // "$0" or a group the pattern lacks stays as written
-            }
-        } else {
-            lit += c;
-        }
-    }
-    flush();
-    return pieces;
-}
-
-void RemoveControlCodes(QString &s, char16_t upTo)
-{
-    qsizetype w = 0;
-    QChar *d = s.data();
-    for (qsizetype r = 0; r < s.size(); ++r)
-        if (d[r].unicode() > upTo)
-            d[w++] = d[r];
-    s.truncate(w);
-}
-
-QString TrimSpaces(const QString &s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b] == u' ')
-        ++b;
-    while (e > b && s[e - 1] == u' ')
-        --e;
-    return s.mid(b, e - b);
-}
-
-}  // namespace
-
-namespace {
+using Piece = ReplacementPiece;
 
 thread_local CleanBudget *activeBudget = nullptr;
 
@@ -250,7 +32,7 @@ thread_local CleanBudget *activeBudget = nullptr;
 // the search that follows an empty match (as the global match iterator does it).
 QRegularExpression CompiledNotEmptyAtStart(const QString &pattern)
 {
-    return Compiled(QStringLiteral("(*NOTEMPTY_ATSTART)") + pattern);
+    return CompiledPattern(QStringLiteral("(*NOTEMPTY_ATSTART)") + pattern);
 }
 
 // False when the text holds a lone surrogate: the matcher cannot read it.
@@ -528,7 +310,7 @@ bool ReplaceInto(const QString &text, const QString &pattern, const QString &rep
                 return over ? tooLong() : *done;
         }
     }
-    const QRegularExpression re = Compiled(pattern);
+    const QRegularExpression re = CompiledPattern(pattern);
     if (!re.isValid() || !IsWellFormed(text))
         return false;
     const std::vector<Piece> pieces = ParseReplacement(replacement, re.captureCount());
@@ -675,7 +457,7 @@ void NameEntry(const QString &name)
 
 QString ApplyFilterList(const QString &text, const QString &list, const Clock &clock)
 {
-    const QString entries = collect::ReplaceDateVariables(list, clock);
+    const QString entries = ReplaceDateVariables(list, clock);
     NameEntry(EntryName(1));
     if (!entries.contains(kReplaceMark))
         return RegexReplace(text, entries, {});
@@ -705,8 +487,8 @@ Result<QString> ApplyFilterListBounded(const QString &text, const QString &list,
 QString FinalReplace(const QString &text, int mode, const FinalLists &lists, const Clock &clock)
 {
     const bool value = mode == kFinalModeValue;
-    const QString filter = collect::ReplaceDateVariables(value ? lists.valueList : lists.textFilter, clock);
-    const QString replace = collect::ReplaceDateVariables(value ? lists.valueList : lists.textReplace, clock);
+    const QString filter = ReplaceDateVariables(value ? lists.valueList : lists.textFilter, clock);
+    const QString replace = ReplaceDateVariables(value ? lists.valueList : lists.textReplace, clock);
     const QString filterBox = value ? QStringLiteral("数值最终过滤 ") : QStringLiteral("字符最终过滤 ");
     const QString replaceBox = value ? QStringLiteral("数值最终过滤 ") : QStringLiteral("字符最终替换 ");
 
@@ -731,133 +513,7 @@ QString FinalReplace(const QString &text, int mode, const FinalLists &lists, con
         }
     }
     NameEntry(QStringLiteral("列的清理"));
-    return collect::ReplaceDateVariables(out, clock);
+    return ReplaceDateVariables(out, clock);
 }
 
-QString CleanColumnText(const QString &text)
-{
-    // Most columns are left as they are: no tag or "<", no control character up to CR,
-    // no "'", no space at either end. Those are returned without a pass of each step.
-    if (text.isEmpty())
-        return text;
-    if (text.front() != u' ' && text.back() != u' ') {
-        const bool plain = std::none_of(text.begin(), text.end(), [](QChar c) {
-            const char16_t u = c.unicode();
-            return u <= 13 || u == u'<' || u == u'\'';
-        });
-        if (plain)
-            return text;
-    }
-    QString s = RegexReplace(TrimSpaces(text), QStringLiteral("<.+?>"), {});
-    const qsizetype lt = s.indexOf(u'<');
-    if (lt >= 0)
-        s.truncate(lt);
-    RemoveControlCodes(s, 13);
-    s.remove(u'\'');
-    return s;
-}
-
-QString CleanColumnNumber(const QString &text)
-{
-    QString s = TrimSpaces(text);
-    const qsizetype lt = s.indexOf(u'<');
-    if (lt >= 0)
-        s.truncate(lt);
-    QString out;
-    out.reserve(s.size());
-    for (QChar c : s) {
-        const char16_t u = c.unicode();
-        if ((u >= u'0' && u <= u'9') || u == u'.' || u == u'-')
-            out += c;
-    }
-    return out;
-}
-
-QString UniToChi(const QString &text, const QString &marker)
-{
-    const QString s = Replace(text, QStringLiteral("\\r\\n"), QStringLiteral("<br>"));
-    const QStringList pieces = Split(s, marker);
-    QString out;
-    if (pieces.size() <= 1) {
-        out = pieces.isEmpty() ? QString() : pieces.front();
-    } else {
-        out.reserve(s.size());
-        out += pieces.front();
-        for (qsizetype k = 1; k < pieces.size(); ++k) {
-            const QString &p = pieces[k];
-            if (p.isEmpty() || p[0] < u'0' || p[0] > u'9') {
-                out += p;
-                continue;
-            }
-            unsigned code = 0;
-            for (qsizetype i = 0; i < 4 && i < p.size() && IsHex(p[i]); ++i)
-                code = code * 16 + unsigned(DigitValue(p[i].unicode()));
-            out += QChar(char16_t(code));
-            out += QStringView(p).mid(4);
-        }
-    }
-    out.remove(u'\\');
-    return out;
-}
-
-QString RemoveHtml(const QString &text)
-{
-    QString s = text;
-    s.remove(u' ');
-    s.remove(QStringLiteral("&nbsp;"));
-    s.remove(u'\r');
-    s.remove(u'\n');
-    s = RegexReplace(s, QStringLiteral("<script.+?>[\\s\\S]+?<\\/script>"), {});
-    s = RegexReplace(s, QStringLiteral("<style.+?>[\\s\\S]+?<\\/style>"), {});
-    s = RegexReplace(s, QStringLiteral("<.+?>"), {});
-    s.replace(u'<', QChar(0x3008));
-    s.replace(u'>', QChar(0x3009));
-    return s;
-}
-
-QString RemoveSeparatorBreakers(const QString &text)
-{
-    QString s = text;
-    s.remove(u'|');
-    s.remove(u'\'');
-    s.remove(u',');
-    s.remove(u'"');
-    s.remove(u' ');
-    RemoveControlCodes(s, 31);
-    return s;
-}
-
-QString StockTitleToCode(const QString &title, const QString &stockList, const QString &dataNumber)
-{
-    QString t = title;
-    for (const QString &drop : {QStringLiteral("\r\n"), QString(QChar(0)), QStringLiteral("\t"),
-                                QStringLiteral("\n"), QStringLiteral("\r")})
-        t.remove(drop);
-    for (QChar c : QStringLiteral("0123456789.:- ：“”"))
-        t.remove(c);
-    if (t.size() <= 2 || stockList.isEmpty())
-        return {};
-    for (const int width : {4, 3}) {
-        for (qsizetype i = 0; i < t.size(); ++i) {
-            const QString w = t.mid(i, width);
-            if (w.size() < width)
-                break;
-            const qsizetype at = stockList.indexOf(w);
-            if (at < 0)
-                continue;
-            const QString p = at >= 9 ? stockList.mid(at - 9, 6) : QString();
-            if (p.size() != 6)
-                continue;
-            bool ok = false;
-            const int number = p.toInt(&ok);
-            QString rest = title;
-            rest.remove(w);
-            return QStringLiteral("%1|%2|%3|%4|0.000")
-                .arg(ok && number >= 600000 ? 1 : 0)
-                .arg(p, dataNumber, rest);
-        }
-    }
-    return {};
-}
-
-}  // namespace lumenra::extract
+}  // namespace lumenra::text

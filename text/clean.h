@@ -1,6 +1,7 @@
 #pragma once
 // Text cleaning of the collection engine: the regular-expression filter and replacement
-// lists of a rule, and the cleaning of extracted columns.
+// lists of a rule, under the limits of a cleaning budget (the cleaning of extracted
+// columns is columntext.h).
 //
 // Lists: "|" separates entries; an entry "pattern{h}replacement" replaces, any other
 // entry removes its matches. Patterns are matched ECMAScript-style: letter case ignored,
@@ -19,10 +20,8 @@
 #include <QString>
 #include <QStringView>
 
-namespace lumenra::extract {
+namespace lumenra::text {
 
-using collect::Clock;
-using collect::SystemClock;
 
 inline constexpr qsizetype kMaxBuiltChars = 32 * 1024 * 1024;  // characters of any built text
 inline constexpr qint64 kMatchBudgetMs = 10000;                 // matching time of one step
@@ -97,22 +96,4 @@ inline constexpr int kFinalModeValue = 3;  // any other mode is the text mode
 QString FinalReplace(const QString &text, int mode, const FinalLists &lists,
                      const Clock &clock = SystemClock());  // 进行最终替换
 
-// A column without tags, control characters (codes 0 to 13) and "'".
-QString CleanColumnText(const QString &text);  // 网页数据整理
-// A column cut at its first "<", keeping only ASCII digits, "." and "-".
-QString CleanColumnNumber(const QString &text);  // 网页数据整理数值
-
-// "\u4e2d" style escapes decoded (the marker is always "\u" in practice); every "\"
-// removed afterwards, and the four characters \r\n become "<br>".
-QString UniToChi(const QString &text, const QString &marker = QStringLiteral("\\u"));  // UniToChi
-
-// Scripts, styles, tags, blanks, CR and LF removed; "<" and ">" left over become 〈 and 〉.
-QString RemoveHtml(const QString &text);  // RemoveHTML
-// Every "|", "'", ",", '"', blank and control character (0 to 31) removed.
-QString RemoveSeparatorBreakers(const QString &text);  // 过滤影响字符
-// A string record line for a stock title looked up in the stock list text, or "" when
-// the title is too short or not found.
-QString StockTitleToCode(const QString &title, const QString &stockList,
-                         const QString &dataNumber);  // 股票标题转代码
-
-}  // namespace lumenra::extract
+}  // namespace lumenra::text

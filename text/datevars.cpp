@@ -1,3 +1,5 @@
+// Date variables: dates read and formatted in the styles of the rules, the date tokens of
+// a text replaced from one clock reading, and Unix seconds as a local time.
 #include "text/datevars.h"
 
 #include "base/numtext.h"
@@ -6,7 +8,7 @@
 
 #include <cmath>
 
-namespace lumenra::collect {
+namespace lumenra::text {
 
 namespace {
 
@@ -118,4 +120,4 @@ QDateTime UnixSecondsToTime(QStringView seconds, QStringView hours, const Clock 
     return clock();
 }
 
-}  // namespace lumenra::collect
+}  // namespace lumenra::text

@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 
-namespace lumenra::collect {
+namespace lumenra::text {
 
 // Where "now" comes from; tests inject a fixed clock.
 using Clock = std::function<QDateTime()>;
@@ -38,4 +38,4 @@ QString ReplaceDateVariables(const QString &text, const Clock &clock = SystemClo
 QDateTime UnixSecondsToTime(QStringView seconds, QStringView hours,
                             const Clock &clock = SystemClock());  // Unix秒转时间
 
-}  // namespace lumenra::collect
+}  // namespace lumenra::text

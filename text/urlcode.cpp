@@ -1,3 +1,5 @@
+// URL coding of addresses and pages: percent-encoding in code page 936 or UTF-8 and the
+// decoding of escapes.
 #include "text/urlcode.h"
 
 #include "base/codec.h"
@@ -5,7 +7,7 @@
 
 #include <QByteArray>
 
-namespace lumenra::collect {
+namespace lumenra::text {
 
 namespace {
 
@@ -294,4 +296,4 @@ QString UrlDecode(QStringView input)
     return out;
 }
 
-}  // namespace lumenra::collect
+}  // namespace lumenra::text

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringView>
 
-namespace lumenra::collect {
+namespace lumenra::text {
 
 // ASCII digits and letters copied; every other character as its GBK bytes, "%XX" each.
 QString UrlCode(QStringView text);  // urlcode
@@ -19,4 +19,4 @@ QString UrlDecode(QStringView text);  // URLDecode
 // Two hexadecimal digits (blanks around allowed) as 0..255, anything else -1.
 int UrlDecodeHex(QStringView twoChars);  // URLDecode_Hex
 
-}  // namespace lumenra::collect
+}  // namespace lumenra::text

@@ -180,7 +180,7 @@ void CollectUi::setKnownDataItems(const store::DataItemList *items)
     refresh();
 }
 
-void CollectUi::setClock(collect::Clock clock)
+void CollectUi::setClock(text::Clock clock)
 {
     session_->context.clock = clock;
     session_->engine().environment().clock = std::move(clock);
@@ -364,12 +364,12 @@ void CollectUi::testImport()
         sinceEvents.start();
         return !window.isNull() && !self.isNull();
     };
-    const extract::TestImportResult result =
+    const Status result =
         extract::TestImport(rule, state, session_->engine().dataItems(), session_->context, session_->display, host);
     if (self.isNull())
         return;
     testImportRunning_ = false;
-    if (result == extract::TestImportResult::Finished && !state.isSeries() && session_->engine().dataItems().items.empty())
+    if (result.ok() && !state.isSeries() && session_->engine().dataItems().items.empty())
         state.testResult = extract::kTestResultHeading + CRLF + kNoDataNameNote;
     refresh();
 }

@@ -38,7 +38,7 @@ public:
 
     // Replaces the dialogs and the opener (tests answer them at once).
     void setServices(Dialogs *dialogs, Opener *opener);
-    void setClock(collect::Clock clock);
+    void setClock(text::Clock clock);
     // The window's list of known data items (数据名, 字符序列), filled by the TDX tools; the
     // collection side shows the same entries and keeps its own selection.
     void setKnownDataItems(const store::DataItemList *items);

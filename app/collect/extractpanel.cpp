@@ -192,10 +192,14 @@ void ExtractPanel::afterListSeparatorChange()
 
 void ExtractPanel::afterDataSeparatorChange()
 {
-    if (extract::CheckDataSeparator(session_.rule(), session_.state().currentSource, session_.display) ==
-        extract::CheckOutcome::Failed)
-        session_.showMessage(extract::kDataSeparatorFailure);
+    showCheckFailure(extract::CheckDataSeparator(session_.rule(), session_.state().currentSource, session_.display));
     emit changed();
+}
+
+void ExtractPanel::showCheckFailure(const Status &check)
+{
+    if (check.IsBadFormat())
+        session_.showMessage(check.detail());
 }
 
 void ExtractPanel::checkAll()
@@ -205,8 +209,7 @@ void ExtractPanel::checkAll()
     const collect::RuleRecord &rule = session_.rule();
     const QString &source = session_.state().currentSource;
     extract::CheckListSeparator(rule, source, session_.display);
-    if (extract::CheckDataSeparator(rule, source, session_.display) == extract::CheckOutcome::Failed)
-        session_.showMessage(extract::kDataSeparatorFailure);
+    showCheckFailure(extract::CheckDataSeparator(rule, source, session_.display));
     for (SequenceField f : {SequenceField::Code, SequenceField::Time, SequenceField::String, SequenceField::Value})
         extract::CheckSequenceNumber(f, rule, session_.state(), session_.context, session_.display);
     emit changed();

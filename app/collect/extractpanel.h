@@ -78,6 +78,8 @@ private:
     void runCheck(extract::SequenceField field);
     void afterListSeparatorChange();
     void afterDataSeparatorChange();
+    // A data-separator check whose setting cannot work shows why; other outcomes show nothing.
+    void showCheckFailure(const Status &check);
     void openPicker(extract::SequenceField field, QLineEdit *box);
     void fillDataNames();
 

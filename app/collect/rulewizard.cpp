@@ -48,7 +48,7 @@ RuleWizard::RuleWizard(CollectSession &session, const CollectControls &controls,
             else if (v == 8 || v == 9)
                 unit = QStringLiteral("日");
             ui_->Combo2->addItem(QStringLiteral("格式 ") + token + QStringLiteral(" 代替") + unit + u' ' +
-                              collect::ReplaceDateVariables(token, session_.context.clock));
+                              text::ReplaceDateVariables(token, session_.context.clock));
         }
     }
     ui_->Combo2->setCurrentIndex(0);
@@ -190,8 +190,10 @@ void RuleWizard::fetchSource()
         return;
     fetching_ = true;
     QPointer<RuleWizard> self = this;
+    // The wizard shows the page, or nothing when the fetch failed.
     const QString page = collect::FetchPage(ui_->网址->text(), true, collect::kFetchTimeoutMs, QString(),
-                                            session_.engine().environment().network);
+                                            session_.engine().environment().network)
+                             .value;
     if (self.isNull())
         return;
     fetching_ = false;

@@ -211,7 +211,7 @@ void SourceViewer::openOutside()
         session_.openSafely(session_.engine().localPath(source));
         return;
     }
-    QString s = collect::ReplaceDateVariables(source, session_.context.clock);
+    QString s = text::ReplaceDateVariables(source, session_.context.clock);
     const qsizetype close = s.indexOf(QStringLiteral("】"));
     if (close < 0)
         return;

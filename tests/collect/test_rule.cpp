@@ -101,14 +101,14 @@ TEST(RulePreparation, MarkersThenFilterOnce)
         rule.endMarker = QString::fromUtf16(row.end);
         rule.filter = QString::fromUtf16(row.filter);
         // The page is a temporary: the result must not lean on its text.
-        const Result<QString> prepared = PreparePage(QString::fromUtf16(row.page), rule, SystemClock());
+        const Result<QString> prepared = PreparePage(QString::fromUtf16(row.page), rule, text::SystemClock());
         ASSERT_TRUE(prepared.ok());
         EXPECT_EQ(prepared.value, QString::fromUtf16(row.expected));
     }
     RuleRecord rule;
     rule.startMarker = QStringLiteral("<s>");
     rule.listSeparator = QStringLiteral("\r\n");
-    EXPECT_EQ(PreparePages({QStringLiteral("x<s>a"), QStringLiteral("<s>"), QStringLiteral("y<s>b")}, rule, SystemClock()).value,
+    EXPECT_EQ(PreparePages({QStringLiteral("x<s>a"), QStringLiteral("<s>"), QStringLiteral("y<s>b")}, rule, text::SystemClock()).value,
               QStringLiteral("a\r\nb"))
         << "pages joined by the list separator, an empty one left out";
     EXPECT_NE(PreparationKey(rule), [&] {
@@ -179,7 +179,7 @@ TEST(RuleMarkers, CutAfterTheStartAndBeforeTheEndFoundAfterIt)
 TEST(RuleLines, FullFileSetsEveryField)
 {
     RuleRecord r;
-    ASSERT_TRUE(ApplyRuleLines(FullRuleLines(), r));
+    ASSERT_TRUE(ApplyRuleLines(FullRuleLines(), r).ok());
     EXPECT_EQ(r.listSeparator, QStringLiteral("\r\n"));
     EXPECT_EQ(r.dataSeparator, QStringLiteral("\t"));
     EXPECT_EQ(r.codeIndex, QStringLiteral("1"));
@@ -219,7 +219,7 @@ TEST(RuleLines, FlagsAreOneExactly)
         lines[18] = row.line;
         lines[22] = row.line;
         RuleRecord r;
-        ASSERT_TRUE(ApplyRuleLines(lines, r));
+        ASSERT_TRUE(ApplyRuleLines(lines, r).ok());
         EXPECT_EQ(r.decodeGb2312, row.on);
         EXPECT_EQ(r.mainPost(), row.on);
     }
@@ -245,7 +245,7 @@ TEST(RuleLines, TwentyLineFileStopsAfterLineTwenty)
     r.preMethod = MethodChoice::None;
     r.postBody = QStringLiteral("kept");
     r.refreshAddress = QStringLiteral("kept too");
-    EXPECT_FALSE(ApplyRuleLines(lines.value, r));
+    EXPECT_TRUE(ApplyRuleLines(lines.value, r).IsBadFormat());
     EXPECT_EQ(r.firstPage, QStringLiteral("3"));
     EXPECT_EQ(r.lastPage, QStringLiteral("0")) << "line 20 is the trailing empty element";
     EXPECT_EQ(r.preMethod, MethodChoice::None);
@@ -262,7 +262,7 @@ TEST(RuleLines, MissingAndEmptyFiles)
 
     RuleRecord r;
     r.codeIndex = QStringLiteral("7");
-    EXPECT_FALSE(ApplyRuleLines(SplitRuleFile(QString()), r));
+    EXPECT_TRUE(ApplyRuleLines(SplitRuleFile(QString()), r).IsBadFormat());
     EXPECT_EQ(r.codeIndex, QStringLiteral("7"));
     EXPECT_EQ(RuleFilePath(QStringLiteral("/p/"), QStringLiteral("规则")), QStringLiteral("/p/plug/规则.qov"));
 }
@@ -288,7 +288,7 @@ TEST(RuleSettings, SectionInKeyOrderWithEscapedValues)
     QTemporaryDir dir;
     const QString ini = dir.filePath(QStringLiteral("Lumenra_setup.ini"));
     RuleRecord r;
-    ASSERT_TRUE(ApplyRuleLines(FullRuleLines(), r));
+    ASSERT_TRUE(ApplyRuleLines(FullRuleLines(), r).ok());
     r.referer = QStringLiteral("http://127.0.0.1/(ref)");
     store::DataItemList items;
     items.items = {{QStringLiteral("利好"), 12, QStringLiteral("0")}, {QStringLiteral("市值"), 7, QStringLiteral("1")}};

@@ -30,6 +30,15 @@ using lumenra::testing::ReadBytes;
 using lumenra::testing::TestHttpServer;
 using lumenra::testing::WriteBytes;
 
+// The problem lines of the engine's last run, joined by "|".
+QString ProblemText(const CollectEngine &engine)
+{
+    QStringList lines;
+    for (const Status &p : engine.lastProblems())
+        lines.append(ProblemLine(p));
+    return lines.join(u'|');
+}
+
 CannedReply Page(const QByteArray &body, lumenra::testing::HeaderList headers = {})
 {
     CannedReply r;
@@ -249,8 +258,9 @@ TEST_F(RunTest, PagedRunCollectsEveryPageInOrder)
         EXPECT_EQ(engine->state().currentSource,
                   QStringLiteral("600000|D|2\r\n\r\n600006|D|6\r\n600007|D|7"));
         EXPECT_TRUE(engine->state().sourceIsPrepared());
-        ASSERT_EQ(engine->lastProblems().size(), 1) << engine->lastProblems().join(u'|').toStdString();
-        EXPECT_TRUE(engine->lastProblems()[0].startsWith(QStringLiteral("page 4: "))) << engine->lastProblems()[0].toStdString();
+        ASSERT_EQ(engine->lastProblems().size(), 1) << ProblemText(*engine).toStdString();
+        EXPECT_TRUE(ProblemLine(engine->lastProblems()[0]).startsWith(QStringLiteral("page 4: ")))
+            << ProblemText(*engine).toStdString();
         EXPECT_EQ(engine->state().currentPage, 2) << "the page number of the next run still starts at 起点页码";
     }
 
@@ -423,7 +433,7 @@ TEST_F(RunTest, StalledRequestEndsAtTheDeadlineAndEventsKeepFlowing)
     EXPECT_EQ(engine->state().currentSource, QString());
     EXPECT_FALSE(engine->state().waitingPanelVisible);
     ASSERT_FALSE(engine->lastProblems().isEmpty());
-    EXPECT_TRUE(engine->lastProblems().join(u' ').contains(QStringLiteral("400 ms")));
+    EXPECT_TRUE(ProblemText(*engine).contains(QStringLiteral("400 ms")));
 
     // The plain GET path has the same deadline.
     engine->rule().referer.clear();
@@ -484,7 +494,7 @@ TEST_F(RunTest, PreCollectionFailuresAreReported)
         r.referer = QStringLiteral("http://127.0.0.1/r");
         engine->loadCollection(task(QStringLiteral("p"), QStringLiteral("/data")), QString());
         EXPECT_EQ(engine->state().currentSource, QStringLiteral("data page"));
-        EXPECT_EQ(engine->lastProblems().isEmpty(), !row.reported) << engine->lastProblems().join(u'|').toStdString();
+        EXPECT_EQ(engine->lastProblems().isEmpty(), !row.reported) << ProblemText(*engine).toStdString();
     }
 }
 
@@ -629,13 +639,13 @@ TEST(FixedRequest, NeedsAConfiguredHostAndFillsTheSource)
     env.trace = [](const QString &) {};
     {
         CollectEngine engine(env);
-        EXPECT_EQ(engine.sendFixedRequest(server.url(QStringLiteral("/fixed"))), SendOutcome::NotConfigured);
+        EXPECT_EQ(engine.sendFixedRequest(server.url(QStringLiteral("/fixed"))).code(), ErrorCode::NotConfigured);
         QCoreApplication::processEvents();
         EXPECT_TRUE(server.requests().isEmpty()) << "no fixed host, nothing sent";
     }
     env.fixedHost = QStringLiteral("data.invalid");
     CollectEngine engine(env);
-    ASSERT_EQ(engine.sendFixedRequest(server.url(QStringLiteral("/fixed"))), SendOutcome::Sent);
+    ASSERT_EQ(engine.sendFixedRequest(server.url(QStringLiteral("/fixed"))).code(), ErrorCode::None);
     QElapsedTimer t;
     t.start();
     while (engine.state().currentSource.isEmpty() && t.elapsed() < 5000)

@@ -1,8 +1,9 @@
+// The calculation in braces: expressions, their number texts and the formatting of a text.
 #include "text/calc.h"
 
 #include <gtest/gtest.h>
 
-namespace lumenra::extract {
+namespace lumenra::text {
 namespace {
 
 TEST(Calculate, PrecedenceAndOperators)
@@ -123,4 +124,4 @@ TEST(FormatCalculations, Table)
 }
 
 }  // namespace
-}  // namespace lumenra::extract
+}  // namespace lumenra::text

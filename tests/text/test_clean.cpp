@@ -1,3 +1,5 @@
+// The filter and replacement lists: matching in slices, the cleaning budget, the
+// whole-content filter and the final lists.
 #include "text/clean.h"
 
 #include <QRegularExpression>
@@ -7,68 +9,12 @@
 #include <cstdint>
 #include <iterator>
 
-namespace lumenra::extract {
+namespace lumenra::text {
 namespace {
 
 Clock FixedClock()
 {
     return [] { return QDateTime(QDate(2016, 1, 1), QTime(9, 30, 0), Qt::UTC); };
-}
-
-TEST(RegexReplace, DialectAndReplacementReferences)
-{
-    struct Row {
-        const char *what;
-        QString text, pattern, replacement, result;
-    };
-    const Row rows[] = {
-        {"every match, letter case ignored", "aXbxc", "x", "-", "a-b-c"},
-        {"missing replacement removes", "a1b22c", "\\d+", "", "abc"},
-        {"group references", "2019-09-09", "(\\d+)-(\\d+)-(\\d+)", "$3/$2/$1", "09/09/2019"},
-        {"whole match and dollar", "ab", "b", "[$&$$]", "a[b$]"},
-        {"text before and after the match", "abc", "b", "($`|$')", "a(a|c)c"},
-        {"two-digit group when the pattern has it", "abcdefghijk", "(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)", "$11$10",
-         "kj"},
-        {"two digits fall back to one group", "ab", "(a)(b)", "$21", "b1"},
-        {"missing group stays as written", "ab", "(a)", "$2$0", "$2$0b"},
-        {"unmatched group is empty", "b", "(a)?b", "[$1]", "[]"},
-        {"lone dollar at the end", "a", "a", "x$", "x$"},
-        {"backslash references are not Qt's", "ab", "(a)", "\\1", "\\1b"},
-        {"dot stops at LF", "a\nb", "a.b", "X", "a\nb"},
-        {"dot stops at CR", "a\rb", "a.b", "X", "a\rb"},
-        {"dot takes other characters", "a中b", "a.b", "X", "X"},
-        {"\\d is ASCII only", "1２3", "\\d", "#", "#２#"},
-        {"\\u escape names a character", "中文", "\\u4e2d", "Z", "Z文"},
-        {"\\x escape", "AB", "\\x41", "-", "-B"},
-        {"\\x without two digits is the letter", "x4", "\\x4", "-", "-"},
-        {"\\v is the vertical tab only", "a\vb\nc\rd", "\\v", "-", "a-b\nc\rd"},
-        {"escaped letter without a meaning is the letter", "eph", "\\e\\p\\h", "-", "-"},
-        {"escaped punctuation", "a.b<c>", "\\.|\\<|\\>", "", "abc"},
-        {"\\u range inside a class", "a中文b", "[\\u4e00-\\u9fa5]+", "", "ab"},
-        {"dollar is the end of the text only", "a\n", "a$", "X", "a\n"},
-        {"dollar at the end", "ba", "a$", "X", "bX"},
-        {"empty class never matches", "abc", "a[]", "X", "abc"},
-        {"negated empty class matches anything", "a\nb", "a[^]b", "X", "X"},
-        {"literal dot and dollar inside a class", "a.b$c", "[.$]", "", "abc"},
-        {"empty matches advance", "abc", "x*", "-", "-a-b-c-"},
-        {"empty match at the end", "abc", "$", "!", "abc!"},
-        {"empty and non-empty matches", "axxb", "x*", "-", "-a--b-"},
-        {"escaped slash", "a/b", "\\/", "|", "a|b"},
-        {"braces that are no quantifier", "1{h}2", "{h}", "+", "1+2"},
-        {"lazy tags", "<b>12</b>", "<.+?>", "", "12"},
-        {"case-insensitive tags", "<SCRIPT>x</script>", "<script>.*?</script>", "", ""},
-        {"invalid pattern leaves the text", "a(b", "(", "x", "a(b"},
-        {"invalid pattern with class", "abc", "[a", "x", "abc"},
-        {"no match leaves the text", "abc", "z", "x", "abc"},
-        {"empty text", "", "a", "x", ""},
-        {"empty text matched by an empty match", "", "^$", "无", "无"},
-        {"empty text matched at its start", "", "^", "<", "<"},
-        {"empty pattern and replacement", "abc", "", "", "abc"},
-    };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.what);
-        EXPECT_EQ(RegexReplace(row.text, row.pattern, row.replacement).toStdString(), row.result.toStdString());
-    }
 }
 
 TEST(RegexReplace, CatastrophicPatternReturnsUnchanged)
@@ -93,20 +39,6 @@ TEST(RegexReplace, RepeatedGroupRunsOverALongPage)
     EXPECT_EQ(RegexReplace(QStringLiteral("x") + cell + QStringLiteral("y"), QStringLiteral("<td>(.|\\r|\\n)*?</td>"),
                            QStringLiteral("-")),
               QStringLiteral("x-y"));
-}
-
-TEST(RegexReplace, ManyDistinctPatternsKeepTheirOwnMatchers)
-{
-    // More patterns than the matcher cache holds, each used twice, interleaved.
-    for (int round = 0; round < 2; ++round) {
-        for (int k = 0; k < 700; ++k) {
-            SCOPED_TRACE(k);
-            const QString n = QString::number(k);
-            ASSERT_EQ(RegexReplace(QStringLiteral("<") + n + QStringLiteral(">"), QStringLiteral("^<") + n + u'>',
-                                   QStringLiteral("[$&]")),
-                      QStringLiteral("[<") + n + QStringLiteral(">]"));
-        }
-    }
 }
 
 TEST(RegexReplace, TextTheMatcherCannotReadIsLeftAlone)
@@ -360,92 +292,5 @@ TEST(FinalReplace, TextAndValueModes)
     }
 }
 
-TEST(CleanColumnText, Table)
-{
-    struct Row {
-        const char *what;
-        QString text, result;
-    };
-    const Row rows[] = {
-        {"spaces and tags", "  <b>12.5</b>  ", "12.5"},
-        {"open tag cut", "a<b", "a"},
-        {"apostrophe removed", "it's", "its"},
-        {"control characters removed", QStringLiteral("a\tb\r\nc") + QChar(0) + QChar(13) + QChar(14), QStringLiteral("abc") + QChar(14)},
-        {"tag across lines is cut at its start", "x<b\n>y", "x"},
-        {"only leading and trailing spaces", " a b ", "a b"},
-        {"tabs around stay until the control step", "\t<i>v</i>\t", "v"},
-        {"Chinese kept", "<td>浦发银行</td>", "浦发银行"},
-    };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.what);
-        EXPECT_EQ(CleanColumnText(row.text).toStdString(), row.result.toStdString());
-    }
-}
-
-TEST(CleanColumnNumber, Table)
-{
-    struct Row {
-        const char *what;
-        QString text, result;
-    };
-    const Row rows[] = {
-        {"cut at the first tag before anything else", "<b>12.5</b>", ""},
-        {"currency, separators and units dropped", "¥1,234.5元", "1234.5"},
-        {"minus and percent", "-3.2%", "-3.2"},
-        {"text before a tag kept", " 12.5<span>%</span>", "12.5"},
-        {"every minus kept", "--", "--"},
-        {"full-width digits are not digits", "１２3", "3"},
-        {"control characters", "1\t2\n3", "123"},
-    };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.what);
-        EXPECT_EQ(CleanColumnNumber(row.text).toStdString(), row.result.toStdString());
-    }
-}
-
-TEST(UniToChi, Table)
-{
-    struct Row {
-        const char *what;
-        QString text, result;
-    };
-    const Row rows[] = {
-        {"two escapes", "\\u4e2d\\u6587", "中文"},
-        {"text around", "abc\\u4e2dx", "abc中x"},
-        {"digits before the marker", "600000\\u4e2d", "600000中"},
-        {"first character after the marker not a digit", "\\uff0c", "ff0c"},
-        {"backslashes removed", "a\\b", "ab"},
-        {"escaped line break becomes a tag", "a\\r\\nb", "a<br>b"},
-        {"fewer than four hexadecimal digits", "\\u41x", "A"},
-        {"the rest after the fourth character", "\\u41xyz", "Az"},
-        {"upper-case digits", "\\u4E2D", "中"},
-        {"marker at the end", "a\\u", "a"},
-        {"no marker", "abc", "abc"},
-        {"empty", "", ""},
-    };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.what);
-        EXPECT_EQ(UniToChi(row.text).toStdString(), row.result.toStdString());
-    }
-}
-
-TEST(RoutinesWithoutCallers, Table)
-{
-    EXPECT_EQ(RemoveHtml(QStringLiteral("<script type=x>var a;</script><style a>b{}</style><p>1 2&nbsp;3\r\n</p>a<b")),
-              QStringLiteral("123a〈b"));
-    EXPECT_EQ(RemoveHtml(QStringLiteral("x>y")), QStringLiteral("x〉y"));
-    EXPECT_EQ(RemoveSeparatorBreakers(QStringLiteral("a|b'c,d\"e f\tg") + QChar(31) + QStringLiteral("h")),
-              QStringLiteral("abcdefgh"));
-    // No stock list: always empty, as in the window today.
-    EXPECT_EQ(StockTitleToCode(QStringLiteral("浦发银行：年报"), {}, QStringLiteral("99")), QString());
-    EXPECT_EQ(StockTitleToCode(QStringLiteral("ab"), QStringLiteral("ab"), QStringLiteral("1")), QString());
-    // The code stands 9 characters before the name in the list.
-    const QString list = QStringLiteral("600000\t1\t浦发银行\r\n000001\t0\t平安银行\r\n");
-    EXPECT_EQ(StockTitleToCode(QStringLiteral("浦发银行2019年报"), list, QStringLiteral("99")),
-              QStringLiteral("1|600000|99|2019年报|0.000"));
-    EXPECT_EQ(StockTitleToCode(QStringLiteral("平安银行"), list, QStringLiteral("7")),
-              QStringLiteral("0|000001|7||0.000"));
-}
-
 }  // namespace
-}  // namespace lumenra::extract
+}  // namespace lumenra::text

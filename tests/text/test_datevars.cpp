@@ -1,8 +1,9 @@
+// Date variables: reading and formatting dates and times, the variables of a text, Unix seconds.
 #include "text/datevars.h"
 
 #include <gtest/gtest.h>
 
-namespace lumenra::collect {
+namespace lumenra::text {
 namespace {
 
 QDateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
@@ -152,4 +153,4 @@ TEST(UnixSecondsToTime, Table)
 }
 
 }  // namespace
-}  // namespace lumenra::collect
+}  // namespace lumenra::text

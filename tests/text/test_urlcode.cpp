@@ -1,3 +1,4 @@
+// URL coding: escaping and unescaping, UTF-8 addresses and the hexadecimal pairs.
 #include "text/urlcode.h"
 
 #include <gtest/gtest.h>
@@ -5,7 +6,7 @@
 #include <cstdint>
 #include <iterator>
 
-namespace lumenra::collect {
+namespace lumenra::text {
 namespace {
 
 struct Row {
@@ -128,9 +129,9 @@ TEST(UrlRoundTrips, EncodeThenDecode)
 }
 
 }  // namespace
-}  // namespace lumenra::collect
+}  // namespace lumenra::text
 
-namespace lumenra::collect {
+namespace lumenra::text {
 namespace {
 
 // A small deterministic generator, so a failing case can be reproduced.
@@ -178,4 +179,4 @@ TEST(UrlEncoding, RandomTextsRoundTrip)
 }
 
 }  // namespace
-}  // namespace lumenra::collect
+}  // namespace lumenra::text

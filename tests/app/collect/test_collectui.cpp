@@ -580,7 +580,7 @@ TEST_F(CollectUiTest, EveryRuleOfTheRuleSetGivesTheSameLinesInTheWindowAndTheCli
 
         // The window: the data name gives the type and number, the wizard loads the rule.
         start();
-        ui->setClock(collect::SystemClock());
+        ui->setClock(text::SystemClock());
         w->findChild<QLineEdit *>(QStringLiteral("大智慧目录"))->setText(dzh_.path());
         ui->engine().dataItems().items = {{QStringLiteral("规则数据"), 9, row.kind == series ? QStringLiteral("1") : QStringLiteral("0")}};
         ui->refresh();

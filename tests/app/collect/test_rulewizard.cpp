@@ -19,7 +19,7 @@ TEST_F(CollectUiTest, WizardChoosersAndDateVariableInsertion)
     ASSERT_EQ(dates->count(), 19);
     EXPECT_EQ(dates->itemText(1), QStringLiteral("格式 【时间1】 代替 2019-09-10"));
     EXPECT_EQ(dates->itemText(5), QStringLiteral("格式 【时间5】 代替年 ") +
-                                      collect::ReplaceDateVariables(QStringLiteral("【时间5】"), [] {
+                                      text::ReplaceDateVariables(QStringLiteral("【时间5】"), [] {
                                           return QDateTime(QDate(2019, 9, 10), QTime(9, 30), QTimeZone::utc());
                                       }));
     EXPECT_TRUE(dates->itemText(11).startsWith(QStringLiteral("格式 【昨日时间2】 代替 20190909")));
