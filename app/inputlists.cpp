@@ -1,3 +1,4 @@
+// The three input lists: their list files, entries from drops and the checks on them.
 #include "app/inputlists.h"
 
 #include "base/fspath.h"

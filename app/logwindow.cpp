@@ -1,6 +1,7 @@
+// The log window: the whole operation log of the last run, to read, copy and save.
 #include "app/logwindow.h"
 
-#include "app/messageboxes.h"
+#include "app/widgets/messageboxes.h"
 
 #include <QApplication>
 #include <QCheckBox>

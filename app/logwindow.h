@@ -3,7 +3,7 @@
 // full, warnings and failures coloured, a filter that shows only those, and the
 // commands "复制全部" and "另存为…". It shows an OperationLog and follows it as lines
 // come in.
-#include "app/logmodel.h"
+#include "app/widgets/logmodel.h"
 
 #include <QColor>
 #include <QWidget>

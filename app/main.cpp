@@ -15,7 +15,7 @@ int main(int argc, char *argv[])
     // Qt's own texts (message-box buttons, context menus) in the user's language.
     (void)lumenra::InstallTranslations(app, lumenra::UiLocale());
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/lumenra/lumenra.png")));
-    lumenra::app::Form1 window(lumenra::app::ProgramDirectory(QCoreApplication::applicationDirPath()));
+    lumenra::app::MainWindow window(lumenra::app::ProgramDirectory(QCoreApplication::applicationDirPath()));
     window.centreOnScreen();
     window.show();
     window.centreOnScreen();

@@ -1,18 +1,19 @@
+// The main window: its start-up, the import run behind "开始导入", the lists, the log and
+// the wiring of the collection and TDX sides to the controls they use.
 #include "app/mainwindow.h"
 
-#include "app/advancedmode.h"
-#include "app/collectui/collectui.h"
-#include "app/collectui/panels.h"
+#include "app/widgets/advancedmode.h"
+#include "app/collect/collectui.h"
 #include "collect/run.h"
 #include "app/inputlists.h"
-#include "app/logmodel.h"
+#include "app/widgets/logmodel.h"
 #include "app/logwindow.h"
-#include "app/messageboxes.h"
-#include "app/progressbar.h"
+#include "app/widgets/messageboxes.h"
+#include "app/widgets/progressbar.h"
 #include "app/runhost.h"
 #include "app/undocommand.h"
-#include "app/screenplace.h"
-#include "app/tdxpanel.h"
+#include "app/widgets/screenplace.h"
+#include "app/tdx/tdxpanel.h"
 #include "base/ini.h"
 #include "base/logtime.h"
 #include "base/platform/files.h"
@@ -157,8 +158,8 @@ constexpr qsizetype kPreviewLogLines = 200;
 
 }  // namespace
 
-struct Form1::Impl {
-    Form1 *window;
+struct MainWindow::Impl {
+    MainWindow *window;
     QString programDir;  // 程序目录
     QtMessageBoxes ownMessages;
     std::optional<UnansweredQuestions> unanswered;
@@ -166,7 +167,7 @@ struct Form1::Impl {
     WindowMessages *questions;  // questions and file choices
     TraceLog trace;             // run.log
     OperationLog logLines;      // what 任务完成度 shows
-    Ui::Form1 ui;         // the controls as the form places them (app/mainwindow.ui)
+    Ui::MainWindow ui;         // the controls as the form places them (app/mainwindow.ui)
     QMenu *menu = nullptr;           // 菜单
     QMenu *logMenu = nullptr;        // the context menu of 任务完成度
     QAction *logCommandsAt = nullptr;  // the separator above the commands on the last run
@@ -181,7 +182,7 @@ struct Form1::Impl {
     bool running = false;
     bool shiftOnStart = false;  // the last click on 开始导入 was made with Shift held
 
-    Impl(Form1 *w, const QString &dir, MessageBoxes *messages, WindowMessages *asked)
+    Impl(MainWindow *w, const QString &dir, MessageBoxes *messages, WindowMessages *asked)
         : window(w), programDir(dir), ownMessages(w), messageBoxes(messages ? messages : &ownMessages),
           questions(asked ? asked : &ownMessages), trace(dir + TraceLogFileName()), logLines(&trace)
     {
@@ -326,6 +327,9 @@ struct Form1::Impl {
 
     void setUp();
     void startUp();
+    // The controls the collection side and the TDX tools use, handed over as typed structs.
+    CollectControls collectControls();
+    TdxControls tdxControls() const;
 };
 
 namespace {
@@ -343,7 +347,7 @@ QString ComparableRoot(const QString &root)
 
 }  // namespace
 
-bool Form1::Impl::confirmRoot(bool &rootChecked)
+bool MainWindow::Impl::confirmRoot(bool &rootChecked)
 {
     rootChecked = false;
     const QString root = store::CleanRootText(ui.大智慧目录->text());
@@ -361,7 +365,7 @@ bool Form1::Impl::confirmRoot(bool &rootChecked)
     return questions->askYesNo(QStringLiteral("提示"), store::DzhRootQuestion(check), DefaultAnswer::No);
 }
 
-bool Form1::Impl::previewAccepted(const store::RunLists &lists)
+bool MainWindow::Impl::previewAccepted(const store::RunLists &lists)
 {
     const QString root = store::CleanRootText(ui.大智慧目录->text());
     const store::ImportOptions options = host->importOptions();
@@ -393,7 +397,7 @@ bool Form1::Impl::previewAccepted(const store::RunLists &lists)
                                 QStringLiteral("取消"), DefaultAnswer::Yes);
 }
 
-void Form1::Impl::importRecordLines()
+void MainWindow::Impl::importRecordLines()
 {
     if (running)
         return;
@@ -439,7 +443,7 @@ void Form1::Impl::importRecordLines()
         afterRun(rootChecked, ui.大智慧目录->text());
 }
 
-void Form1::Impl::afterRun(bool rootChecked, const QString &root)
+void MainWindow::Impl::afterRun(bool rootChecked, const QString &root)
 {
     if (logLines.hasProblems())
         openLogWindow();
@@ -448,7 +452,7 @@ void Form1::Impl::afterRun(bool rootChecked, const QString &root)
         offerToKeepRoot(root);
 }
 
-void Form1::Impl::offerToKeepRoot(const QString &root)
+void MainWindow::Impl::offerToKeepRoot(const QString &root)
 {
     const QString key = ComparableRoot(root);
     if (key == ComparableRoot(IniRead(settingsFile(), QStringLiteral("大智慧目录"), QStringLiteral("目录"))) ||
@@ -462,7 +466,7 @@ void Form1::Impl::offerToKeepRoot(const QString &root)
         messageBoxes->show(MessageIcon::Warning, QStringLiteral("提示"), QStringLiteral("大智慧目录没有保存：") + s.message());
 }
 
-void Form1::Impl::openLogWindow()
+void MainWindow::Impl::openLogWindow()
 {
     if (logWindow == nullptr) {
         logWindow = new LogWindow(logLines, *questions, programDir + QStringLiteral("操作记录.txt"), window);
@@ -472,12 +476,12 @@ void Form1::Impl::openLogWindow()
     logWindow->showOver(*window);
 }
 
-void Form1::Impl::showLogMenu(const QPoint &at)
+void MainWindow::Impl::showLogMenu(const QPoint &at)
 {
     logMenu->popup(ui.任务完成度->viewport()->mapToGlobal(at));
 }
 
-void Form1::Impl::setUp()
+void MainWindow::Impl::setUp()
 {
     ui.setupUi(window);
 
@@ -534,11 +538,11 @@ void Form1::Impl::setUp()
     }
 }
 
-void Form1::Impl::startUp()
+void MainWindow::Impl::startUp()
 {
     // Both web panes show no dialogs of their own; the visible one starts blank.
     ui.WebBrowser2->clear();
-    collectUi->rulePanels()->ui.WebBrowser1->clear();
+    collectUi->clearWebPane();
     menu->hide();
     window->setWindowTitle(Caption());
 
@@ -559,25 +563,51 @@ void Form1::Impl::startUp()
     // 8 pixels right of the sequence-number box 代码序号.
     const QPoint listTopLeft = ui.文件列表->mapTo(window, QPoint(0, 0));
     ui.等待窗口->move(listTopLeft.x() + 32, listTopLeft.y() + (ui.文件列表->height() - ui.等待窗口->height()) / 2);
-    auto &extraction = collectUi->extractPanel()->ui;
-    extraction.Picture1->move(extraction.代码序号->geometry().right() + 1 + 8, extraction.代码序号->y());
-    extraction.Picture1->raise();
+    collectUi->placeHint();
     ui.等待窗口->raise();
 
     startupTimer->start();
 }
 
-Form1::Form1(const QString &programDir, WindowMessages *messages, QWidget *parent)
-    : Form1(programDir, messages, messages, parent)
+MainWindow::MainWindow(const QString &programDir, WindowMessages *messages, QWidget *parent)
+    : MainWindow(programDir, messages, messages, parent)
 {
 }
 
-Form1::Form1(const QString &programDir, MessageBoxes *messages, QWidget *parent)
-    : Form1(programDir, messages, nullptr, parent)
+MainWindow::MainWindow(const QString &programDir, MessageBoxes *messages, QWidget *parent)
+    : MainWindow(programDir, messages, nullptr, parent)
 {
 }
 
-Form1::Form1(const QString &programDir, MessageBoxes *messages, WindowMessages *questions, QWidget *parent)
+CollectControls MainWindow::Impl::collectControls()
+{
+    CollectControls c;
+    c.seriesList = ui.文件列表;
+    c.log = ui.任务完成度;
+    c.rootBox = ui.大智慧目录;
+    c.waitingPanel = ui.等待窗口;
+    c.saveSeriesList = [this](const QStringList &entries) { return SaveList(programDir, ListKind::Series, entries); };
+    return c;
+}
+
+TdxControls MainWindow::Impl::tdxControls() const
+{
+    TdxControls c;
+    c.rootBox = ui.大智慧目录;
+    c.seriesList = ui.文件列表;
+    c.menu = menu;
+    c.blocksButton = ui.Command11;
+    c.formulaButton = ui.Command19;
+    // The data-item boxes are the collection side's extraction panel's.
+    const DataItemBoxes boxes = collectUi->dataItemBoxes();
+    c.numberBox = boxes.number;
+    c.names = boxes.names;
+    c.kinds = boxes.kinds;
+    c.kindLabel = boxes.kindLabel;
+    return c;
+}
+
+MainWindow::MainWindow(const QString &programDir, MessageBoxes *messages, WindowMessages *questions, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       d_(std::make_unique<Impl>(this, programDir, messages, questions))
@@ -589,17 +619,17 @@ Form1::Form1(const QString &programDir, MessageBoxes *messages, WindowMessages *
     setFixedSize(kClientWidth, kClientHeight);
 
     d_->setUp();
-    connect(d_->ui.一键写入, &QPushButton::clicked, this, &Form1::onStartClicked);
-    connect(d_->startupTimer, &QTimer::timeout, this, &Form1::loadDefaultLists);
-    connect(d_->ui.Command22, &QPushButton::clicked, this, &Form1::runStringPassOnly);
-    connect(d_->ui.Command23, &QPushButton::clicked, this, &Form1::reloadLists);
-    connect(d_->ui.Command2, &QPushButton::clicked, this, &Form1::readLocalFile);
+    connect(d_->ui.一键写入, &QPushButton::clicked, this, &MainWindow::onStartClicked);
+    connect(d_->startupTimer, &QTimer::timeout, this, &MainWindow::loadDefaultLists);
+    connect(d_->ui.Command22, &QPushButton::clicked, this, &MainWindow::runStringPassOnly);
+    connect(d_->ui.Command23, &QPushButton::clicked, this, &MainWindow::reloadLists);
+    connect(d_->ui.Command2, &QPushButton::clicked, this, &MainWindow::readLocalFile);
     // The collection panels first: the TDX tools work on their data-number box.
-    d_->collectUi = new CollectUi(this, programDir, messages);
-    d_->tdx = new TdxPanel(this, d_->programDir, *d_->messageBoxes, &d_->collectUi->engine().dataItems());
+    d_->collectUi = new CollectUi(this, d_->collectControls(), programDir, messages);
+    d_->tdx = new TdxPanel(this, d_->tdxControls(), d_->programDir, *d_->messageBoxes, &d_->collectUi->engine().dataItems());
     d_->startUp();
     d_->collectUi->setAdvancedMode(AdvancedModeOn(d_->settingsFile()));
-    connect(d_->collectUi->extractPanel()->ui.导入大智慧, &QPushButton::clicked, this, [this] { d_->importRecordLines(); });
+    connect(d_->collectUi, &CollectUi::importRecordLinesClicked, this, [this] { d_->importRecordLines(); });
     // The run backup's undo, for the root in 大智慧目录 (not while a run is under way).
     addLogCommand(QStringLiteral("撤销上次导入"), [this] {
         if (!d_->running)
@@ -607,18 +637,18 @@ Form1::Form1(const QString &programDir, MessageBoxes *messages, WindowMessages *
     });
 }
 
-Form1::~Form1() = default;
+MainWindow::~MainWindow() = default;
 
-QString Form1::programDirectory() const { return d_->programDir; }
-QString Form1::runLogPath() const { return d_->runLog(); }
-bool Form1::isRunning() const { return d_->running; }
-const store::RunState &Form1::runState() const { return d_->runState; }
-CollectUi *Form1::collectUi() const { return d_->collectUi; }
-const OperationLog &Form1::operationLog() const { return d_->logLines; }
-LogWindow *Form1::logWindow() const { return d_->logWindow; }
-void Form1::showLogWindow() { d_->openLogWindow(); }
+QString MainWindow::programDirectory() const { return d_->programDir; }
+QString MainWindow::runLogPath() const { return d_->runLog(); }
+bool MainWindow::isRunning() const { return d_->running; }
+const store::RunState &MainWindow::runState() const { return d_->runState; }
+CollectUi *MainWindow::collectUi() const { return d_->collectUi; }
+const OperationLog &MainWindow::operationLog() const { return d_->logLines; }
+LogWindow *MainWindow::logWindow() const { return d_->logWindow; }
+void MainWindow::showLogWindow() { d_->openLogWindow(); }
 
-QAction *Form1::addLogCommand(const QString &caption, const std::function<void()> &run)
+QAction *MainWindow::addLogCommand(const QString &caption, const std::function<void()> &run)
 {
     auto *action = new QAction(caption, this);
     connect(action, &QAction::triggered, this, [run] { run(); });
@@ -627,19 +657,19 @@ QAction *Form1::addLogCommand(const QString &caption, const std::function<void()
     d_->menu->addAction(action);
     return action;
 }
-TdxPanel *Form1::tdxPanel() const { return d_->tdx; }
+TdxPanel *MainWindow::tdxPanel() const { return d_->tdx; }
 
-QString Form1::Caption()
+QString MainWindow::Caption()
 {
     return QStringLiteral("Lumenra-%1.%2.0.%3").arg(LUMENRA_VERSION_MAJOR).arg(LUMENRA_VERSION_MINOR).arg(LUMENRA_REVISION);
 }
 
-void Form1::centreOnScreen()
+void MainWindow::centreOnScreen()
 {
     CentreOnScreen(*this);
 }
 
-bool Form1::eventFilter(QObject *watched, QEvent *event)
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
     if (watched == d_->ui.一键写入 && type == QEvent::MouseButtonRelease)
@@ -711,12 +741,12 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
 // The window's background takes drops of files; a drop on any other control (a frame,
 // a progress bar, a label, the web pane) reaches the window too, as the parent of a
 // control that takes none, and is refused there.
-bool Form1::onBackground(const QPoint &pos) const
+bool MainWindow::onBackground(const QPoint &pos) const
 {
     return childAt(pos) == nullptr;
 }
 
-void Form1::dragEnterEvent(QDragEnterEvent *event)
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 {
     if (event->mimeData() && event->mimeData()->hasUrls() && onBackground(event->position().toPoint()))
         event->acceptProposedAction();
@@ -724,7 +754,7 @@ void Form1::dragEnterEvent(QDragEnterEvent *event)
         event->ignore();
 }
 
-void Form1::dragMoveEvent(QDragMoveEvent *event)
+void MainWindow::dragMoveEvent(QDragMoveEvent *event)
 {
     if (event->mimeData() && event->mimeData()->hasUrls() && onBackground(event->position().toPoint()))
         event->acceptProposedAction();
@@ -732,7 +762,7 @@ void Form1::dragMoveEvent(QDragMoveEvent *event)
         event->ignore();
 }
 
-void Form1::dropEvent(QDropEvent *event)
+void MainWindow::dropEvent(QDropEvent *event)
 {
     if (!onBackground(event->position().toPoint())) {
         event->ignore();
@@ -743,7 +773,7 @@ void Form1::dropEvent(QDropEvent *event)
 }
 
 
-void Form1::closeEvent(QCloseEvent *event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (d_->running) {
         // Let the file under way finish; the run ends after it and closes the window.
@@ -757,7 +787,7 @@ void Form1::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void Form1::onStartClicked()
+void MainWindow::onStartClicked()
 {
     const bool preview = std::exchange(d_->shiftOnStart, false) ||
                          QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier);
@@ -800,7 +830,7 @@ void Form1::onStartClicked()
 }
 
 
-void Form1::loadDefaultLists()
+void MainWindow::loadDefaultLists()
 {
     d_->traceTag(QStringLiteral("加载默认任务"));
     d_->startupTimer->stop();
@@ -808,7 +838,7 @@ void Form1::loadDefaultLists()
     d_->ui.WebBrowser2->setSource(StartPageUrl());
 }
 
-void Form1::runStringPassOnly()
+void MainWindow::runStringPassOnly()
 {
     if (d_->running)
         return;
@@ -824,13 +854,13 @@ void Form1::runStringPassOnly()
         close();
 }
 
-void Form1::reloadLists()
+void MainWindow::reloadLists()
 {
     d_->ui.文件列表->clear();
     d_->startupTimer->start();
 }
 
-void Form1::readLocalFile()
+void MainWindow::readLocalFile()
 {
     const QString file = d_->collectUi->engine().state().dataSource;
     if (!d_->collectUi->readDataSourceFile())

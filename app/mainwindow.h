@@ -22,18 +22,18 @@ class OperationLog;
 class TdxPanel;
 class WindowMessages;
 
-class Form1 : public QWidget {
+class MainWindow : public QWidget {
     Q_OBJECT
 
 public:
     // programDir: the folder holding the program's own files, ending in one separator.
     // messages: where message boxes and questions go; null means real message boxes on
     // this window.
-    explicit Form1(const QString &programDir, WindowMessages *messages = nullptr, QWidget *parent = nullptr);
+    explicit MainWindow(const QString &programDir, WindowMessages *messages = nullptr, QWidget *parent = nullptr);
     // Messages with an OK button go to messages; a question is shown there too and
     // answered 否, a choice of file cancelled.
-    Form1(const QString &programDir, MessageBoxes *messages, QWidget *parent = nullptr);
-    ~Form1() override;
+    MainWindow(const QString &programDir, MessageBoxes *messages, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     QString programDirectory() const;
     QString runLogPath() const;
@@ -84,7 +84,7 @@ private slots:
     void readLocalFile();
 
 private:
-    Form1(const QString &programDir, MessageBoxes *messages, WindowMessages *questions, QWidget *parent);
+    MainWindow(const QString &programDir, MessageBoxes *messages, WindowMessages *questions, QWidget *parent);
 
     struct Impl;
     std::unique_ptr<Impl> d_;

@@ -1,6 +1,7 @@
+// The run host: the import run's progress bars, log lines and questions on the main window.
 #include "app/runhost.h"
 
-#include "app/progressbar.h"
+#include "app/widgets/progressbar.h"
 #include "base/platform/datamanager.h"
 #include "base/programfiles.h"
 #include "base/wait.h"

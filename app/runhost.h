@@ -3,7 +3,7 @@
 // controls. Log lines go to the operation log (its lines in an OperationLog, shown in
 // the list box 任务完成度), the two bars are the ProgressBar
 // controls, events are let through so the window repaints and stays responsive.
-#include "app/logmodel.h"
+#include "app/widgets/logmodel.h"
 #include "base/messages.h"
 #include "store/importrun.h"
 

@@ -1,3 +1,4 @@
+// "撤销上次导入": the last import run taken back from its backup, after the user confirms.
 #include "app/undocommand.h"
 
 #include "base/fspath.h"

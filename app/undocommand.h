@@ -1,6 +1,6 @@
 #pragma once
 // "撤销上次导入" of the operation log's menu and of 菜单.
-#include "app/messageboxes.h"
+#include "app/widgets/messageboxes.h"
 
 #include <QString>
 

@@ -3,8 +3,12 @@
 // event processing and count, against the engine's test import alone, in the same run.
 //
 //   bench_extract_window [items] [repetitions]      (offscreen unless a display is set)
-#include "app/collectui/collectui.h"
-#include "app/collectui/recordmodel.h"
+#include "app/collect/collectui.h"
+#include "app/collect/recordpanel.h"
+#include "app/collect/rulepanels.h"
+#include "app/collect/rulewizard.h"
+#include "app/collect/sourceviewer.h"
+#include "app/collect/recordmodel.h"
 #include "app/mainwindow.h"
 #include "base/codec.h"
 #include "collect/run.h"
@@ -74,7 +78,7 @@ int main(int argc, char **argv)
         settings.write(codec::Encode(QStringLiteral("[界面]\r\n高级=1\r\n")));
     settings.close();
     QuietMessages messages;
-    app::Form1 w(dir.path() + u'/', &messages);
+    app::MainWindow w(dir.path() + u'/', &messages);
     w.show();
     app::CollectUi *ui = w.collectUi();
     const QString source = Source(items);

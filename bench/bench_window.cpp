@@ -17,9 +17,13 @@
 //
 // Every figure is the median over the repetitions. The workloads are those of bench_import
 // (bench/workloads.h); the scratch folder is removed at the end.
-#include "app/collectui/collectui.h"
-#include "app/collectui/panels.h"
-#include "app/collectui/recordmodel.h"
+#include "app/collect/collectui.h"
+#include "app/collect/rulepanels.h"
+#include "app/collect/rulewizard.h"
+#include "app/collect/sourceviewer.h"
+#include "app/collect/recordpanel.h"
+#include "app/widgets/sourceview.h"
+#include "app/collect/recordmodel.h"
 #include "app/inputlists.h"
 #include "app/mainwindow.h"
 #include "base/codec.h"
@@ -205,7 +209,7 @@ void ImportRunGroup(const fs::path &scratch, const QString &cli, int reps)
     };
 
     QuietMessages messages;
-    app::Form1 window(ProgramDirText(prog), &messages);
+    app::MainWindow window(ProgramDirText(prog), &messages);
     window.show();
     auto *series = Child<QListWidget>(&window, "文件列表");
     auto *strings = Child<QListWidget>(&window, "文件列表2");
@@ -286,11 +290,11 @@ void TestImportGroup(const fs::path &scratch, int items, int reps)
     std::fprintf(stderr, "bench_window: test import of %d list items, %d runs\n", items, reps);
     const fs::path prog = MakeProgramDir(scratch / "prog2", {{QStringLiteral("界面"), QStringLiteral("高级"), QStringLiteral("1")}});
     QuietMessages messages;
-    app::Form1 window(ProgramDirText(prog), &messages);
+    app::MainWindow window(ProgramDirText(prog), &messages);
     window.show();
     Spin(200);
     app::CollectUi *ui = window.collectUi();
-    QPushButton *testButton = ui->extractPanel()->ui.Command4;
+    QPushButton *testButton = ui->extractPanel()->findChild<QPushButton *>(QStringLiteral("Command4"));
     const QString source = TableSource(items);
     const double fileMb = double(codec::Encode(source).size()) / 1048576.0;
 
@@ -305,7 +309,7 @@ void TestImportGroup(const fs::path &scratch, int items, int reps)
     };
 
     // The run ends when Text1 shows the cut source and has painted it.
-    app::SourceView *text1 = ui->recordPanel()->ui.Text1;
+    app::SourceView *text1 = ui->recordPanel()->findChild<app::SourceView *>(QStringLiteral("Text1"));
     auto waitForSource = [&] {
         Spin(60000, [&] { return text1->text().size() == ui->engine().state().sourceView.size(); });
         QCoreApplication::processEvents();
@@ -402,10 +406,10 @@ int FirstPaintChild(const QString &programDir, int &argc, char **argv)
     platform::IgnoreFileSizeLimitSignal();
     QApplication app(argc, argv);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/lumenra/lumenra.png")));
-    app::Form1 window(programDir);
+    app::MainWindow window(programDir);
 
     struct Watch : QObject {
-        app::Form1 *window = nullptr;
+        app::MainWindow *window = nullptr;
         std::vector<QListWidget *> lists;
         QTextBrowser *pane = nullptr;
         std::vector<QWidget *> awaited;  // painted with their content

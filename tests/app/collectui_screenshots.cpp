@@ -1,10 +1,14 @@
 // Saves PNG pictures of the collection windows: the main window in advanced mode after a
 // test import, each rule panel, the rule wizard Form3 and the source viewer Form5.
 // Usage: collectui_screenshots <output folder>
-#include "app/collectui/collectui.h"
-#include "app/collectui/panels.h"
+#include "app/collect/collectui.h"
+#include "app/widgets/sourcebox.h"
+#include "app/collect/recordpanel.h"
+#include "app/collect/rulepanels.h"
+#include "app/collect/rulewizard.h"
+#include "app/collect/sourceviewer.h"
 #include "app/mainwindow.h"
-#include "app/tdxpanel.h"
+#include "app/tdx/tdxpanel.h"
 #include "base/codec.h"
 #include "collect/run.h"
 #include "../common/screenshots.h"
@@ -58,7 +62,7 @@ int main(int argc, char **argv)
     page += QStringLiteral("</table>\r\n");
     Write(p + QStringLiteral("行情.txt"), page);
 
-    Form1 w(p, &messages);
+    MainWindow w(p, &messages);
     CollectUi *ui = w.collectUi();
     collect::CollectEngine &engine = ui->engine();
     engine.dataItems().items = {{QStringLiteral("收盘价"), 5, QStringLiteral("1")},
@@ -68,13 +72,13 @@ int main(int argc, char **argv)
     engine.rule().startMarker = QStringLiteral("<table>");
     engine.rule().endMarker = QStringLiteral("</table>");
     ui->refresh();
-    ui->setListSeparator(QStringLiteral("\r\n"));
-    ui->setDataSeparator(QStringLiteral("|"));
-    ui->setSequenceNumber(extract::SequenceField::Code, QStringLiteral("0"));
-    ui->setSequenceNumber(extract::SequenceField::Value, QStringLiteral("3"));
+    ui->extractPanel()->setListSeparator(QStringLiteral("\r\n"));
+    ui->extractPanel()->setDataSeparator(QStringLiteral("|"));
+    ui->extractPanel()->setSequenceNumber(extract::SequenceField::Code, QStringLiteral("0"));
+    ui->extractPanel()->setSequenceNumber(extract::SequenceField::Value, QStringLiteral("3"));
     ui->testImport();
-    ui->setSequenceNumber(extract::SequenceField::Time, QStringLiteral("2"));
-    ui->nextItem();
+    ui->extractPanel()->setSequenceNumber(extract::SequenceField::Time, QStringLiteral("2"));
+    ui->extractPanel()->nextItem();
     w.show();
     QTest::qWait(200);
     // Advanced mode as the screen shows it: the main window with the collection and TDX
@@ -84,26 +88,26 @@ int main(int argc, char **argv)
     ok &= Save(*ui->toolWindow(), out + QStringLiteral("/collect-tools.png"));
 
     for (int n = 1; n <= 6; ++n) {
-        ui->switchPanel(n);
+        ui->rulePanels()->switchPanel(n);
         QTest::qWait(20);
         ok &= Save(*ui->rulePanels(), out + QStringLiteral("/collect-panel%1.png").arg(n));
     }
-    ui->switchPanel(2);
+    ui->rulePanels()->switchPanel(2);
 
-    ui->setSequenceNumber(extract::SequenceField::Code, QStringLiteral("9"));
+    ui->extractPanel()->setSequenceNumber(extract::SequenceField::Code, QStringLiteral("9"));
     QTest::qWait(20);
     ok &= Save(*ui->extractPanel(), out + QStringLiteral("/collect-extract-hint.png"));
 
     ui->openWizard();
     QTest::qWait(50);
-    ok &= Save(*ui->form3(), out + QStringLiteral("/collect-form3.png"));
+    ok &= Save(*ui->ruleWizard(), out + QStringLiteral("/collect-form3.png"));
 
     ui->openViewer();
-    Form5Window *viewer = ui->form5();
+    SourceViewer *viewer = ui->sourceViewer();
     viewer->resize(800, 640);
     // The five steps: start marker, end marker, list separator, one list item, data separator.
     const auto select = [&](int box, const QString &what, bool last) {
-        SourceBox *b = viewer->boxes[static_cast<size_t>(box)];
+        SourceBox *b = viewer->findChild<SourceBox *>(QStringLiteral("Text1(%1)").arg(box));
         const QString shown = b->toPlainText();
         const qsizetype at = last ? shown.lastIndexOf(what) : shown.indexOf(what);
         if (at < 0)
@@ -112,12 +116,12 @@ int main(int argc, char **argv)
         c.setPosition(static_cast<int>(at));
         c.setPosition(static_cast<int>(at + what.size()), QTextCursor::KeepAnchor);
         b->setTextCursor(c);
-        ui->viewerSelectionDone(box);
+        ui->sourceViewer()->selectionDone(box);
     };
     select(0, QStringLiteral("涨跌\n"), false);
     select(1, QStringLiteral("sh600519"), true);
     select(2, QStringLiteral("\n"), false);
-    ui->viewerPickItem(1);
+    ui->sourceViewer()->pickItem(1);
     select(3, QStringLiteral("|"), false);
     QTest::qWait(50);
     ok &= Save(*viewer, out + QStringLiteral("/collect-form5.png"));

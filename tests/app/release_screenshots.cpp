@@ -49,7 +49,7 @@ bool SaveMessageBox(const QString &path)
 bool SaveContextMenu(const QString &path)
 {
     QTemporaryDir dir;
-    lumenra::app::Form1 window(lumenra::app::ProgramDirectory(dir.path()));
+    lumenra::app::MainWindow window(lumenra::app::ProgramDirectory(dir.path()));
     window.show();
     QTest::qWait(300);
     auto *root = window.findChild<QLineEdit *>(QStringLiteral("大智慧目录"));

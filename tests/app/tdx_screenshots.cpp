@@ -1,11 +1,11 @@
 // Saves PNG pictures of the TDX windows: Form4 with sample blocks, Form6 with the
 // series formula text and the TDX tools panel of the advanced mode after a read.
 // Usage: tdx_screenshots <output folder>
-#include "app/form4.h"
-#include "app/form6.h"
-#include "app/formulatext.h"
+#include "app/tdx/userblockswindow.h"
+#include "app/tdx/formulatextwindow.h"
+#include "app/tdx/formulatext.h"
 #include "app/mainwindow.h"
-#include "app/tdxpanel.h"
+#include "app/tdx/tdxpanel.h"
 #include "base/codec.h"
 #include "base/ini.h"
 #include "store/tdx/blocks.h"
@@ -65,13 +65,13 @@ int main(int argc, char **argv)
     (void)lumenra::IniWrite(prog + QStringLiteral("lhb_setup.ini"), QStringLiteral("设置"), QStringLiteral("板块刷新"), QStringLiteral("1"));
 
     {
-        Form4 form(prog, messages);
+        UserBlocksWindow form(prog, messages);
         form.show();
         form.findChild<QListWidget *>(QStringLiteral("List1"))->setCurrentRow(1);
         ok &= Save(form, out + QStringLiteral("/tdx-form4.png"));
     }
     {
-        Form6 form;
+        FormulaTextWindow form;
         form.setFormulaText(FormulaCallText(QStringLiteral("5"), QStringLiteral("北向资金"), false));
         form.show();
         ok &= Save(form, out + QStringLiteral("/tdx-form6.png"));
@@ -80,7 +80,7 @@ int main(int argc, char **argv)
         (void)lumenra::IniWrite(prog + QStringLiteral("Lumenra_setup.ini"), QStringLiteral("界面"), QStringLiteral("高级"), QStringLiteral("1"));
         (void)lumenra::IniWrite(prog + QStringLiteral("Lumenra_setup.ini"), QStringLiteral("大智慧目录"), QStringLiteral("目录"),
                           QDir::toNativeSeparators(t));
-        Form1 w(prog, &messages);
+        MainWindow w(prog, &messages);
         w.show();
         QTest::qWait(200);
         TdxPanel *panel = w.tdxPanel();

@@ -9,8 +9,8 @@
 #include "app/inputlists.h"
 #include "app/logwindow.h"
 #include "app/mainwindow.h"
-#include "app/messageboxes.h"
-#include "app/progressbar.h"
+#include "app/widgets/messageboxes.h"
+#include "app/widgets/progressbar.h"
 #include "base/codec.h"
 #include "base/ini.h"
 #include "store/listentry.h"
@@ -98,7 +98,7 @@ bool SaveScreen(const QList<QWidget *> &windows, const QString &path)
 
 void Write(const QString &path, const QString &text) { lumenra::testing::WriteFileGbk(path, text); }
 
-void WaitLoaded(lumenra::app::Form1 &w)
+void WaitLoaded(lumenra::app::MainWindow &w)
 {
     auto *timer = w.findChild<QTimer *>(QStringLiteral("延迟读取默认"));
     if (!QTest::qWaitFor([&] { return timer && !timer->isActive(); }, 5000))
@@ -248,7 +248,7 @@ int main(int argc, char **argv)
 
     QTemporaryDir empty;
     {
-        Form1 w(QDir::toNativeSeparators(empty.path()) + QDir::separator(), &messages);
+        MainWindow w(QDir::toNativeSeparators(empty.path()) + QDir::separator(), &messages);
         w.show();
         WaitLoaded(w);
         ok &= Save(w, out + QStringLiteral("/window-empty.png"));
@@ -280,7 +280,7 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    Form1 w(p, &messages);
+    MainWindow w(p, &messages);
     w.centreOnScreen();
     w.show();
     WaitLoaded(w);

@@ -1,0 +1,379 @@
+// The source text box: the text as given, what it shows, selection and copy, scrolling,
+// editing, and a long text laid out only where it is in view.
+#include "app/widgets/sourceview.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using lumenra::app::SourceView;
+
+// What a QPlainTextEdit shows of raw: each CR LF, lone CR or lone LF as one break.
+QString Shown(QString raw)
+{
+    raw.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    raw.replace(u'\r', u'\n');
+    return raw;
+}
+
+// Line starts found by a plain walk over the text, to check the view's index by.
+std::vector<qsizetype> LineStarts(const QString &t)
+{
+    std::vector<qsizetype> starts{0};
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (t[i] == u'\r' && i + 1 < t.size() && t[i + 1] == u'\n')
+            starts.push_back(++i + 1);
+        else if (t[i] == u'\r' || t[i] == u'\n')
+            starts.push_back(i + 1);
+    }
+    return starts;
+}
+
+void ExpectIndex(const SourceView &v)
+{
+    const std::vector<qsizetype> want = LineStarts(v.text());
+    ASSERT_EQ(v.lineCount(), static_cast<int>(want.size()));
+    for (int i = 0; i < v.lineCount(); ++i)
+        ASSERT_EQ(v.lineStart(i), want[static_cast<size_t>(i)]) << "line " << i;
+}
+
+QImage Picture(QWidget &w) { return w.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+struct Box {
+    SourceView view;
+    Box(const QString &text, QSize size = QSize(430, 150))
+    {
+        view.resize(size);
+        view.setText(text);
+        view.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
+    }
+};
+
+// The box looks as a QPlainTextEdit of the same size and font showing the same text:
+// margins, line height, wrapping at the width, tabs, CJK, the scroll bar when needed.
+TEST(SourceView, LooksAsAPlainTextEditOfTheSameText)
+{
+    struct Row {
+        const char *what;
+        QString raw;
+        // Scrolled, a QPlainTextEdit counts a wrapped line's lines once it has laid it out,
+        // which depends on what it laid out before; the two are compared at the top only.
+        bool wrapsWhenScrolled = false;
+    };
+    const QString longLine = QStringLiteral("sh600000|浦发银行|2019-09-09|10.5|0 ").repeated(12);
+    const Row rows[] = {
+        {"empty", QString()},
+        {"CR LF lines", QStringLiteral("\r\n代码|名称|日期\r\nsh600000|浦发银行|2019-09-09|10.5|0\r\n")},
+        {"lone CR and LF", QStringLiteral("a\rb\n\nc\r\r\nd")},
+        {"wrapped line", longLine},
+        {"tab and no-break space", QStringLiteral("a\tb\u00a0c\td")},
+        {"more lines than fit", QStringLiteral("600000|20190909,10.5|\r\n").repeated(40)},
+        {"wrapped lines among short ones, more than fit",
+         (QStringLiteral("600000|20190909,10.5|\r\n").repeated(6) + longLine + QStringLiteral("\r\n")).repeated(4),
+         true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        Box box(row.raw);
+        QPlainTextEdit reference;
+        reference.resize(box.view.size());
+        reference.setPlainText(Shown(row.raw));
+        reference.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&reference));
+        const auto compare = [&](const char *when) {
+            SCOPED_TRACE(when);
+            const QImage got = Picture(box.view), want = Picture(reference);
+            ASSERT_EQ(got.size(), want.size());
+            int differing = 0;
+            for (int y = 0; y < got.height(); ++y)
+                for (int x = 0; x < got.width(); ++x)
+                    differing += got.pixel(x, y) != want.pixel(x, y);
+            EXPECT_EQ(differing, 0);
+            if (differing != 0) {
+                got.save(QStringLiteral("sourceview-got-%1.png").arg(QString::fromLatin1(when).replace(u' ', u'-')));
+                want.save(QStringLiteral("sourceview-want-%1.png").arg(QString::fromLatin1(when).replace(u' ', u'-')));
+            }
+        };
+        compare("at the top");
+        EXPECT_EQ(box.view.verticalScrollBar()->maximum(), reference.verticalScrollBar()->maximum());
+        EXPECT_EQ(box.view.verticalScrollBar()->pageStep(), reference.verticalScrollBar()->pageStep());
+        if (row.wrapsWhenScrolled) {
+            // Every value of the bar shows the text further down, and the last one its end.
+            QScrollBar *bar = box.view.verticalScrollBar();
+            int lastLine = 0;
+            for (int v = 0; v <= bar->maximum(); ++v) {
+                bar->setValue(v);
+                box.view.repaint();
+                EXPECT_GE(box.view.firstVisibleLine(), lastLine);
+                lastLine = box.view.firstVisibleLine();
+            }
+            EXPECT_LE(box.view.rectAt(row.raw.size()).bottom(), box.view.viewport()->height());
+            EXPECT_GT(lastLine, 0);
+        } else if (reference.verticalScrollBar()->maximum() > 0) {
+            box.view.verticalScrollBar()->setValue(box.view.verticalScrollBar()->maximum());
+            reference.verticalScrollBar()->setValue(reference.verticalScrollBar()->maximum());
+            compare("scrolled to the end");
+            box.view.verticalScrollBar()->setValue(3);
+            reference.verticalScrollBar()->setValue(3);
+            compare("scrolled a little");
+        }
+    }
+}
+
+// The text comes back as given (the same string, not a copy); its lines are those of each
+// CR LF, lone CR or lone LF, and stay so through edits that join or split a CR LF.
+TEST(SourceView, KeepsTheTextAndItsLinesThroughEdits)
+{
+    struct Row {
+        const char *what;
+        QString text;
+        qsizetype from, to;
+        QString with;
+    };
+    const Row rows[] = {
+        {"LF after a CR makes one break", QStringLiteral("a\rb"), 2, 2, QStringLiteral("\n")},
+        {"CR before an LF", QStringLiteral("a\nb"), 1, 1, QStringLiteral("\r")},
+        {"a CR LF taken apart", QStringLiteral("a\r\nb"), 1, 1, QStringLiteral("x")},
+        {"the text between a CR and an LF removed", QStringLiteral("a\rxy\nb"), 2, 4, QString()},
+        {"lines put into a line", QStringLiteral("one\r\ntwo\r\n"), 2, 2, QStringLiteral("\r\n\n\r")},
+        {"every line removed", QStringLiteral("a\r\nb\r\nc\nd"), 0, 10, QString()},
+        {"at the very end", QStringLiteral("a\r"), 2, 2, QStringLiteral("\nb\r")},
+        {"at the very start", QStringLiteral("\nx"), 0, 0, QStringLiteral("\r")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        SourceView v;
+        v.setText(row.text);
+        EXPECT_EQ(v.text().constData(), row.text.constData());
+        ExpectIndex(v);
+        v.setSelection(row.from, row.to);
+        v.insertText(row.with);
+        QString want = row.text;
+        // A position inside a CR LF is taken as the one before it.
+        qsizetype from = row.from, to = row.to;
+        if (from > 0 && from < want.size() && want[from - 1] == u'\r' && want[from] == u'\n')
+            --from;
+        if (to > 0 && to < want.size() && want[to - 1] == u'\r' && want[to] == u'\n')
+            --to;
+        want.replace(from, to - from, row.with);
+        EXPECT_EQ(v.text(), want);
+        ExpectIndex(v);
+        v.undo();
+        EXPECT_EQ(v.text(), row.text);
+        ExpectIndex(v);
+        v.redo();
+        EXPECT_EQ(v.text(), want);
+        ExpectIndex(v);
+    }
+}
+
+// Keys and the mouse select as a text box does; a CR LF is one step; Ctrl+C copies the
+// exact characters selected, line breaks as they are in the text.
+TEST(SourceView, SelectsAndCopiesTheExactText)
+{
+    const QString text = QStringLiteral("代码|名称\r\n600000|浦发\nsz000001|平安\r\nend");
+    Box box(text);
+    SourceView &v = box.view;
+    v.setFocus();
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        QString selected;
+    };
+    const Step steps[] = {
+        {"Shift+End on the first line", [&] { QTest::keyClick(&v, Qt::Key_End, Qt::ShiftModifier); },
+         QStringLiteral("代码|名称")},
+        {"and over its CR LF in one step", [&] { QTest::keyClick(&v, Qt::Key_Right, Qt::ShiftModifier); },
+         QStringLiteral("代码|名称\r\n")},
+        {"and down a line", [&] { QTest::keyClick(&v, Qt::Key_Down, Qt::ShiftModifier); },
+         QStringLiteral("代码|名称\r\n600000|浦发\n")},
+        {"select all", [&] { QTest::keyClick(&v, Qt::Key_A, Qt::ControlModifier); }, text},
+        {"Ctrl+End then Shift+Home",
+         [&] {
+             QTest::keyClick(&v, Qt::Key_End, Qt::ControlModifier);
+             QTest::keyClick(&v, Qt::Key_Home, Qt::ShiftModifier);
+         },
+         QStringLiteral("end")},
+        {"Shift+Left back over the CR LF", [&] { QTest::keyClick(&v, Qt::Key_Left, Qt::ShiftModifier); },
+         QStringLiteral("\r\nend")},
+        {"a drag from the top left into the second line",
+         [&] {
+             const QPoint topLeft(2, 6);
+             QTest::mousePress(v.viewport(), Qt::LeftButton, {}, topLeft);
+             QMouseEvent move(QEvent::MouseMove,
+                              QPointF(v.viewport()->width() - 2, v.rectAt(v.lineStart(1)).center().y()),
+                              v.viewport()->mapToGlobal(QPointF(0, 0)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(v.viewport(), &move);
+             QTest::mouseRelease(v.viewport(), Qt::LeftButton, {}, move.position().toPoint());
+         },
+         QStringLiteral("代码|名称\r\n600000|浦发")},
+        {"a double-click on a word",
+         [&] { QTest::mouseDClick(v.viewport(), Qt::LeftButton, {}, v.rectAt(v.lineStart(1) + 2).center().toPoint()); },
+         QStringLiteral("600000")},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(v.selectedText(), step.selected);
+        QApplication::clipboard()->clear();
+        QTest::keyClick(&v, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QApplication::clipboard()->text(), step.selected);
+    }
+    EXPECT_EQ(v.text(), text);  // nothing of it changed
+}
+
+// Typing, Enter (a CR LF, as the source's own breaks), Backspace over a CR LF, paste with
+// the pasted breaks made CR LF, undo; a read-only box takes none of it.
+TEST(SourceView, TakesTypingAndPasting)
+{
+    Box box(QStringLiteral("ab\r\ncd"));
+    SourceView &v = box.view;
+    v.setFocus();
+    QTest::keyClick(&v, Qt::Key_End);
+    QTest::keyClicks(&v, QStringLiteral("XY"));
+    QTest::keyClick(&v, Qt::Key_Return);
+    EXPECT_EQ(v.text(), QStringLiteral("abXY\r\n\r\ncd"));
+    QTest::keyClick(&v, Qt::Key_Backspace);
+    EXPECT_EQ(v.text(), QStringLiteral("abXY\r\ncd"));
+    QTest::keyClick(&v, Qt::Key_Down);
+    QTest::keyClick(&v, Qt::Key_Home);
+    QTest::keyClick(&v, Qt::Key_Backspace);
+    EXPECT_EQ(v.text(), QStringLiteral("abXYcd"));
+    QApplication::clipboard()->setText(QStringLiteral("1\n2\r3"));
+    QTest::keyClick(&v, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(v.text(), QStringLiteral("abXY1\r\n2\r\n3cd"));
+    ExpectIndex(v);
+    QTest::keyClick(&v, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(v.text(), QStringLiteral("abXYcd"));
+    QTest::keyClick(&v, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(&v, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(&v, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(&v, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(v.text(), QStringLiteral("ab\r\ncd"));
+
+    v.setReadOnly(true);
+    QTest::keyClicks(&v, QStringLiteral("no"));
+    QTest::keyClick(&v, Qt::Key_Backspace);
+    QTest::keyClick(&v, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(v.text(), QStringLiteral("ab\r\ncd"));
+}
+
+// The right-click menu of a text box: what can be done is enabled, and Copy copies the
+// exact selection.
+TEST(SourceView, TheContextMenuActsOnTheSelection)
+{
+    Box box(QStringLiteral("ab\r\ncd"));
+    SourceView &v = box.view;
+    v.setSelection(1, 5);
+    QStringList enabled;
+    QApplication::clipboard()->clear();
+    QTimer::singleShot(0, &v, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QAction *copy = nullptr;
+        for (QAction *a : menu->actions()) {
+            if (!a->isSeparator() && a->isEnabled())
+                enabled.append(a->text().section(u'\t', 0, 0).remove(u'&'));
+            if (a->text().startsWith(QStringLiteral("&Copy")))
+                copy = a;
+        }
+        ASSERT_NE(copy, nullptr);
+        copy->trigger();
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), v.viewport()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(v.viewport(), &event);
+    EXPECT_EQ(enabled, (QStringList{QStringLiteral("Cut"), QStringLiteral("Copy"), QStringLiteral("Delete"),
+                                    QStringLiteral("Select All")}));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("b\r\nc"));
+}
+
+// Scrolling: to a line, to a selection far below, by page, by the wheel, by the bar; the
+// end of the text can be brought up to the bottom of the box and no further.
+TEST(SourceView, ScrollsToLinesAndSelections)
+{
+    QString text;
+    for (int i = 0; i < 1000; ++i)
+        text += QStringLiteral("line %1|600000|2019-09-09\r\n").arg(i);
+    Box box(text);
+    SourceView &v = box.view;
+    const int shown = v.viewport()->height() / v.fontMetrics().lineSpacing();
+    v.scrollToLine(500);
+    EXPECT_EQ(v.firstVisibleLine(), 500);
+    EXPECT_EQ(v.verticalScrollBar()->value(), 500);
+
+    const qsizetype far = text.indexOf(QStringLiteral("line 900|"));
+    v.setSelection(far, far + 8);
+    EXPECT_LE(v.firstVisibleLine(), 900);
+    EXPECT_GT(v.firstVisibleLine() + shown, 900);
+    v.setCursorPosition(0);
+    EXPECT_EQ(v.firstVisibleLine(), 0);
+
+    v.setFocus();
+    QTest::keyClick(&v, Qt::Key_PageDown);
+    EXPECT_GT(v.lineAt(v.position()), shown / 2);
+    EXPECT_GT(v.firstVisibleLine(), 0);
+
+    v.scrollToLine(10);
+    QWheelEvent wheel(QPointF(10, 10), v.viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(v.viewport(), &wheel);
+    EXPECT_EQ(v.firstVisibleLine(), 10 + QApplication::wheelScrollLines());
+
+    v.verticalScrollBar()->setValue(v.verticalScrollBar()->maximum());
+    // The last line (empty, after the last CR LF) is in view at the bottom.
+    const QRectF end = v.rectAt(text.size());
+    EXPECT_LE(end.bottom(), v.viewport()->height());
+    EXPECT_GT(end.bottom(), v.viewport()->height() - 2 * v.fontMetrics().lineSpacing());
+    v.scrollToLine(v.lineCount() - 1);
+    EXPECT_EQ(v.firstVisibleLine(), v.verticalScrollBar()->maximum());
+}
+
+// A 20 MB text, in lines or as a single line, is shown without laying out more than what
+// is in view: the box paints, scrolls to its end, selects all and copies it exactly.
+TEST(SourceView, ALongTextIsLaidOutOnlyWhereItIsInView)
+{
+    struct Row {
+        const char *what;
+        QString text;
+    };
+    const Row rows[] = {
+        {"200,000 lines", QStringLiteral("sh600000|浦发银行|2019-09-09|10.5|0|"
+                                         "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\r\n")
+                              .repeated(200000)},
+        {"one line", QStringLiteral("<td>600000</td><td>浦发银行</td>").repeated(400000)},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_GE(row.text.size(), 10'000'000);
+        Box box(row.text);
+        SourceView &v = box.view;
+        EXPECT_EQ(v.text().constData(), row.text.constData());
+        v.repaint();
+        const qint64 afterPaint = v.laidOutPieces();
+        EXPECT_GT(afterPaint, 0);
+        EXPECT_LT(afterPaint, 64);
+        v.setFocus();
+        QTest::keyClick(&v, Qt::Key_End, Qt::ControlModifier);
+        v.repaint();
+        EXPECT_EQ(v.position(), row.text.size());
+        EXPECT_EQ(v.lineAt(v.position()), v.lineCount() - 1);
+        EXPECT_LT(v.laidOutPieces(), 128);
+        QTest::keyClick(&v, Qt::Key_A, Qt::ControlModifier);
+        v.copy();
+        EXPECT_EQ(QApplication::clipboard()->text(), row.text);
+        QApplication::clipboard()->clear();
+    }
+}
+
+}  // namespace
