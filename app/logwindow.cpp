@@ -32,10 +32,7 @@ QColor LevelColour(LogLevel level, const QColor &plain)
     return plain;
 }
 
-void CopyLogToClipboard(const OperationLog &log)
-{
-    QApplication::clipboard()->setText(log.text());
-}
+void CopyLogToClipboard(const OperationLog &log) { QApplication::clipboard()->setText(log.text()); }
 
 void SaveLogAs(const OperationLog &log, WindowMessages &messages, const QString &suggested)
 {

@@ -109,7 +109,10 @@ QStringList DroppedPaths(const QMimeData *mime)
 class UnansweredQuestions : public WindowMessages {
 public:
     explicit UnansweredQuestions(MessageBoxes &messages) : messages_(messages) {}
-    void show(MessageIcon icon, const QString &title, const QString &text) override { messages_.show(icon, title, text); }
+    void show(MessageIcon icon, const QString &title, const QString &text) override
+    {
+        messages_.show(icon, title, text);
+    }
     bool askYesNo(const QString &title, const QString &text, DefaultAnswer) override
     {
         messages_.show(MessageIcon::None, title, text);
@@ -164,12 +167,12 @@ struct MainWindow::Impl {
     QtMessageBoxes ownMessages;
     std::optional<UnansweredQuestions> unanswered;
     MessageBoxes *messageBoxes;
-    WindowMessages *questions;  // questions and file choices
-    TraceLog trace;             // run.log
-    OperationLog logLines;      // what 任务完成度 shows
-    Ui::MainWindow ui;         // the controls as the form places them (app/mainwindow.ui)
-    QMenu *menu = nullptr;           // 菜单
-    QMenu *logMenu = nullptr;        // the context menu of 任务完成度
+    WindowMessages *questions;         // questions and file choices
+    TraceLog trace;                    // run.log
+    OperationLog logLines;             // what 任务完成度 shows
+    Ui::MainWindow ui;                 // the controls as the form places them (app/mainwindow.ui)
+    QMenu *menu = nullptr;             // 菜单
+    QMenu *logMenu = nullptr;          // the context menu of 任务完成度
     QAction *logCommandsAt = nullptr;  // the separator above the commands on the last run
     LogWindow *logWindow = nullptr;
     // Roots the user did not want kept this session: not asked about again.
@@ -354,7 +357,8 @@ bool MainWindow::Impl::confirmRoot(bool &rootChecked)
     if (root != ui.大智慧目录->text())
         ui.大智慧目录->setText(root);
     if (root.isEmpty()) {
-        messageBoxes->show(MessageIcon::None, QStringLiteral("提示"), QStringLiteral("请先填写大智慧根目录（大智慧的安装目录，其中有 USERDATA 文件夹）。"));
+        messageBoxes->show(MessageIcon::None, QStringLiteral("提示"),
+                           QStringLiteral("请先填写大智慧根目录（大智慧的安装目录，其中有 USERDATA 文件夹）。"));
         return false;
     }
     const store::RootCheck check = store::CheckDzhRoot(root);
@@ -383,7 +387,8 @@ bool MainWindow::Impl::previewAccepted(const store::RunLists &lists)
         },
         result);
     if (items.empty()) {
-        messageBoxes->show(MessageIcon::Warning, QStringLiteral("提示"), QStringLiteral("无法建立预览用的临时副本，没有导入。"));
+        messageBoxes->show(MessageIcon::Warning, QStringLiteral("提示"),
+                           QStringLiteral("无法建立预览用的临时副本，没有导入。"));
         return false;
     }
     QStringList text{QStringLiteral("预览（尚未写入任何文件）：")};
@@ -405,7 +410,8 @@ void MainWindow::Impl::importRecordLines()
     const bool series = collectUi->engine().state().isSeries();
     const store::DataItem *item = collectUi->engine().dataItems().selectedItem();
     if (records.isEmpty()) {
-        messageBoxes->show(MessageIcon::None, QStringLiteral("提示"), QStringLiteral("没有可以导入的记录，请先点击“测试导入”。"));
+        messageBoxes->show(MessageIcon::None, QStringLiteral("提示"),
+                           QStringLiteral("没有可以导入的记录，请先点击“测试导入”。"));
         return;
     }
     if (item == nullptr || item->name.isEmpty()) {
@@ -458,12 +464,14 @@ void MainWindow::Impl::offerToKeepRoot(const QString &root)
     if (key == ComparableRoot(IniRead(settingsFile(), QStringLiteral("大智慧目录"), QStringLiteral("目录"))) ||
         declinedRoots.contains(key))
         return;
-    if (!questions->askYesNo(QStringLiteral("提示"), QStringLiteral("以后都使用这个大智慧目录吗？"), DefaultAnswer::Yes)) {
+    if (!questions->askYesNo(QStringLiteral("提示"), QStringLiteral("以后都使用这个大智慧目录吗？"),
+                             DefaultAnswer::Yes)) {
         declinedRoots.insert(key);
         return;
     }
     if (const Status s = IniWrite(settingsFile(), QStringLiteral("大智慧目录"), QStringLiteral("目录"), root); !s.ok())
-        messageBoxes->show(MessageIcon::Warning, QStringLiteral("提示"), QStringLiteral("大智慧目录没有保存：") + s.message());
+        messageBoxes->show(MessageIcon::Warning, QStringLiteral("提示"),
+                           QStringLiteral("大智慧目录没有保存：") + s.message());
 }
 
 void MainWindow::Impl::openLogWindow()
@@ -476,10 +484,7 @@ void MainWindow::Impl::openLogWindow()
     logWindow->showOver(*window);
 }
 
-void MainWindow::Impl::showLogMenu(const QPoint &at)
-{
-    logMenu->popup(ui.任务完成度->viewport()->mapToGlobal(at));
-}
+void MainWindow::Impl::showLogMenu(const QPoint &at) { logMenu->popup(ui.任务完成度->viewport()->mapToGlobal(at)); }
 
 void MainWindow::Impl::setUp()
 {
@@ -548,7 +553,8 @@ void MainWindow::Impl::startUp()
 
     // Settings.
     const double number = LeadingNumber(IniRead(settingsFile(), QStringLiteral("设置"), QStringLiteral("数据号")));
-    collectUi->setStartValues(number == 0 || !std::isfinite(number) ? QStringLiteral("99") : QString::number(number, 'g', 15),
+    collectUi->setStartValues(number == 0 || !std::isfinite(number) ? QStringLiteral("99")
+                                                                    : QString::number(number, 'g', 15),
                               IniRead(settingsFile(), QStringLiteral("设置"), QStringLiteral("文件名")));
     const QString root = IniRead(settingsFile(), QStringLiteral("大智慧目录"), QStringLiteral("目录"));
     ui.大智慧目录->setText(root.isEmpty() ? programDir : root);
@@ -626,14 +632,16 @@ MainWindow::MainWindow(const QString &programDir, MessageBoxes *messages, Window
     connect(d_->ui.Command2, &QPushButton::clicked, this, &MainWindow::readLocalFile);
     // The collection panels first: the TDX tools work on their data-number box.
     d_->collectUi = new CollectUi(this, d_->collectControls(), programDir, messages);
-    d_->tdx = new TdxPanel(this, d_->tdxControls(), d_->programDir, *d_->messageBoxes, &d_->collectUi->engine().dataItems());
+    d_->tdx =
+        new TdxPanel(this, d_->tdxControls(), d_->programDir, *d_->messageBoxes, &d_->collectUi->engine().dataItems());
     d_->startUp();
     d_->collectUi->setAdvancedMode(AdvancedModeOn(d_->settingsFile()));
     connect(d_->collectUi, &CollectUi::importRecordLinesClicked, this, [this] { d_->importRecordLines(); });
     // The run backup's undo, for the root in 大智慧目录 (not while a run is under way).
     addLogCommand(QStringLiteral("撤销上次导入"), [this] {
         if (!d_->running)
-            UndoLastImport(d_->ui.大智慧目录->text(), store::BackupRunsFromSettings(d_->settingsFile()), *d_->questions);
+            UndoLastImport(d_->ui.大智慧目录->text(), store::BackupRunsFromSettings(d_->settingsFile()),
+                           *d_->questions);
     });
 }
 
@@ -661,13 +669,13 @@ TdxPanel *MainWindow::tdxPanel() const { return d_->tdx; }
 
 QString MainWindow::Caption()
 {
-    return QStringLiteral("Lumenra-%1.%2.0.%3").arg(LUMENRA_VERSION_MAJOR).arg(LUMENRA_VERSION_MINOR).arg(LUMENRA_REVISION);
+    return QStringLiteral("Lumenra-%1.%2.0.%3")
+        .arg(LUMENRA_VERSION_MAJOR)
+        .arg(LUMENRA_VERSION_MINOR)
+        .arg(LUMENRA_REVISION);
 }
 
-void MainWindow::centreOnScreen()
-{
-    CentreOnScreen(*this);
-}
+void MainWindow::centreOnScreen() { CentreOnScreen(*this); }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
@@ -681,8 +689,8 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     // Which target: a list view's events may arrive at the view or at its viewport.
     QObject *target = watched;
     if (auto *w = qobject_cast<QWidget *>(watched); w && w->parentWidget() &&
-        qobject_cast<QListWidget *>(w->parentWidget()) &&
-        static_cast<QListWidget *>(w->parentWidget())->viewport() == w)
+                                                    qobject_cast<QListWidget *>(w->parentWidget()) &&
+                                                    static_cast<QListWidget *>(w->parentWidget())->viewport() == w)
         target = w->parentWidget();
 
     std::optional<ListKind> kind;
@@ -741,10 +749,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 // The window's background takes drops of files; a drop on any other control (a frame,
 // a progress bar, a label, the web pane) reaches the window too, as the parent of a
 // control that takes none, and is refused there.
-bool MainWindow::onBackground(const QPoint &pos) const
-{
-    return childAt(pos) == nullptr;
-}
+bool MainWindow::onBackground(const QPoint &pos) const { return childAt(pos) == nullptr; }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)
 {
@@ -789,8 +794,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 void MainWindow::onStartClicked()
 {
-    const bool preview = std::exchange(d_->shiftOnStart, false) ||
-                         QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier);
+    const bool preview =
+        std::exchange(d_->shiftOnStart, false) || QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier);
     if (d_->running)
         return;
     d_->ui.一键写入->setEnabled(false);
@@ -867,7 +872,8 @@ void MainWindow::readLocalFile()
         return;
     // Remembering the file name is a convenience for the next start; the text is loaded
     // whether or not it could be stored.
-    (void)IniWrite(d_->programDir + QStringLiteral("lhb_setup.ini"), QStringLiteral("设置"), QStringLiteral("文件名"), file);
+    (void)IniWrite(d_->programDir + QStringLiteral("lhb_setup.ini"), QStringLiteral("设置"), QStringLiteral("文件名"),
+                   file);
 }
 
 }  // namespace lumenra::app

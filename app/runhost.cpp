@@ -27,9 +27,8 @@ ProgressBar *WindowRunHost::bar(store::Bar which) const
 void WindowRunHost::log(const QString &text)
 {
     // The summary says when the run's log holds warnings or failures.
-    const QString line = IsRunSummary(text)
-                             ? text + ProblemsNote(c_.logLines->warnings(), c_.logLines->failures())
-                             : text;
+    const QString line =
+        IsRunSummary(text) ? text + ProblemsNote(c_.logLines->warnings(), c_.logLines->failures()) : text;
     c_.logLines->append(line);
     // Rows as high as a line of the font and as wide as their text: the 62-pixel list
     // shows as many lines as fit, and scrolls sideways only for a line wider than

@@ -11,7 +11,10 @@ namespace {
 
 const QString kTitle = QStringLiteral("提示");
 
-QString Names(const QStringList &names) { return names.isEmpty() ? QStringLiteral("-") : names.join(QStringLiteral("、")); }
+QString Names(const QStringList &names)
+{
+    return names.isEmpty() ? QStringLiteral("-") : names.join(QStringLiteral("、"));
+}
 
 // At most ten files, then how many more.
 QString FileList(const QStringList &files)
@@ -30,7 +33,8 @@ void UndoLastImport(const QString &rootText, int keep, WindowMessages &questions
 {
     const QString root = store::CleanRootText(rootText);
     const store::BackupRunInfo *run = nullptr;
-    const QList<store::BackupRunInfo> runs = root.isEmpty() ? QList<store::BackupRunInfo>() : store::ListBackupRuns(root);
+    const QList<store::BackupRunInfo> runs =
+        root.isEmpty() ? QList<store::BackupRunInfo>() : store::ListBackupRuns(root);
     for (const store::BackupRunInfo &r : runs) {
         if (r.kind == u"import" && !r.undone) {
             run = &r;
@@ -41,8 +45,10 @@ void UndoLastImport(const QString &rootText, int keep, WindowMessages &questions
         questions.show(MessageIcon::None, kTitle, QStringLiteral("没有可以撤销的导入。"));
         return;
     }
-    const QString what = QStringLiteral("%1 的导入（数据名：%2，%3 个文件）").arg(run->time, Names(run->names)).arg(run->files.size());
-    if (!questions.askYesNo(kTitle, QStringLiteral("撤销 ") + what + QStringLiteral("吗？\r\n这些文件将恢复成导入前的样子。"),
+    const QString what =
+        QStringLiteral("%1 的导入（数据名：%2，%3 个文件）").arg(run->time, Names(run->names)).arg(run->files.size());
+    if (!questions.askYesNo(kTitle,
+                            QStringLiteral("撤销 ") + what + QStringLiteral("吗？\r\n这些文件将恢复成导入前的样子。"),
                             DefaultAnswer::No))
         return;
     store::UndoOutcome out = store::UndoBackupRun(root, run->id, false, keep);
@@ -59,7 +65,8 @@ void UndoLastImport(const QString &rootText, int keep, WindowMessages &questions
         return;
     }
     questions.show(MessageIcon::None, kTitle,
-                   QStringLiteral("已撤销 ") + what + QStringLiteral("：恢复 %1 个文件，删除 %2 个文件。").arg(out.restored).arg(out.removed));
+                   QStringLiteral("已撤销 ") + what +
+                       QStringLiteral("：恢复 %1 个文件，删除 %2 个文件。").arg(out.restored).arg(out.removed));
 }
 
 }  // namespace lumenra::app

@@ -63,15 +63,9 @@ QString ResolveLinks(const QString &path)
 
 }  // namespace
 
-QString TempPathFor(const QString &path)
-{
-    return path + kTempSuffix;
-}
+QString TempPathFor(const QString &path) { return path + kTempSuffix; }
 
-bool IsTempPath(const QString &path)
-{
-    return path.endsWith(kTempSuffix);
-}
+bool IsTempPath(const QString &path) { return path.endsWith(kTempSuffix); }
 
 Status RewriteInPlace(const QString &path, QByteArrayView bytes)
 {
@@ -183,15 +177,9 @@ Status CommitReplacement(const PreparedReplacement &p, SyncMode sync, bool folde
     return FileError(context, p.path, err);
 }
 
-void SyncTargetFolder(const QString &folder)
-{
-    platform::SyncFolder(folder);
-}
+void SyncTargetFolder(const QString &folder) { platform::SyncFolder(folder); }
 
-void DiscardReplacement(const PreparedReplacement &p)
-{
-    platform::RemoveFile(p.temp);
-}
+void DiscardReplacement(const PreparedReplacement &p) { platform::RemoveFile(p.temp); }
 
 Status ReplaceFileAtomically(const QString &path, QByteArrayView bytes, SyncMode sync)
 {
@@ -239,20 +227,11 @@ void RemoveLeftoverTemporaries(const QString &folder, const QString &storeNameFi
     }
 }
 
-FileChangeObserver *SetFileChangeObserver(FileChangeObserver *observer)
-{
-    return g_observer.exchange(observer);
-}
+FileChangeObserver *SetFileChangeObserver(FileChangeObserver *observer) { return g_observer.exchange(observer); }
 
-Status NoteBeforeChange(const QString &path, FileChange change)
-{
-    return Before(path, ResolveLinks(path), change);
-}
+Status NoteBeforeChange(const QString &path, FileChange change) { return Before(path, ResolveLinks(path), change); }
 
-bool FileChangesObserved()
-{
-    return g_observer.load() != nullptr;
-}
+bool FileChangesObserved() { return g_observer.load() != nullptr; }
 
 Status NoteChangesAnnounced()
 {
@@ -260,10 +239,7 @@ Status NoteChangesAnnounced()
     return o ? o->changesAnnounced() : Status::Ok();
 }
 
-void NoteAfterChange(const QString &path)
-{
-    After(path, ResolveLinks(path));
-}
+void NoteAfterChange(const QString &path) { After(path, ResolveLinks(path)); }
 
 QString TempFolderIn(const QString &folder, const QString &prefix)
 {

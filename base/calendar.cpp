@@ -116,10 +116,7 @@ Result<int32_t> ToStoredTime(int64_t seconds, QStringView text)
 
 }  // namespace
 
-std::optional<CivilTime> ParseDate(QStringView text)
-{
-    return ParseDateT(text.utf16(), text.utf16() + text.size());
-}
+std::optional<CivilTime> ParseDate(QStringView text) { return ParseDateT(text.utf16(), text.utf16() + text.size()); }
 
 std::optional<CivilTime> ParseDate(QByteArrayView asciiText)
 {
@@ -163,8 +160,7 @@ int64_t NowLocalSeconds()
     thread_local int64_t cachedUtc = std::numeric_limits<int64_t>::min();
     thread_local int64_t cachedLocal = 0;
     const int64_t utc =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count();
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     if (utc != cachedUtc) {
         const QDateTime now = QDateTime::fromSecsSinceEpoch(utc);
         const QDate d = now.date();

@@ -23,10 +23,7 @@ constexpr bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) 
 inline constexpr int kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 // Days of the month (1..12) in the year, proleptic Gregorian calendar.
-constexpr int DaysInMonth(int year, int month)
-{
-    return month == 2 && IsLeapYear(year) ? 29 : kDaysInMonth[month - 1];
-}
+constexpr int DaysInMonth(int year, int month) { return month == 2 && IsLeapYear(year) ? 29 : kDaysInMonth[month - 1]; }
 
 // Parses "yyyy-m-d" or "yyyy/m/d" (also "yyyy年m月d日"), optionally followed by blanks
 // and "h:m" or "h:m:s"; blanks around it are allowed. Anything else, a bare number

@@ -7,10 +7,7 @@
 
 namespace lumenra::codec {
 
-bool IsAscii(QByteArrayView bytes)
-{
-    return FirstNonAscii(bytes, 0, bytes.size()) == bytes.size();
-}
+bool IsAscii(QByteArrayView bytes) { return FirstNonAscii(bytes, 0, bytes.size()) == bytes.size(); }
 
 qsizetype FirstNonAscii(QByteArrayView text, qsizetype from, qsizetype to)
 {

@@ -55,9 +55,6 @@ LineEndCounts CountLineEnds(QByteArrayView text, qsizetype from, qsizetype to)
     return c;
 }
 
-qsizetype CountCrLf(QByteArrayView text)
-{
-    return qsizetype(CountLineEnds(text, 0, text.size()).crlf);
-}
+qsizetype CountCrLf(QByteArrayView text) { return qsizetype(CountLineEnds(text, 0, text.size()).crlf); }
 
 }  // namespace lumenra

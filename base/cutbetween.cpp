@@ -2,8 +2,8 @@
 
 namespace lumenra {
 
-QString CutBetween(const QString &text, const QString &startMarker, const QString &endMarker,
-                   bool includeStart, bool includeEnd)
+QString CutBetween(const QString &text, const QString &startMarker, const QString &endMarker, bool includeStart,
+                   bool includeEnd)
 {
     if (startMarker.isEmpty() && endMarker.isEmpty())
         return {};

@@ -52,7 +52,7 @@ struct Line {
     qsizetype end = 0;    // end of the content, before the line break
     qsizetype next = 0;   // first byte of the next line
     LineKind kind = LineKind::Blank;
-    QString name;         // section or key name, trimmed
+    QString name;  // section or key name, trimmed
 };
 
 // The file's bytes cut into lines, each classified. Line breaks are CR LF, CR or LF.

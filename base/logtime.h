@@ -6,10 +6,7 @@
 namespace lumenra {
 
 // Time of day, e.g. "14:03:07", as operation-log lines begin.
-inline QString TimeOfDay(const QTime &t = QTime::currentTime())
-{
-    return t.toString(QStringLiteral("H:mm:ss"));
-}
+inline QString TimeOfDay(const QTime &t = QTime::currentTime()) { return t.toString(QStringLiteral("H:mm:ss")); }
 
 // Date and time, e.g. "2019/9/9 14:03:07", as run.log lines begin.
 inline QString DateTimeStamp(const QDateTime &dt = QDateTime::currentDateTime())

@@ -10,19 +10,19 @@ namespace lumenra {
 
 enum class ErrorCode {
     None = 0,
-    NotFound,        // the file or folder does not exist
-    PathNotFound,    // a folder on the way to the file does not exist
-    AccessDenied,    // locked by another program or no right to read/write
-    IoError,         // any other read or write failure
-    Overflow,        // a number outside the range it must fit
-    OutOfRange,      // a table limit was passed (e.g. the 100,000-code string table)
-    BadFormat,       // input that does not have the required shape
-    BadAddress,      // an address that may not be fetched (not http:// or https://, too short)
-    Refused,         // a value refused before anything was done (a line break in a header)
-    Busy,            // the resource is in use (a request still under way)
-    NotConfigured,   // a setting the step needs is not set
-    NetworkError,    // a request that failed: transport, deadline, no answer, HTTP status
-    Cancelled,       // stopped by its caller
+    NotFound,       // the file or folder does not exist
+    PathNotFound,   // a folder on the way to the file does not exist
+    AccessDenied,   // locked by another program or no right to read/write
+    IoError,        // any other read or write failure
+    Overflow,       // a number outside the range it must fit
+    OutOfRange,     // a table limit was passed (e.g. the 100,000-code string table)
+    BadFormat,      // input that does not have the required shape
+    BadAddress,     // an address that may not be fetched (not http:// or https://, too short)
+    Refused,        // a value refused before anything was done (a line break in a header)
+    Busy,           // the resource is in use (a request still under way)
+    NotConfigured,  // a setting the step needs is not set
+    NetworkError,   // a request that failed: transport, deadline, no answer, HTTP status
+    Cancelled,      // stopped by its caller
 };
 
 class [[nodiscard]] Status {
@@ -125,7 +125,7 @@ struct [[nodiscard]] Result {
     Status status;
 
     Result() = default;
-    Result(T v) : value(std::move(v)) {}  // NOLINT(google-explicit-constructor)
+    Result(T v) : value(std::move(v)) {}        // NOLINT(google-explicit-constructor)
     Result(Status s) : status(std::move(s)) {}  // NOLINT(google-explicit-constructor)
     bool ok() const { return status.ok(); }
 };

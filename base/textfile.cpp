@@ -58,8 +58,7 @@ Result<QByteArray> ReadExisting(const QString &context, const QString &path, boo
     return bytes;
 }
 
-Status WriteBytes(const QString &context, const QString &path, platform::NativeFile::Mode mode,
-                  QByteArrayView bytes)
+Status WriteBytes(const QString &context, const QString &path, platform::NativeFile::Mode mode, QByteArrayView bytes)
 {
     platform::NativeFile file;
     int err = file.open(path, mode);
@@ -247,7 +246,8 @@ Result<QByteArray> ReadFileBytesOnWorkers(const QString &path, int workers, std:
             if (file.readAt(at, bytes.data() + at, length, got) != 0 || got != length)
                 whole = false;
             else if (counts)
-                pieceCounts[size_t(i)] = CountLineEnds(QByteArrayView(bytes.data() + at, qsizetype(length)), 0, qsizetype(length));
+                pieceCounts[size_t(i)] =
+                    CountLineEnds(QByteArrayView(bytes.data() + at, qsizetype(length)), 0, qsizetype(length));
         },
         [] { return true; });
     // A file that changed size meanwhile (or a read that failed) is read again the plain way.
@@ -296,7 +296,7 @@ bool IsDevicePath(const QString &path)
     name = name.mid(name.lastIndexOf(u'/') + 1);
     const qsizetype dot = name.indexOf(u'.');
     const QString stem = (dot < 0 ? name : name.left(dot)).trimmed().toUpper();
-    static const QStringList kDevices = {QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+    static const QStringList kDevices = {QStringLiteral("CON"), QStringLiteral("PRN"),    QStringLiteral("AUX"),
                                          QStringLiteral("NUL"), QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
     const bool numbered = stem.size() == 4 &&
                           (stem.startsWith(QLatin1String("COM")) || stem.startsWith(QLatin1String("LPT"))) &&
@@ -312,12 +312,15 @@ Status CheckSourceFile(const QString &path, qint64 maxBytes)
 {
     const QString context = QStringLiteral("CheckSourceFile");
     if (IsDevicePath(path))
-        return Status::BadFormat(context, path + QStringLiteral(": a device or pipe name, not a file; only regular files are read"));
+        return Status::BadFormat(
+            context, path + QStringLiteral(": a device or pipe name, not a file; only regular files are read"));
     const QFileInfo info(path);
     if (!info.exists())
         return Status::Ok();
     if (!info.isFile())
-        return Status::BadFormat(context, path + QStringLiteral(": not a regular file (a device, pipe or folder); only regular files are read"));
+        return Status::BadFormat(
+            context,
+            path + QStringLiteral(": not a regular file (a device, pipe or folder); only regular files are read"));
     if (info.size() > maxBytes)
         return Status::OutOfRange(context, path + QStringLiteral(": larger than %1 bytes").arg(maxBytes));
     return Status::Ok();

@@ -160,15 +160,9 @@ double LeadingNumberT(const Ch *b, const Ch *e)
 
 }  // namespace
 
-double LeadingNumber(QStringView text)
-{
-    return LeadingNumberT(text.utf16(), text.utf16() + text.size());
-}
+double LeadingNumber(QStringView text) { return LeadingNumberT(text.utf16(), text.utf16() + text.size()); }
 
-double LeadingNumber(QByteArrayView bytes)
-{
-    return LeadingNumberT(bytes.data(), bytes.data() + bytes.size());
-}
+double LeadingNumber(QByteArrayView bytes) { return LeadingNumberT(bytes.data(), bytes.data() + bytes.size()); }
 
 namespace {
 
@@ -258,9 +252,8 @@ std::optional<double> ImportValue(QStringView text)
         return v;
     };
     // The usual value: ASCII without quotes or commas needs no rewriting.
-    if (std::all_of(text.begin(), text.end(), [](QChar c) {
-            return c.unicode() < 0x80 && c != u',' && !IsQuote(c.unicode());
-        })) {
+    if (std::all_of(text.begin(), text.end(),
+                    [](QChar c) { return c.unicode() < 0x80 && c != u',' && !IsQuote(c.unicode()); })) {
         const char16_t *b = text.utf16(), *e = b + text.size();
         if (!HasLeadingNumberT(b, e))
             return std::nullopt;

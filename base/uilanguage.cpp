@@ -44,12 +44,13 @@ InstalledTranslations InstallTranslations(QCoreApplication &app, const QLocale &
     // Beside the program first: the Windows package brings its own, and Qt's installed
     // folder is the one of the build machine there.
     const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("translations"));
-    installed.qt = Install(app, locale, QStringLiteral("qtbase"),
-                           {beside, QLibraryInfo::path(QLibraryInfo::TranslationsPath)});
+    installed.qt =
+        Install(app, locale, QStringLiteral("qtbase"), {beside, QLibraryInfo::path(QLibraryInfo::TranslationsPath)});
     // The program's texts exist in simplified Chinese only; traditional-Chinese users
     // read those rather than the English ones.
     if (IsChineseLocale(locale))
-        installed.program = Install(app, QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("lumenra"), {beside});
+        installed.program =
+            Install(app, QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("lumenra"), {beside});
     return installed;
 }
 

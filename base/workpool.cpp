@@ -17,8 +17,8 @@ int WorkerCount(int limit)
     return limit > 0 ? std::min(cores, limit) : cores;
 }
 
-void RunJobs(qsizetype count, int workers, const std::function<void(qsizetype)> &job,
-             const std::function<bool()> &poll, int pollMs)
+void RunJobs(qsizetype count, int workers, const std::function<void(qsizetype)> &job, const std::function<bool()> &poll,
+             int pollMs)
 {
     const qsizetype threads = std::min<qsizetype>(std::max(workers, 1), count);
     if (threads <= 1) {
@@ -38,8 +38,8 @@ void RunJobs(qsizetype count, int workers, const std::function<void(qsizetype)> 
     // poll() once it has seen the job counted; the final waits do so for the rest.
     QMutex mutex;
     QWaitCondition changed;
-    qint64 done = 0;     // jobs finished (under mutex)
-    qsizetype ended = 0; // threads ended (under mutex)
+    qint64 done = 0;      // jobs finished (under mutex)
+    qsizetype ended = 0;  // threads ended (under mutex)
 
     std::vector<std::unique_ptr<QThread>> pool;
     pool.reserve(size_t(threads));

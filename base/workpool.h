@@ -18,8 +18,8 @@ int WorkerCount(int limit);
 // claimed (jobs under way finish). The last call of poll() comes after every job has
 // ended. With one worker or at most one job everything runs on the calling thread:
 // job(i), then poll(), in order.
-void RunJobs(qsizetype count, int workers, const std::function<void(qsizetype)> &job,
-             const std::function<bool()> &poll, int pollMs = 20);
+void RunJobs(qsizetype count, int workers, const std::function<void(qsizetype)> &job, const std::function<bool()> &poll,
+             int pollMs = 20);
 
 // Blocks 0 ... count - 1 made by fill(i, buffer) on one helper thread, at most `ahead`
 // blocks ahead of the calling thread, which hands each to take() in order (so that

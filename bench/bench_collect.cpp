@@ -60,7 +60,8 @@ QString Floor(const QString &page)
     QString s = page;
     s.replace(QRegularExpression(QStringLiteral("<td[^>]*>"), QRegularExpression::CaseInsensitiveOption),
               QStringLiteral("["));
-    s.replace(QRegularExpression(QStringLiteral("</td>"), QRegularExpression::CaseInsensitiveOption), QStringLiteral("]"));
+    s.replace(QRegularExpression(QStringLiteral("</td>"), QRegularExpression::CaseInsensitiveOption),
+              QStringLiteral("]"));
     s.replace(QRegularExpression(QStringLiteral("&nbsp;"), QRegularExpression::CaseInsensitiveOption), QString());
     return s;
 }

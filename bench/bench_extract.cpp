@@ -101,9 +101,8 @@ Figures Measure(int items, int reps)
         collect::RuleRecord rule2 = Rule();
         state.currentSource = source;
         Host eventHost(true);
-        withEvents.push_back(Seconds([&] {
-            (void)extract::TestImport(rule2, state, store::DataItemList{}, context, display, eventHost);
-        }));
+        withEvents.push_back(Seconds(
+            [&] { (void)extract::TestImport(rule2, state, store::DataItemList{}, context, display, eventHost); }));
     }
     f.importS = Median(imports);
     f.eventsS = Median(withEvents);

@@ -53,7 +53,8 @@ QString Source(int items)
     s.reserve(qsizetype(items) * 110);
     s += QStringLiteral("<table>\r\n代码|名称|日期|收盘|涨跌|成交量|成交额|换手|市盈率|备注\r\n");
     for (int i = 0; i < items; ++i)
-        s += QStringLiteral("<tr>sh%1|浦发银行|2019-09-%2|%3.5|-0.1|%4万|1|1.2%|15.3|正常 trading day, no remark</tr>\r\n")
+        s += QStringLiteral(
+                 "<tr>sh%1|浦发银行|2019-09-%2|%3.5|-0.1|%4万|1|1.2%|15.3|正常 trading day, no remark</tr>\r\n")
                  .arg(600000 + i % 300000)
                  .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
                  .arg(i % 1000)
@@ -102,7 +103,8 @@ int main(int argc, char **argv)
         extract::ExtractionDisplay display;
         Host host;
         // Timing only: the record count printed with the figures shows what was built.
-        engine.push_back(Seconds([&] { (void)extract::TestImport(rule, alone, store::DataItemList{}, context, display, host); }));
+        engine.push_back(
+            Seconds([&] { (void)extract::TestImport(rule, alone, store::DataItemList{}, context, display, host); }));
     }
     std::printf("items %d: %lld rows in List2\n", items, static_cast<long long>(rows));
     std::printf("window test import  %.3f s (source box, record list, count, events)\n", Median(window));

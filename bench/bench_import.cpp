@@ -40,10 +40,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double SecondsSince(Clock::time_point t0)
-{
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
+double SecondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 [[noreturn]] void Die(const std::string &what) { lumenra::bench::Die("bench_import", what); }
 
@@ -53,10 +50,10 @@ struct Paths {
 };
 
 struct Measurement {
-    double wall = 0;      // seconds
-    long peakKb = 0;      // child's peak resident set
-    double floor = 0;     // seconds: read input + copy store files
-    double cpFloor = 0;   // seconds: cat input + cp -r of the store folder, in a child
+    double wall = 0;     // seconds
+    long peakKb = 0;     // child's peak resident set
+    double floor = 0;    // seconds: read input + copy store files
+    double cpFloor = 0;  // seconds: cat input + cp -r of the store folder, in a child
     uintmax_t storeBytes = 0;
 };
 
@@ -95,8 +92,7 @@ uintmax_t BackupBytes(const Paths &p)
 
 void RunCli(const std::string &cli, const Workload &w, const Paths &p, int workers, Measurement &m)
 {
-    std::vector<std::string> args = {cli, "import", "--root", p.root.string(),
-                                     w.option(), p.input.string()};
+    std::vector<std::string> args = {cli, "import", "--root", p.root.string(), w.option(), p.input.string()};
     if (g_backups >= 0) {
         args.push_back("--backups");
         args.push_back(std::to_string(g_backups));
@@ -194,8 +190,8 @@ Summary RunWorkload(const std::string &cli, const Workload &w, const Paths &base
         ratios.push_back(m.wall / m.floor);
         cpRatios.push_back(m.wall / m.cpFloor);
         s.storeBytes = m.storeBytes;
-        std::fprintf(stderr, "  %s run %d/%d: %.3f s, floor %.3f s, cat+cp %.3f s, peak %.1f MB\n", w.name.c_str(), i + 1,
-                     repeat, m.wall, m.floor, m.cpFloor, double(m.peakKb) / 1024.0);
+        std::fprintf(stderr, "  %s run %d/%d: %.3f s, floor %.3f s, cat+cp %.3f s, peak %.1f MB\n", w.name.c_str(),
+                     i + 1, repeat, m.wall, m.floor, m.cpFloor, double(m.peakKb) / 1024.0);
     }
     s.wall = Median(walls);
     s.floor = Median(floors);
@@ -227,16 +223,16 @@ std::string DefaultCli()
 
 void Usage(std::FILE *to)
 {
-    std::fprintf(to,
-                 "usage: bench_import [--workloads LIST] [--repeat N] [--workers N] [--cli PATH] [--scratch DIR] [--keep]\n"
-                 "                    [--backups N]\n"
-                 "  --workloads LIST  comma-separated, from W1,W1sync,W1x4,W2 (default: all)\n"
-                 "  --repeat N        runs per workload, medians reported (default 5)\n"
-                 "  --workers N       limit lumenra-cli to N worker threads (default: its own choice)\n"
-                 "  --cli PATH        the lumenra-cli to run (default: the one beside this program)\n"
-                 "  --backups N       pass --backups N to lumenra-cli (0: no run backup; default: its own)\n"
-                 "  --scratch DIR     parent of the scratch folder (default: the system's temporary folder)\n"
-                 "  --keep            leave the scratch folder in place, with each workload's input and store\n");
+    std::fprintf(
+        to, "usage: bench_import [--workloads LIST] [--repeat N] [--workers N] [--cli PATH] [--scratch DIR] [--keep]\n"
+            "                    [--backups N]\n"
+            "  --workloads LIST  comma-separated, from W1,W1sync,W1x4,W2 (default: all)\n"
+            "  --repeat N        runs per workload, medians reported (default 5)\n"
+            "  --workers N       limit lumenra-cli to N worker threads (default: its own choice)\n"
+            "  --cli PATH        the lumenra-cli to run (default: the one beside this program)\n"
+            "  --backups N       pass --backups N to lumenra-cli (0: no run backup; default: its own)\n"
+            "  --scratch DIR     parent of the scratch folder (default: the system's temporary folder)\n"
+            "  --keep            leave the scratch folder in place, with each workload's input and store\n");
 }
 
 }  // namespace
@@ -329,9 +325,9 @@ int main(int argc, char **argv)
     for (const Summary &s : results) {
         const double inMb = double(s.inputBytes) / 1048576.0;
         std::printf("%-8s %9lld %9.1f %9.1f %9.3f %11.0f %8.1f %7.2f %7.2f %9.3f %8.2f %9.3f %8.2f\n", s.w.name.c_str(),
-                    static_cast<long long>(s.w.lines()), double(s.inputBytes) / 1e6, double(s.storeBytes) / 1e6,
-                    s.wall, double(s.w.lines()) / s.wall, s.peakMb, s.peakMb / inMb, (s.peakMb - baseMb) / inMb,
-                    s.floor, s.ratio, s.cpFloor, s.cpRatio);
+                    static_cast<long long>(s.w.lines()), double(s.inputBytes) / 1e6, double(s.storeBytes) / 1e6, s.wall,
+                    double(s.w.lines()) / s.wall, s.peakMb, s.peakMb / inMb, (s.peakMb - baseMb) / inMb, s.floor,
+                    s.ratio, s.cpFloor, s.cpRatio);
     }
     auto find = [&](const char *name) -> const Summary * {
         for (const Summary &s : results)

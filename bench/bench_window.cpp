@@ -190,7 +190,8 @@ void ImportRunGroup(const fs::path &scratch, const QString &cli, int reps)
         inputs.push_back(in / (w.name + ".txt"));
         GenerateInput(w, inputs.back());
     }
-    const fs::path prog = MakeProgramDir(scratch / "prog1", {{QStringLiteral("大智慧目录"), QStringLiteral("目录"), Native(root)}});
+    const fs::path prog =
+        MakeProgramDir(scratch / "prog1", {{QStringLiteral("大智慧目录"), QStringLiteral("目录"), Native(root)}});
     SaveListOf(prog, app::ListKind::Series, {Native(inputs[0])});
     SaveListOf(prog, app::ListKind::Strings, {Native(inputs[1])});
     SaveListOf(prog, app::ListKind::Unrelated, {Native(inputs[2])});
@@ -229,10 +230,10 @@ void ImportRunGroup(const fs::path &scratch, const QString &cli, int reps)
     uint64_t cliPrint = 0, windowPrint = 0;
     for (int r = 0; r < reps; ++r) {
         freshStores();
-        const platform::MeasuredRun run =
-            RunChild({cli, QStringLiteral("import"), QStringLiteral("--root"), Q(root), QStringLiteral("--series"),
-                      Q(inputs[0]), QStringLiteral("--string"), Q(inputs[1]), QStringLiteral("--unrelated"), Q(inputs[2])},
-                     scratch / "cli-out.txt");
+        const platform::MeasuredRun run = RunChild(
+            {cli, QStringLiteral("import"), QStringLiteral("--root"), Q(root), QStringLiteral("--series"), Q(inputs[0]),
+             QStringLiteral("--string"), Q(inputs[1]), QStringLiteral("--unrelated"), Q(inputs[2])},
+            scratch / "cli-out.txt");
         if (run.status != 0)
             Fail("lumenra-cli import failed (status " + std::to_string(run.status) + ")");
         cliWalls.push_back(run.wallSeconds);
@@ -256,7 +257,8 @@ void ImportRunGroup(const fs::path &scratch, const QString &cli, int reps)
         if (r == reps - 1)
             windowPrint = Fingerprint(storeFiles());
         std::fprintf(stderr,
-                     "  run %d/%d: window %.3f s, cli %.3f s, gap %.1f ms (from %.1f ms), paints %lld + %lld, no paint %.1f ms\n",
+                     "  run %d/%d: window %.3f s, cli %.3f s, gap %.1f ms (from %.1f ms), paints %lld + %lld, no paint "
+                     "%.1f ms\n",
                      r + 1, reps, wall, run.wallSeconds, gaps.longest().ms(), gaps.offsetMs(gaps.longest().from),
                      static_cast<long long>(paints.paints(0)), static_cast<long long>(paints.paints(1)),
                      paints.longestWithoutAny().ms());
@@ -270,8 +272,8 @@ void ImportRunGroup(const fs::path &scratch, const QString &cli, int reps)
     Report("1 import run: lumenra-cli import (process)", Format("%.3f s", c));
     ReportAtMost("1 import run: window / cli", "%.2f", w / c, 1.2);
     ReportAtMost("1 import run: longest event-loop gap", "%.1f", Median(gapMs), 50, " ms");
-    Report("1 import run: paints of ProgressBar1 / ProgressBar2", Format("%.0f", Median(paints1)) + " / " +
-                                                                  Format("%.0f", Median(paints2)));
+    Report("1 import run: paints of ProgressBar1 / ProgressBar2",
+           Format("%.0f", Median(paints1)) + " / " + Format("%.0f", Median(paints2)));
     ReportAtMost("1 import run: longest time without a bar paint", "%.1f", Median(noPaintMs), 100, " ms");
     Report("1 import run: store bytes, window vs cli", windowPrint == cliPrint ? "identical" : "DIFFERENT", "identical",
            windowPrint == cliPrint ? 1 : 0);
@@ -288,7 +290,8 @@ public:
 void TestImportGroup(const fs::path &scratch, int items, int reps)
 {
     std::fprintf(stderr, "bench_window: test import of %d list items, %d runs\n", items, reps);
-    const fs::path prog = MakeProgramDir(scratch / "prog2", {{QStringLiteral("界面"), QStringLiteral("高级"), QStringLiteral("1")}});
+    const fs::path prog =
+        MakeProgramDir(scratch / "prog2", {{QStringLiteral("界面"), QStringLiteral("高级"), QStringLiteral("1")}});
     QuietMessages messages;
     app::MainWindow window(ProgramDirText(prog), &messages);
     window.show();
@@ -360,7 +363,8 @@ void TestImportGroup(const fs::path &scratch, int items, int reps)
         extract::ExtractContext context;
         extract::ExtractionDisplay display;
         QuietImportHost host;
-        engines.push_back(Seconds([&] { (void)extract::TestImport(rule, alone, store::DataItemList{}, context, display, host); }));
+        engines.push_back(
+            Seconds([&] { (void)extract::TestImport(rule, alone, store::DataItemList{}, context, display, host); }));
         engineRows = display.records.size();
 
         prepareWindow();
@@ -372,12 +376,14 @@ void TestImportGroup(const fs::path &scratch, int items, int reps)
         gaps.stop();
         gapMs.push_back(gaps.longest().ms());
         windowRows = ui->recordModel()->rowCount();
-        std::fprintf(stderr, "  run %d/%d: window %.3f s, engine %.3f s, split %.3f s, gap %.1f ms (from %.1f ms)\n", r + 1,
-                     reps, windows.back(), engines.back(), floors.back(), gapMs.back(), gaps.offsetMs(gaps.longest().from));
+        std::fprintf(stderr, "  run %d/%d: window %.3f s, engine %.3f s, split %.3f s, gap %.1f ms (from %.1f ms)\n",
+                     r + 1, reps, windows.back(), engines.back(), floors.back(), gapMs.back(),
+                     gaps.offsetMs(gaps.longest().from));
         Spin(20);
     }
     if (windowRows != engineRows || engineRows == 0)
-        Fail("the window showed " + std::to_string(windowRows) + " records, the engine built " + std::to_string(engineRows));
+        Fail("the window showed " + std::to_string(windowRows) + " records, the engine built " +
+             std::to_string(engineRows));
 
     const double w = Median(windows), e = Median(engines), f = Median(floors);
     Report("2 test import: window (click to count, source shown)", Format("%.3f s", w));
@@ -392,7 +398,8 @@ void TestImportGroup(const fs::path &scratch, int items, int reps)
     else
         Report("2 test import: peak memory", "not available here");
     if (enginePeakKiB >= 0)
-        Report("2 test import: engine alone, peak above start / source file", Format("%.2f", (double(enginePeakKiB) / 1024.0) / fileMb));
+        Report("2 test import: engine alone, peak above start / source file",
+               Format("%.2f", (double(enginePeakKiB) / 1024.0) / fileMb));
 }
 
 // ---- 3: start-up ----
@@ -455,7 +462,8 @@ int FirstPaintChild(const QString &programDir, int &argc, char **argv)
     window.centreOnScreen();
     app.exec();
     auto ns = [](Clock::time_point t) {
-        return static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count());
+        return static_cast<long long>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count());
     };
     std::printf("%lld %lld %lld\n", ns(mainStart), ns(watch.first), ns(watch.full));
     return watch.full == Clock::time_point{} ? 1 : 0;
@@ -500,7 +508,8 @@ void StartUpGroup(const fs::path &scratch, const QString &cli, int reps)
         if (h.status != 0)
             Fail("lumenra-cli --help failed");
         help.push_back(1000.0 * h.wallSeconds);
-        std::fprintf(stderr, "  run %d/%d: main %.1f ms, first paint %.1f ms, lists painted %.1f ms, cli --help %.1f ms\n",
+        std::fprintf(stderr,
+                     "  run %d/%d: main %.1f ms, first paint %.1f ms, lists painted %.1f ms, cli --help %.1f ms\n",
                      r + 1, reps, toMain.back(), toFirst.back(), toFull.back(), help.back());
     }
     Report("3 start-up: process start to main()", Format("%.1f ms", Median(toMain)));
@@ -536,16 +545,16 @@ void StringImportGroup(const fs::path &scratch, const QString &cli, int reps)
         fs::remove_all(copy);
 #ifdef _WIN32
         const platform::MeasuredRun floor = RunChild(
-            {QStringLiteral("cmd.exe"), QStringLiteral("/d"), QStringLiteral("/c"), QStringLiteral("copy"), QStringLiteral("/b"),
-             Native(input), QStringLiteral("NUL"), QStringLiteral(">NUL"), QStringLiteral("&&"), QStringLiteral("xcopy"),
-             QStringLiteral("/e"), QStringLiteral("/i"), QStringLiteral("/q"), QStringLiteral("/y"), Native(SelfData(root)),
-             Native(copy), QStringLiteral(">NUL")},
+            {QStringLiteral("cmd.exe"), QStringLiteral("/d"), QStringLiteral("/c"), QStringLiteral("copy"),
+             QStringLiteral("/b"), Native(input), QStringLiteral("NUL"), QStringLiteral(">NUL"), QStringLiteral("&&"),
+             QStringLiteral("xcopy"), QStringLiteral("/e"), QStringLiteral("/i"), QStringLiteral("/q"),
+             QStringLiteral("/y"), Native(SelfData(root)), Native(copy), QStringLiteral(">NUL")},
             scratch / "cp-out.txt");
 #else
-        const platform::MeasuredRun floor =
-            RunChild({QStringLiteral("/bin/sh"), QStringLiteral("-c"), QStringLiteral("cat \"$1\" >/dev/null && cp -r \"$2\" \"$3\""),
-                      QStringLiteral("sh"), Q(input), Q(SelfData(root)), Q(copy)},
-                     scratch / "cp-out.txt");
+        const platform::MeasuredRun floor = RunChild({QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                                                      QStringLiteral("cat \"$1\" >/dev/null && cp -r \"$2\" \"$3\""),
+                                                      QStringLiteral("sh"), Q(input), Q(SelfData(root)), Q(copy)},
+                                                     scratch / "cp-out.txt");
 #endif
         if (floor.status != 0)
             Fail("cat + cp failed");
@@ -558,11 +567,11 @@ void StringImportGroup(const fs::path &scratch, const QString &cli, int reps)
         const fs::path written = scratch / "W2-written.str";
         fs::copy_file(SelfData(root) / "W2.str", written, fs::copy_options::overwrite_existing);
         GenerateStore(w, root);
-        const platform::MeasuredRun replace = RunChild(
-            {QStringLiteral("/bin/sh"), QStringLiteral("-c"),
-             QStringLiteral("cat \"$1\" \"$2\" >/dev/null && cp \"$3\" \"$2.new\" && mv -f \"$2.new\" \"$2\""),
-             QStringLiteral("sh"), Q(input), Q(SelfData(root) / "W2.str"), Q(written)},
-            scratch / "mv-out.txt");
+        const platform::MeasuredRun replace =
+            RunChild({QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                      QStringLiteral("cat \"$1\" \"$2\" >/dev/null && cp \"$3\" \"$2.new\" && mv -f \"$2.new\" \"$2\""),
+                      QStringLiteral("sh"), Q(input), Q(SelfData(root) / "W2.str"), Q(written)},
+                     scratch / "mv-out.txt");
         if (replace.status != 0)
             Fail("cat + cp + mv failed");
         replaceFloors.push_back(replace.wallSeconds);
@@ -570,9 +579,10 @@ void StringImportGroup(const fs::path &scratch, const QString &cli, int reps)
         const platform::MeasuredRun help = RunChild({cli, QStringLiteral("--help")}, scratch / "help-out.txt");
         helpPeaks.push_back(double(help.peakKb) / 1024.0);
         helpWalls.push_back(help.wallSeconds);
-        std::fprintf(stderr, "  run %d/%d: %.3f s, cat+cp %.3f s, replace floor %.3f s, peak %.1f MB, --help %.3f s, %.1f MB\n",
-                     r + 1, reps, run.wallSeconds, floor.wallSeconds, replaceFloors.empty() ? 0.0 : replaceFloors.back(),
-                     peaks.back(), help.wallSeconds, helpPeaks.back());
+        std::fprintf(
+            stderr, "  run %d/%d: %.3f s, cat+cp %.3f s, replace floor %.3f s, peak %.1f MB, --help %.3f s, %.1f MB\n",
+            r + 1, reps, run.wallSeconds, floor.wallSeconds, replaceFloors.empty() ? 0.0 : replaceFloors.back(),
+            peaks.back(), help.wallSeconds, helpPeaks.back());
     }
     fs::remove_all(root);
     const double wall = Median(walls), floor = Median(floors);
@@ -692,7 +702,9 @@ int main(int argc, char **argv)
     std::printf("%-*s  %-14s %-12s %s\n", int(width), "figure", "value", "target", "");
     for (const Row &r : g_rows)
         std::printf("%-*s  %-14s %-12s %s\n", int(width), r.figure.c_str(), r.value.c_str(), r.target.c_str(),
-                    r.verdict < 0 ? "" : r.verdict ? "met" : "MISSED");
+                    r.verdict < 0 ? ""
+                    : r.verdict   ? "met"
+                                  : "MISSED");
     std::printf("(medians of %d runs; window figures offscreen unless a display is set; %d cores)\n", reps,
                 QThread::idealThreadCount());
     return 0;

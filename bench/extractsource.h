@@ -16,7 +16,8 @@ inline QString TableSource(int items)
     s.reserve(qsizetype(items) * 104 + 64);
     s += QStringLiteral("<table>\r\n代码|名称|日期|收盘|涨跌|成交量|成交额|换手|市盈率|备注\r\n");
     for (int i = 0; i < items; ++i) {
-        s += QStringLiteral("<tr>%1%2|浦发银行|2019-09-%3|%4.%5|-0.%6|%7万|%8|1.2%|15.3|正常 trading day, no remark</tr>\r\n")
+        s += QStringLiteral(
+                 "<tr>%1%2|浦发银行|2019-09-%3|%4.%5|-0.%6|%7万|%8|1.2%|15.3|正常 trading day, no remark</tr>\r\n")
                  .arg(i % 2 ? QStringLiteral("sh") : QStringLiteral("sz"))
                  .arg(600000 + i % 300000)
                  .arg(1 + i % 28, 2, 10, QLatin1Char('0'))

@@ -71,7 +71,10 @@ public:
     // The longest time without a pass, from start to stop.
     Stretch longest() const { return LongestStretch(start_, ticks_, end_); }
     // Milliseconds from start to t.
-    double offsetMs(ProbeClock::time_point t) const { return std::chrono::duration<double, std::milli>(t - start_).count(); }
+    double offsetMs(ProbeClock::time_point t) const
+    {
+        return std::chrono::duration<double, std::milli>(t - start_).count();
+    }
 
 private:
     QTimer timer_;

@@ -164,8 +164,8 @@ inline void GenerateSeriesStore(const Workload &w, const fs::path &root)
     for (int s = 0; s < w.stocks; ++s) {
         bytes.clear();
         for (int k = 0; k < w.storedDates; ++k)
-            lumenra::store::AppendSeries(
-                bytes, {int32_t((kFirstDay + 2 * k) * 86400), float(rng.next() % 100000) / 100.0f});
+            lumenra::store::AppendSeries(bytes,
+                                         {int32_t((kFirstDay + 2 * k) * 86400), float(rng.next() % 100000) / 100.0f});
         const int n = CodeNumber(s, w.stocks);
         char name[32];
         std::snprintf(name, sizeof name, "%s%06d.Dat", n < 600000 ? "SZ" : "SH", n);
@@ -232,7 +232,8 @@ inline void GenerateUnrelatedStore(const Workload &w, const fs::path &root)
     Rng rng{4321};
     QByteArray bytes;
     for (int k = 0; k < w.storedDates; ++k)
-        lumenra::store::AppendSeries(bytes, {int32_t((kFirstDay + 2 * k) * 86400), float(rng.next() % 100000) / 100.0f});
+        lumenra::store::AppendSeries(bytes,
+                                     {int32_t((kFirstDay + 2 * k) * 86400), float(rng.next() % 100000) / 100.0f});
     WriteAll(SelfData(root) / (w.name + ".oth"), bytes.constData(), size_t(bytes.size()));
 }
 

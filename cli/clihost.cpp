@@ -78,10 +78,10 @@ void CliHost::fileFinished(const store::FileReport &report)
                                 : report.pass == Pass::String ? QStringLiteral("string")
                                                               : QStringLiteral("unrelated");
     o[QStringLiteral("path")] = report.path;
-    o[QStringLiteral("outcome")] = report.missing                                   ? QStringLiteral("missing")
-                                   : report.outcome.kind == Kind::Imported          ? QStringLiteral("imported")
-                                   : report.outcome.kind == Kind::NothingToImport   ? QStringLiteral("nothing")
-                                                                                    : QStringLiteral("failed");
+    o[QStringLiteral("outcome")] = report.missing                                 ? QStringLiteral("missing")
+                                   : report.outcome.kind == Kind::Imported        ? QStringLiteral("imported")
+                                   : report.outcome.kind == Kind::NothingToImport ? QStringLiteral("nothing")
+                                                                                  : QStringLiteral("failed");
     if (!report.missing) {
         const store::ImportOutcome &r = report.outcome;
         o[QStringLiteral("new")] = qint64(r.newRecords);

@@ -156,38 +156,39 @@ ExitStatus RunCollect(const QStringList &args)
 QString CollectUsageText()
 {
     return CliText::tr(
-        "usage: lumenra-cli collect --rule FILE.qov [--source] [--program-dir DIR]\n"
-        "                           [--kind 序列|字符串] [--data-number N] [--data-name NAME] [--out FILE]\n"
-        "                           [--pages FROM-TO]\n"
-        "\n"
-        "Runs the collection of a rule file: line 0 is the data source (a local file, or a web task\n"
-        "\"【remark】address\" with its pre-collection, [页码], [预采集] and date variables; every page of\n"
-        "起点页码 to 终点页码 in steps of 间隔页码, each cut and filtered, a failed page reported), lines 1 to 28\n"
-        "the rule fields. Then runs the test import over the source and prints its record lines on\n"
-        "standard output, one per line, in order; failure lines and messages go to standard error.\n"
-        "\n"
-        "  --source           print the collected source text instead (UTF-8)\n"
-        "  --rule FILE.qov    the rule file\n"
-        "  --program-dir DIR  the folder of the settings, odl.ini and run.log (default: the folder\n"
-        "                     of this program); relative local data sources are taken in it\n") +
-        RecordOptionsUsage() +
-        QStringLiteral("\n\n") + CliText::tr(
-        "Collect and import in one step:\n"
-        "       lumenra-cli collect --rule FILE.qov (--import-dzh DIR | --import-tdx DIR) [--name NAME]\n"
-        "                           [--backups N] [--kind ...] [--data-number N] [--data-name NAME]\n"
-        "  --import-dzh DIR   import the record lines into the DZH store under DIR, as import does:\n"
-        "                     series lines as related series, string lines as string data (code -> the\n"
-        "                     time and string field), under NAME (default: the rule's data name,\n"
-        "                     --data-name or the settings' 数据号 of the data source)\n"
-        "  --import-tdx DIR   import the series lines into DIR\\T0002\\signals\\signals_user_N (N the data\n"
-        "                     number), as tdx import does\n"
-        "  --backups N        run backups kept, as for import\n"
-        "  --json, --quiet    as for import (lumenra-cli help import)\n"
-        "A rule that yields no record line is a failure (exit 1); so is a record line that cannot be\n"
-        "imported (it is named).") +
-        QStringLiteral("\n\n") + CliText::tr(
-        "Exit status: 0 collected (with --source) or at least one record line built, 1 rule file\n"
-        "unreadable, the fetch failed or no record line, 2 usage error.\n");
+               "usage: lumenra-cli collect --rule FILE.qov [--source] [--program-dir DIR]\n"
+               "                           [--kind 序列|字符串] [--data-number N] [--data-name NAME] [--out FILE]\n"
+               "                           [--pages FROM-TO]\n"
+               "\n"
+               "Runs the collection of a rule file: line 0 is the data source (a local file, or a web task\n"
+               "\"【remark】address\" with its pre-collection, [页码], [预采集] and date variables; every page of\n"
+               "起点页码 to 终点页码 in steps of 间隔页码, each cut and filtered, a failed page reported), lines 1 to "
+               "28\n"
+               "the rule fields. Then runs the test import over the source and prints its record lines on\n"
+               "standard output, one per line, in order; failure lines and messages go to standard error.\n"
+               "\n"
+               "  --source           print the collected source text instead (UTF-8)\n"
+               "  --rule FILE.qov    the rule file\n"
+               "  --program-dir DIR  the folder of the settings, odl.ini and run.log (default: the folder\n"
+               "                     of this program); relative local data sources are taken in it\n") +
+           RecordOptionsUsage() + QStringLiteral("\n\n") +
+           CliText::tr(
+               "Collect and import in one step:\n"
+               "       lumenra-cli collect --rule FILE.qov (--import-dzh DIR | --import-tdx DIR) [--name NAME]\n"
+               "                           [--backups N] [--kind ...] [--data-number N] [--data-name NAME]\n"
+               "  --import-dzh DIR   import the record lines into the DZH store under DIR, as import does:\n"
+               "                     series lines as related series, string lines as string data (code -> the\n"
+               "                     time and string field), under NAME (default: the rule's data name,\n"
+               "                     --data-name or the settings' 数据号 of the data source)\n"
+               "  --import-tdx DIR   import the series lines into DIR\\T0002\\signals\\signals_user_N (N the data\n"
+               "                     number), as tdx import does\n"
+               "  --backups N        run backups kept, as for import\n"
+               "  --json, --quiet    as for import (lumenra-cli help import)\n"
+               "A rule that yields no record line is a failure (exit 1); so is a record line that cannot be\n"
+               "imported (it is named).") +
+           QStringLiteral("\n\n") +
+           CliText::tr("Exit status: 0 collected (with --source) or at least one record line built, 1 rule file\n"
+                       "unreadable, the fetch failed or no record line, 2 usage error.\n");
 }
 
 }  // namespace lumenra::cli

@@ -58,7 +58,8 @@ ExitStatus ImportIntoTdx(const CollectedInput &in, const QString &root, const QS
     host.setQuiet(target.quiet);
     host.setJson(target.json);
     store::BackupRun backup(root, BackupsKept(target.backups));
-    const store::ImportOutcome outcome = store::tdx::ImportSignalSeries(root, int(BankersRound(number)), name, file, host);
+    const store::ImportOutcome outcome =
+        store::tdx::ImportSignalSeries(root, int(BankersRound(number)), name, file, host);
     backup.finish(!outcome.failed());
     host.fileFinished({store::FileReport::Pass::Series, name, file, false, outcome});
     host.log(LogLine(TdxRestartText()));
@@ -90,7 +91,8 @@ ExitStatus ImportIntoDzh(const CollectedInput &in, bool series, const QString &r
     }
     if (target.json)
         WriteRunObject(root, result, state, host.takePendingLog());
-    return result != store::RunResult::Finished || state.failed > 0 || state.empty > 0 ? ExitStatus::Failed : ExitStatus::Ok;
+    return result != store::RunResult::Finished || state.failed > 0 || state.empty > 0 ? ExitStatus::Failed
+                                                                                       : ExitStatus::Ok;
 }
 
 }  // namespace
@@ -116,8 +118,8 @@ ExitStatus ImportRecordLines(const QStringList &records, bool series, const QStr
         Problem(CliText::tr("no record line to import"));
         return ExitStatus::Failed;
     }
-    const ExitStatus status =
-        tdx ? ImportIntoTdx(in, check.root, name, dataNumber, target) : ImportIntoDzh(in, series, check.root, name, target);
+    const ExitStatus status = tdx ? ImportIntoTdx(in, check.root, name, dataNumber, target)
+                                  : ImportIntoDzh(in, series, check.root, name, target);
     // A record line that could not be imported (named above) fails the command.
     return in.skipped.isEmpty() ? status : ExitStatus::Failed;
 }

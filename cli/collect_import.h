@@ -25,6 +25,6 @@ using store::InputOfRecordLines;
 // Imports the record lines under name (series: related series or TDX signal files of
 // dataNumber; string: string data) and returns the exit status of import / tdx import.
 ExitStatus ImportRecordLines(const QStringList &records, bool series, const QString &name, const QString &dataNumber,
-                      const CollectImport &target);
+                             const CollectImport &target);
 
 }  // namespace lumenra::cli

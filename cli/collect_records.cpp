@@ -39,11 +39,12 @@ public:
 QString DefaultDataNumber(collect::CollectEngine &engine)
 {
     const QString &source = engine.state().dataSource;
-    const double fromTask = LeadingNumber(QStringView(CutBetween(source, QStringLiteral("【"), QStringLiteral("】"), false, false)));
+    const double fromTask =
+        LeadingNumber(QStringView(CutBetween(source, QStringLiteral("【"), QStringLiteral("】"), false, false)));
     if (fromTask > 0)
         return ShortestNumberText(fromTask);
-    const double fromSettings =
-        LeadingNumber(QStringView(IniRead(engine.environment().settingsFile, QStringLiteral("设置"), QStringLiteral("数据号"))));
+    const double fromSettings = LeadingNumber(
+        QStringView(IniRead(engine.environment().settingsFile, QStringLiteral("设置"), QStringLiteral("数据号"))));
     return fromSettings > 0 ? ShortestNumberText(fromSettings) : QStringLiteral("99");
 }
 
@@ -60,7 +61,7 @@ void ChooseDataItem(collect::CollectEngine &engine, const RecordOptions &options
     const QString storedName = IniRead(env.settingsFile, section, QStringLiteral("数据号"));
     const QString storedId = IniRead(env.settingsFile, section, QStringLiteral("数据id"));
 
-    items.dataNumber = options.dataNumber ? *options.dataNumber
+    items.dataNumber = options.dataNumber    ? *options.dataNumber
                        : !storedId.isEmpty() ? storedId
                                              : DefaultDataNumber(engine);
     const int number = static_cast<int>(BankersRound(LeadingNumber(QStringView(items.dataNumber))));
@@ -102,7 +103,8 @@ std::vector<Option> RecordOptionList(RecordOptions &options)
                           static const QRegularExpression range(QStringLiteral("^(\\d{1,9})-(\\d{1,9})$"));
                           const QRegularExpressionMatch m = range.match(value);
                           if (!m.hasMatch() || m.captured(1).toInt() > m.captured(2).toInt())
-                              return CliText::tr("--pages takes FROM-TO, two page numbers with FROM not above TO, not %1")
+                              return CliText::tr(
+                                         "--pages takes FROM-TO, two page numbers with FROM not above TO, not %1")
                                   .arg(value);
                           options.pages = std::pair<qint32, qint32>{m.captured(1).toInt(), m.captured(2).toInt()};
                           return QString();

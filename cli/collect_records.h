@@ -18,10 +18,10 @@ class CollectEngine;
 namespace lumenra::cli {
 
 struct RecordOptions {
-    std::optional<QString> kind;        // --kind 序列|字符串: the data kind (Label5)
-    std::optional<QString> dataNumber;  // --data-number N
-    std::optional<QString> dataName;    // --data-name NAME
-    QString outFile;                    // --out FILE: code page 936, CR LF; empty: standard output
+    std::optional<QString> kind;                     // --kind 序列|字符串: the data kind (Label5)
+    std::optional<QString> dataNumber;               // --data-number N
+    std::optional<QString> dataName;                 // --data-name NAME
+    QString outFile;                                 // --out FILE: code page 936, CR LF; empty: standard output
     std::optional<std::pair<qint32, qint32>> pages;  // --pages FROM-TO: instead of 起点页码 and 终点页码
 };
 

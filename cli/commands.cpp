@@ -23,7 +23,9 @@ ExitStatus RunHelp(const QStringList &args);
 
 ExitStatus RunVersion(const QStringList &)
 {
-    WriteLine(stdout, QStringLiteral("lumenra-cli %1 (Qt %2)").arg(QStringLiteral(LUMENRA_VERSION), QString::fromLatin1(qVersion())));
+    WriteLine(
+        stdout,
+        QStringLiteral("lumenra-cli %1 (Qt %2)").arg(QStringLiteral(LUMENRA_VERSION), QString::fromLatin1(qVersion())));
     return ExitStatus::Ok;
 }
 
@@ -43,7 +45,8 @@ ExitStatus RunHelp(const QStringList &args)
         return PrintUsage(OverviewText());
     const Command *topic = FindCommand(args.first());
     if (!topic || !topic->usage)
-        return UsageError({}, CliText::tr("no help topic %1 (topics: %2)").arg(args.first(), TopicNames()), OverviewText());
+        return UsageError({}, CliText::tr("no help topic %1 (topics: %2)").arg(args.first(), TopicNames()),
+                          OverviewText());
     return PrintUsage(topic->usage());
 }
 
@@ -52,24 +55,65 @@ ExitStatus RunHelp(const QStringList &args)
 const std::vector<Command> &Commands()
 {
     static const std::vector<Command> commands = {
-        {u"import", {}, [] { return CliText::tr("import text files into the DZH custom-data store"); }, ImportUsageText,
-         RunImport, false, true},
-        {u"dump", {}, [] { return CliText::tr("print the records of a store file (.Dat, .oth, .str)"); }, DumpUsageText,
-         RunDump, false, true},
-        {u"tdx", {}, [] { return CliText::tr("TDX (通达信) data items, signal files and user blocks (lumenra-cli tdx --help)"); },
-         TdxUsageText, RunTdx, false, false},
-        {u"collect", {},
-         [] { return CliText::tr("run a collection rule and print its record lines (or, with --source, the source text)"); },
-         CollectUsageText, RunCollect, false, true},
-        {u"help", {opt::kHelp, opt::kHelpShort},
-         [] { return CliText::tr("show this text (lumenra-cli help import, lumenra-cli help dump)"); }, nullptr, RunHelp, false,
+        {u"import",
+         {},
+         [] { return CliText::tr("import text files into the DZH custom-data store"); },
+         ImportUsageText,
+         RunImport,
+         false,
+         true},
+        {u"dump",
+         {},
+         [] { return CliText::tr("print the records of a store file (.Dat, .oth, .str)"); },
+         DumpUsageText,
+         RunDump,
+         false,
+         true},
+        {u"tdx",
+         {},
+         [] { return CliText::tr("TDX (通达信) data items, signal files and user blocks (lumenra-cli tdx --help)"); },
+         TdxUsageText,
+         RunTdx,
+         false,
          false},
-        {u"undo", {}, [] { return CliText::tr("list the run backups and undo a run (lumenra-cli help undo)"); }, UndoUsageText,
-         RunUndo, true, false},
-        {u"export", {}, [] { return CliText::tr("write a data item back as an input file (lumenra-cli help export)"); },
-         ExportUsageText, RunExport, false, false},
-        {opt::kVersion, {u"version"}, [] { return CliText::tr("the program's version and the Qt version it runs on"); },
-         nullptr, RunVersion, false, false},
+        {u"collect",
+         {},
+         [] {
+             return CliText::tr(
+                 "run a collection rule and print its record lines (or, with --source, the source text)");
+         },
+         CollectUsageText,
+         RunCollect,
+         false,
+         true},
+        {u"help",
+         {opt::kHelp, opt::kHelpShort},
+         [] { return CliText::tr("show this text (lumenra-cli help import, lumenra-cli help dump)"); },
+         nullptr,
+         RunHelp,
+         false,
+         false},
+        {u"undo",
+         {},
+         [] { return CliText::tr("list the run backups and undo a run (lumenra-cli help undo)"); },
+         UndoUsageText,
+         RunUndo,
+         true,
+         false},
+        {u"export",
+         {},
+         [] { return CliText::tr("write a data item back as an input file (lumenra-cli help export)"); },
+         ExportUsageText,
+         RunExport,
+         false,
+         false},
+        {opt::kVersion,
+         {u"version"},
+         [] { return CliText::tr("the program's version and the Qt version it runs on"); },
+         nullptr,
+         RunVersion,
+         false,
+         false},
     };
     return commands;
 }

@@ -15,12 +15,12 @@ namespace lumenra::cli {
 
 struct Command {
     QStringView name;
-    std::vector<QStringView> aliases;  // other words that start it ("--help" for help)
-    QString (*summary)();              // its line in the overview
-    QString (*usage)();                // its help topic; null: none of its own
+    std::vector<QStringView> aliases;            // other words that start it ("--help" for help)
+    QString (*summary)();                        // its line in the overview
+    QString (*usage)();                          // its help topic; null: none of its own
     ExitStatus (*run)(const QStringList &args);  // the arguments after the command word
-    bool startsGroup = false;      // the overview puts a blank line before it
-    bool usageInOverview = false;  // the overview ends with its usage text
+    bool startsGroup = false;                    // the overview puts a blank line before it
+    bool usageInOverview = false;                // the overview ends with its usage text
 };
 
 // Every command, in the order of the overview.

@@ -53,7 +53,8 @@ Result<QByteArray> DumpStoreFile(const QString &path)
     const QString context;
     const Kind kind = KindOf(path);
     if (kind == Kind::Other)
-        return Status::BadFormat(context, CliText::tr("%1: not a store file (expected a .Dat, .oth or .str file)").arg(path));
+        return Status::BadFormat(context,
+                                 CliText::tr("%1: not a store file (expected a .Dat, .oth or .str file)").arg(path));
     const QFileInfo info(ToFsPath(path));
     if (!info.exists())
         return Status::NotFound(context, CliText::tr("%1: no such file").arg(path));
@@ -68,9 +69,9 @@ Result<QByteArray> DumpStoreFile(const QString &path)
     const int recordSize = kind == Kind::Series ? store::kSeriesRecordSize : store::kStringRecordSize;
     if (bytes.size() % recordSize != 0)
         return Status::BadFormat(context, CliText::tr("%1: size %2 bytes is not a whole number of %3-byte records")
-                                                     .arg(path)
-                                                     .arg(bytes.size())
-                                                     .arg(recordSize));
+                                              .arg(path)
+                                              .arg(bytes.size())
+                                              .arg(recordSize));
 
     QByteArray out;
     if (kind == Kind::Series) {
@@ -90,17 +91,19 @@ Result<QByteArray> DumpStoreFile(const QString &path)
 ExitStatus RunDump(const QStringList &args)
 {
     QStringList files;
-    const ParsedOptions parsed = ParseOptions(args, {}, {[&files](const QString &file) {
-                                                     files.append(file);
-                                                     return QString();
-                                                 },
-                                                 {}});
+    const ParsedOptions parsed = ParseOptions(args, {},
+                                              {[&files](const QString &file) {
+                                                   files.append(file);
+                                                   return QString();
+                                               },
+                                               {}});
     if (parsed.help)
         return PrintUsage(DumpUsageText());
     if (!parsed.error.isEmpty())
         return UsageError({}, parsed.error, DumpUsageText());
     if (files.size() != 1)
-        return UsageError({}, files.isEmpty() ? CliText::tr("missing FILE") : CliText::tr("dump takes exactly one FILE"),
+        return UsageError({},
+                          files.isEmpty() ? CliText::tr("missing FILE") : CliText::tr("dump takes exactly one FILE"),
                           DumpUsageText());
     const Result<QByteArray> dump = DumpStoreFile(files.first());
     if (!dump.ok()) {
@@ -115,13 +118,13 @@ ExitStatus RunDump(const QStringList &args)
 
 QString DumpUsageText()
 {
-    return CliText::tr(
-        "usage: lumenra-cli dump FILE\n"
-        "\n"
-        "Prints a store file: for .Dat and .oth one line per record (seconds TAB yyyy-mm-dd hh:mm:ss TAB value),\n"
-        "for .str one line per record (code TAB text).\n"
-        "Exit status: 0 printed, 2 not a readable store file or usage error.\n") +
-        CliText::tr("A FILE that does not exist: exit status 1.\n");
+    return CliText::tr("usage: lumenra-cli dump FILE\n"
+                       "\n"
+                       "Prints a store file: for .Dat and .oth one line per record (seconds TAB yyyy-mm-dd hh:mm:ss "
+                       "TAB value),\n"
+                       "for .str one line per record (code TAB text).\n"
+                       "Exit status: 0 printed, 2 not a readable store file or usage error.\n") +
+           CliText::tr("A FILE that does not exist: exit status 1.\n");
 }
 
 }  // namespace lumenra::cli

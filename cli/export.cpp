@@ -52,7 +52,8 @@ ExitStatus ChooseKind(const QString &root, const QString &name, const QString &k
         QStringList words;
         for (store::DataKind k : kinds)
             words << KindWord(k);
-        return Usage(CliText::tr("%1 is of several kinds (%2): choose one with --kind").arg(name, words.join(QStringLiteral(", "))));
+        return Usage(CliText::tr("%1 is of several kinds (%2): choose one with --kind")
+                         .arg(name, words.join(QStringLiteral(", "))));
     }
     kind = kinds.first();
     return ExitStatus::Ok;
@@ -94,8 +95,10 @@ ExitStatus RunExport(const QStringList &args)
     }
     for (const QString &s : r.value.skipped)
         WriteDataProblem(u"export", CliText::tr("skipped, no input line gives it back: %1").arg(s));
-    WriteProblem(u"export", CliText::tr("%1 line(s) of %2 (%3)").arg(r.value.lines).arg(name, KindWord(kind)) +
-                                (r.value.skipped.isEmpty() ? QString() : CliText::tr(", %1 record(s) skipped").arg(r.value.skipped.size())));
+    WriteProblem(u"export",
+                 CliText::tr("%1 line(s) of %2 (%3)").arg(r.value.lines).arg(name, KindWord(kind)) +
+                     (r.value.skipped.isEmpty() ? QString()
+                                                : CliText::tr(", %1 record(s) skipped").arg(r.value.skipped.size())));
     return r.value.skipped.isEmpty() ? ExitStatus::Ok : ExitStatus::Failed;
 }
 

@@ -133,8 +133,9 @@ ExitStatus RunImport(const QStringList &args)
         args,
         {ValueOption(opt::kRoot, a.root), ListOption(opt::kSeries, a.series), ListOption(opt::kString, a.strings),
          ListOption(opt::kUnrelated, a.unrelated), FlagOption(opt::kSync, a.sync), FlagOption(opt::kQuiet, a.quiet),
-         FlagOption(opt::kJson, a.json), FlagOption(opt::kDryRun, a.dryRun), FlagOption(opt::kCreateStore, a.createStore),
-         WholeNumberOption(opt::kWorkers, 1, a.workers), WholeNumberOption(opt::kBackups, 0, a.backups)},
+         FlagOption(opt::kJson, a.json), FlagOption(opt::kDryRun, a.dryRun),
+         FlagOption(opt::kCreateStore, a.createStore), WholeNumberOption(opt::kWorkers, 1, a.workers),
+         WholeNumberOption(opt::kBackups, 0, a.backups)},
         {{}, CliText::tr("unexpected argument: %1 (input files go after --series, --string or --unrelated)")});
     if (parsed.help)
         return PrintUsage(ImportUsageText());
@@ -148,44 +149,46 @@ ExitStatus RunImport(const QStringList &args)
 QString ImportUsageText()
 {
     return CliText::tr(
-        "usage: lumenra-cli import --root DIR [--series FILE]... [--string FILE]... [--unrelated FILE]... [--sync]\n"
-        "                         [--workers N] [--create-store]\n"
-        "\n"
-        "Imports tab-separated text files into the DZH custom-data store under DIR\\USERDATA\\SelfData.\n"
-        "Each file is imported under its base name (the file name up to its first \".\").\n"
-        "Related series go first, then string data, then unrelated series, whatever the option order.\n"
-        "\n"
-        "  --root DIR         the DZH installation directory\n"
-        "  --series FILE      related series:   code TAB date TAB value   -> {name}\\{market}{digits}.Dat\n"
-        "  --string FILE      string data:      code TAB text             -> {name}.str\n"
-        "  --unrelated FILE   unrelated series: date TAB value            -> {name}.oth\n"
-        "  --sync             force every store file to disk before it replaces the old one\n"
-        "  --workers N        use at most N threads (default: one per core)\n"
-        "  --create-store     import even when DIR holds no USERDATA folder (a new store is made there)\n"
-        "\n"
-        "Lines that cannot be read (a code without market letters, a value that is no number, ...) are\n"
-        "skipped and named in the log. Files may be code page 936, UTF-8 or UTF-16, with CR LF, LF or CR\n"
-        "line ends, tab- or comma-separated.\n"
-        "The operation log goes to standard output, messages to standard error.\n"
-        "Exit status: 0 every file imported, 1 some file failed, was missing or stored no record,\n"
-        "2 usage error or DIR is no DZH installation.\n") +
-        CliText::tr(
-        "\n"
-        "Run backups, output and preview (lumenra-cli help undo):\n"
-        "  --backups N        keep the backups of the last N runs (0: make none; default: [备份] 保留次数\n"
-        "                     of Lumenra_setup.ini beside the program, else 10)\n"
-        "  --quiet            print only failure and warning lines and the summary\n"
-        "  --json             standard output gets one JSON object (UTF-8, one line) per file: type \"file\",\n"
-        "                     name, kind, path, outcome (imported, nothing, failed, missing), new,\n"
-        "                     replaced, filesWritten, skipped, firstSkipped {line, reason, text}, log; then one\n"
-        "                     for the run: type \"run\", outcome, files, failed, missing, empty, backup (the\n"
-        "                     run's backup id or null), written (the store files changed), log; the\n"
-        "                     log lines go to standard error\n"
-        "  --dry-run          write nothing: run the import on a scratch copy of the data items it\n"
-        "                     touches, print its log lines, then per data name a line \"preview NAME\n"
-        "                     (kind): N file(s) created, N changed; N record(s) added, N replaced,\n"
-        "                     N unchanged[, N dropped]; first date - last date\"; exit status as the import's\n"
-        "When standard error is a terminal, a run that takes over two seconds shows its progress there.\n");
+               "usage: lumenra-cli import --root DIR [--series FILE]... [--string FILE]... [--unrelated FILE]... "
+               "[--sync]\n"
+               "                         [--workers N] [--create-store]\n"
+               "\n"
+               "Imports tab-separated text files into the DZH custom-data store under DIR\\USERDATA\\SelfData.\n"
+               "Each file is imported under its base name (the file name up to its first \".\").\n"
+               "Related series go first, then string data, then unrelated series, whatever the option order.\n"
+               "\n"
+               "  --root DIR         the DZH installation directory\n"
+               "  --series FILE      related series:   code TAB date TAB value   -> {name}\\{market}{digits}.Dat\n"
+               "  --string FILE      string data:      code TAB text             -> {name}.str\n"
+               "  --unrelated FILE   unrelated series: date TAB value            -> {name}.oth\n"
+               "  --sync             force every store file to disk before it replaces the old one\n"
+               "  --workers N        use at most N threads (default: one per core)\n"
+               "  --create-store     import even when DIR holds no USERDATA folder (a new store is made there)\n"
+               "\n"
+               "Lines that cannot be read (a code without market letters, a value that is no number, ...) are\n"
+               "skipped and named in the log. Files may be code page 936, UTF-8 or UTF-16, with CR LF, LF or CR\n"
+               "line ends, tab- or comma-separated.\n"
+               "The operation log goes to standard output, messages to standard error.\n"
+               "Exit status: 0 every file imported, 1 some file failed, was missing or stored no record,\n"
+               "2 usage error or DIR is no DZH installation.\n") +
+           CliText::tr(
+               "\n"
+               "Run backups, output and preview (lumenra-cli help undo):\n"
+               "  --backups N        keep the backups of the last N runs (0: make none; default: [备份] 保留次数\n"
+               "                     of Lumenra_setup.ini beside the program, else 10)\n"
+               "  --quiet            print only failure and warning lines and the summary\n"
+               "  --json             standard output gets one JSON object (UTF-8, one line) per file: type \"file\",\n"
+               "                     name, kind, path, outcome (imported, nothing, failed, missing), new,\n"
+               "                     replaced, filesWritten, skipped, firstSkipped {line, reason, text}, log; then "
+               "one\n"
+               "                     for the run: type \"run\", outcome, files, failed, missing, empty, backup (the\n"
+               "                     run's backup id or null), written (the store files changed), log; the\n"
+               "                     log lines go to standard error\n"
+               "  --dry-run          write nothing: run the import on a scratch copy of the data items it\n"
+               "                     touches, print its log lines, then per data name a line \"preview NAME\n"
+               "                     (kind): N file(s) created, N changed; N record(s) added, N replaced,\n"
+               "                     N unchanged[, N dropped]; first date - last date\"; exit status as the import's\n"
+               "When standard error is a terminal, a run that takes over two seconds shows its progress there.\n");
 }
 
 }  // namespace lumenra::cli

@@ -84,7 +84,8 @@ ParsedOptions ParseOptions(const QStringList &args, const std::vector<Option> &o
             if (operands.take)
                 r.error = operands.take(a);
             else
-                r.error = (operands.refusal.isEmpty() ? CliText::tr("unexpected argument: %1") : operands.refusal).arg(a);
+                r.error =
+                    (operands.refusal.isEmpty() ? CliText::tr("unexpected argument: %1") : operands.refusal).arg(a);
             if (!r.error.isEmpty())
                 return r;
             continue;

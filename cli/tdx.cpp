@@ -77,8 +77,8 @@ ExitStatus List(const TdxArgs &a)
         return ExitStatus::Failed;
     }
     for (const auto &item : DataItemsOf(records.value))
-        WriteDataLine(stdout, QString::number(item.number) + u'\t' +
-                                  TypeWord(item.kindFlag == u"0" ? 0 : 1) + u'\t' + item.name);
+        WriteDataLine(stdout, QString::number(item.number) + u'\t' + TypeWord(item.kindFlag == u"0" ? 0 : 1) + u'\t' +
+                                  item.name);
     return ExitStatus::Ok;
 }
 
@@ -122,7 +122,8 @@ ExitStatus Create(const TdxArgs &a)
         WriteLine(stdout, QString::number(outcome.result));
         WriteLine(stderr, QStringLiteral("创建数据名：") + outcome.storedName + QStringLiteral("\n数据号：") +
                               QString::number(outcome.result) +
-                              (request.type == kTypeString ? QStringLiteral("\n类型：字符串") : QStringLiteral("\n类型：序列")) +
+                              (request.type == kTypeString ? QStringLiteral("\n类型：字符串")
+                                                           : QStringLiteral("\n类型：序列")) +
                               QStringLiteral("\n请重新登录通达信。"));
         return ExitStatus::Ok;
     }
@@ -181,7 +182,8 @@ void WarnUnlessRegistered(const QString &root, int number)
     for (const auto &r : records.value)
         if (r.number == number)
             return;
-    Error(CliText::tr("warning: data number %1 is not in datacfg.dat; create it with \"lumenra-cli tdx create\"").arg(number));
+    Error(CliText::tr("warning: data number %1 is not in datacfg.dat; create it with \"lumenra-cli tdx create\"")
+              .arg(number));
 }
 
 ExitStatus Import(const TdxArgs &a)
@@ -218,7 +220,8 @@ ExitStatus Import(const TdxArgs &a)
     const bool stopped = run.stopped || host.stopRequested();
     if (json) {
         state.backupId = backup.id();
-        WriteRunObject(root, stopped ? store::RunResult::Stopped : store::RunResult::Finished, state, host.takePendingLog());
+        WriteRunObject(root, stopped ? store::RunResult::Stopped : store::RunResult::Finished, state,
+                       host.takePendingLog());
     }
     if (stopped) {
         WriteProblem(u"tdx import", CliText::tr("stopped before all files were imported"));
@@ -231,7 +234,8 @@ ExitStatus Blocks(const TdxArgs &a)
 {
     const QString dir = a.value(opt::kProgramDir);
     if (!FolderExists(BlockFolder(dir))) {
-        Error(QStringLiteral("程序未放在通达信根目录，将无法写入板块中 (no %1)").arg(QDir::toNativeSeparators(BlockFolder(dir))));
+        Error(QStringLiteral("程序未放在通达信根目录，将无法写入板块中 (no %1)")
+                  .arg(QDir::toNativeSeparators(BlockFolder(dir))));
         return ExitStatus::Failed;
     }
     std::vector<BlockRecord> blocks{{kOwnBlockName, QString()}};
@@ -326,11 +330,12 @@ ExitStatus RunTdx(const QStringList &args)
                                a.flags.insert(name.toString());
                                return QString();
                            }});
-    const ParsedOptions parsed = ParseOptions(args.mid(1), options, {[&a](const QString &file) {
-                                                                    a.files.append(file);
-                                                                    return QString();
-                                                                },
-                                                                {}});
+    const ParsedOptions parsed = ParseOptions(args.mid(1), options,
+                                              {[&a](const QString &file) {
+                                                   a.files.append(file);
+                                                   return QString();
+                                               },
+                                               {}});
     if (parsed.help)
         return PrintUsage(TdxUsageText());
     if (!parsed.error.isEmpty())

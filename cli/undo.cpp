@@ -63,7 +63,7 @@ QJsonObject UndoObject(const store::UndoOutcome &out)
 {
     QJsonObject o;
     o[QStringLiteral("type")] = QStringLiteral("undo");
-    o[QStringLiteral("outcome")] = out.status.ok()                 ? QStringLiteral("undone")
+    o[QStringLiteral("outcome")] = out.status.ok()               ? QStringLiteral("undone")
                                    : !out.changedFiles.isEmpty() ? QStringLiteral("changed")
                                                                  : QStringLiteral("failed");
     o[QStringLiteral("run")] = IdOrNull(out.undoneId);
@@ -110,8 +110,7 @@ int BackupsKept(int option)
 {
     if (option >= 0)
         return option;
-    return store::BackupRunsFromSettings(
-        QDir(QCoreApplication::applicationDirPath()).filePath(SettingsFileName()));
+    return store::BackupRunsFromSettings(QDir(QCoreApplication::applicationDirPath()).filePath(SettingsFileName()));
 }
 
 ExitStatus RunUndo(const QStringList &args)

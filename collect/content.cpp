@@ -41,8 +41,9 @@ Status Inflate(QByteArrayView in, int windowBits, qint64 maxBytes, QByteArray &o
         out.resize(out.size() - z.avail_out);
         if (out.size() > maxBytes) {
             inflateEnd(&z);
-            return Status::OutOfRange(QStringLiteral("compressed response"),
-                                      QStringLiteral("the response is larger than %1 bytes when decompressed").arg(maxBytes));
+            return Status::OutOfRange(
+                QStringLiteral("compressed response"),
+                QStringLiteral("the response is larger than %1 bytes when decompressed").arg(maxBytes));
         }
         if (rc == Z_BUF_ERROR && z.avail_in == 0)
             break;  // the input ended before the stream did
@@ -55,7 +56,8 @@ Status Inflate(QByteArrayView in, int windowBits, qint64 maxBytes, QByteArray &o
         return Status::Ok();
     if (rc == Z_OK || rc == Z_BUF_ERROR)
         return Broken(QStringLiteral("the compressed body ends before its stream does (cut short)"));
-    return Broken(QStringLiteral("the compressed body is not valid (%1)").arg(QString::fromLatin1(z.msg ? z.msg : "?")));
+    return Broken(
+        QStringLiteral("the compressed body is not valid (%1)").arg(QString::fromLatin1(z.msg ? z.msg : "?")));
 }
 
 }  // namespace
@@ -65,7 +67,8 @@ Result<QByteArray> DecodeContent(QByteArrayView body, QByteArrayView encoding, q
     const QByteArray e = encoding.trimmed().toByteArray().toLower();
     if (e.isEmpty() || e == "identity") {
         if (body.size() > maxBytes)
-            return Status::OutOfRange(QStringLiteral("response"), QStringLiteral("the response is larger than %1 bytes").arg(maxBytes));
+            return Status::OutOfRange(QStringLiteral("response"),
+                                      QStringLiteral("the response is larger than %1 bytes").arg(maxBytes));
         return body.toByteArray();
     }
     // zlib counts its input in 32-bit units; bodies are far below that.

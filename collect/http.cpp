@@ -30,13 +30,11 @@ void ClearAnswer(XmlHttp &control)
 
 Status RefusedAddress(const QString &address)
 {
-    return Status::BadAddress({}, QStringLiteral("refused address (only http:// and https:// are fetched): ") + address);
+    return Status::BadAddress({},
+                              QStringLiteral("refused address (only http:// and https:// are fetched): ") + address);
 }
 
-Status StillUnderWay()
-{
-    return Status::Busy({}, QStringLiteral("a request is still under way; nothing was sent"));
-}
+Status StillUnderWay() { return Status::Busy({}, QStringLiteral("a request is still under way; nothing was sent")); }
 
 // Second-level labels under which country domains register names ("sina.com.cn").
 bool IsGenericSecondLevel(QStringView label)
@@ -159,7 +157,8 @@ QString CookiesFromHeaders(const QString &allHeaders)
             break;
         const qsizetype start = at + marker.size();
         qsizetype end = start;
-        while (end < allHeaders.size() && allHeaders[end] != u';' && allHeaders[end] != u'\r' && allHeaders[end] != u'\n')
+        while (end < allHeaders.size() && allHeaders[end] != u';' && allHeaders[end] != u'\r' &&
+               allHeaders[end] != u'\n')
             ++end;
         cookies += QStringView(allHeaders).sliced(start, end - start);
         cookies += u';';
@@ -221,7 +220,8 @@ Status SendCollectRequest(XmlHttp &control, const QString &address, const QStrin
     const QString refererValue = referer.isEmpty() ? url : referer;
     if (HoldsLineBreak(refererValue) || HoldsLineBreak(cookie) || HoldsLineBreak(url)) {
         ClearAnswer(control);
-        return Status::Refused({}, QStringLiteral("refused request: the address, referer or cookie holds a line break"));
+        return Status::Refused({},
+                               QStringLiteral("refused request: the address, referer or cookie holds a line break"));
     }
 
     control.reset();
@@ -262,8 +262,9 @@ Status SendFixedRequest(XmlHttp &control, const QString &address, const QString 
     control.setRequestHeader(QStringLiteral("Cache-Control"), QStringLiteral("max-age=0"));
     control.setRequestHeader(QStringLiteral("Connection"), QStringLiteral("keep-alive"));
     control.setRequestHeader(QStringLiteral("Host"), fixedHost);
-    control.setRequestHeader(QStringLiteral("Referer"), QStringLiteral("http://") + fixedHost +
-                                                            QStringLiteral("/q/go.php/vInvestConsult/kind/dzjy/index.phtml?num=5000"));
+    control.setRequestHeader(QStringLiteral("Referer"),
+                             QStringLiteral("http://") + fixedHost +
+                                 QStringLiteral("/q/go.php/vInvestConsult/kind/dzjy/index.phtml?num=5000"));
     control.setRequestHeader(QStringLiteral("Upgrade-Insecure-Requests"), QStringLiteral("1"));
     control.setRequestHeader(QStringLiteral("User-Agent"), QLatin1String(kUserAgentValue));
     control.send(QByteArray());

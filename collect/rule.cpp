@@ -51,8 +51,8 @@ bool IsPost(const QString &line) { return LeadingNumber(QStringView(line)) == 1.
 namespace {
 
 constexpr QStringView kBraceToken = u"{{}";  // a literal "{" that would begin a token
-constexpr QStringView kValueTokens[] = {kNewLineToken, kQuoteToken, kOpenToken, kCloseToken, kTabToken, kLfToken,
-                                        kBraceToken};
+constexpr QStringView kValueTokens[] = {kNewLineToken, kQuoteToken, kOpenToken, kCloseToken,
+                                        kTabToken,     kLfToken,    kBraceToken};
 
 // The token of the value tokens that starts at text[at], if any.
 QStringView TokenAt(QStringView text, qsizetype at)
@@ -137,49 +137,103 @@ QString UnescapeRuleValue(const QString &value)
     return out;
 }
 
-QString RuleNumberText(const QString &text)
-{
-    return ShortestNumberText(LeadingNumber(QStringView(text)));
-}
+QString RuleNumberText(const QString &text) { return ShortestNumberText(LeadingNumber(QStringView(text))); }
 
 Status ApplyRuleLines(const QStringList &lines, RuleRecord &rule)
 {
     for (int n = 1; n <= kRuleFieldLines; ++n) {
         if (n >= lines.size())
-            return Status::BadFormat(QStringLiteral("应用规则行"), QStringLiteral("the rule has %1 of its %2 lines")
-                                                                    .arg(lines.size())
-                                                                    .arg(kRuleFieldLines + 1));
+            return Status::BadFormat(
+                QStringLiteral("应用规则行"),
+                QStringLiteral("the rule has %1 of its %2 lines").arg(lines.size()).arg(kRuleFieldLines + 1));
         const QString &line = lines[n];
         switch (n) {
-        case 1: rule.listSeparator = UnescapeRuleValue(line); break;
-        case 2: rule.dataSeparator = UnescapeRuleValue(line); break;
-        case 3: rule.codeIndex = line; break;
-        case 4: rule.timeIndex = line; break;
-        case 5: rule.stringIndex = line; break;
-        case 6: rule.valueIndex = line; break;
-        case 7: rule.startMarker = UnescapeRuleValue(line); break;
-        case 8: rule.endMarker = UnescapeRuleValue(line); break;
-        case 9: rule.timeStart = UnescapeRuleValue(line); break;
-        case 10: rule.timeEnd = UnescapeRuleValue(line); break;
-        case 11: rule.fixedTime = line; break;
-        case 12: rule.filter = UnescapeRuleValue(line); break;
-        case 13: rule.finalFilter = UnescapeRuleValue(line); break;
-        case 14: rule.finalReplace = UnescapeRuleValue(line); break;
-        case 15: rule.preAddress = line; break;
-        case 16: rule.preStart = UnescapeRuleValue(line); break;
-        case 17: rule.preEnd = UnescapeRuleValue(line); break;
-        case 18: rule.decodeGb2312 = IsPost(line); break;
-        case 19: rule.firstPage = RuleNumberText(line); break;
-        case 20: rule.lastPage = RuleNumberText(line); break;
-        case 21: rule.preMethod = IsPost(line) ? MethodChoice::Post : MethodChoice::Get; break;
-        case 22: rule.mainMethod = IsPost(line) ? MethodChoice::Post : MethodChoice::Get; break;
-        case 23: rule.postBody = UnescapeRuleValue(line); break;
-        case 24: rule.referer = UnescapeRuleValue(line); break;
-        case 25: rule.combination = UnescapeRuleValue(line); break;
-        case 26: rule.valueFilter = UnescapeRuleValue(line); break;
-        case 27: rule.pageInterval = RuleNumberText(line); break;
-        case 28: rule.refreshAddress = UnescapeRuleValue(line); break;
-        default: break;
+        case 1:
+            rule.listSeparator = UnescapeRuleValue(line);
+            break;
+        case 2:
+            rule.dataSeparator = UnescapeRuleValue(line);
+            break;
+        case 3:
+            rule.codeIndex = line;
+            break;
+        case 4:
+            rule.timeIndex = line;
+            break;
+        case 5:
+            rule.stringIndex = line;
+            break;
+        case 6:
+            rule.valueIndex = line;
+            break;
+        case 7:
+            rule.startMarker = UnescapeRuleValue(line);
+            break;
+        case 8:
+            rule.endMarker = UnescapeRuleValue(line);
+            break;
+        case 9:
+            rule.timeStart = UnescapeRuleValue(line);
+            break;
+        case 10:
+            rule.timeEnd = UnescapeRuleValue(line);
+            break;
+        case 11:
+            rule.fixedTime = line;
+            break;
+        case 12:
+            rule.filter = UnescapeRuleValue(line);
+            break;
+        case 13:
+            rule.finalFilter = UnescapeRuleValue(line);
+            break;
+        case 14:
+            rule.finalReplace = UnescapeRuleValue(line);
+            break;
+        case 15:
+            rule.preAddress = line;
+            break;
+        case 16:
+            rule.preStart = UnescapeRuleValue(line);
+            break;
+        case 17:
+            rule.preEnd = UnescapeRuleValue(line);
+            break;
+        case 18:
+            rule.decodeGb2312 = IsPost(line);
+            break;
+        case 19:
+            rule.firstPage = RuleNumberText(line);
+            break;
+        case 20:
+            rule.lastPage = RuleNumberText(line);
+            break;
+        case 21:
+            rule.preMethod = IsPost(line) ? MethodChoice::Post : MethodChoice::Get;
+            break;
+        case 22:
+            rule.mainMethod = IsPost(line) ? MethodChoice::Post : MethodChoice::Get;
+            break;
+        case 23:
+            rule.postBody = UnescapeRuleValue(line);
+            break;
+        case 24:
+            rule.referer = UnescapeRuleValue(line);
+            break;
+        case 25:
+            rule.combination = UnescapeRuleValue(line);
+            break;
+        case 26:
+            rule.valueFilter = UnescapeRuleValue(line);
+            break;
+        case 27:
+            rule.pageInterval = RuleNumberText(line);
+            break;
+        case 28:
+            rule.refreshAddress = UnescapeRuleValue(line);
+            break;
+        default:
+            break;
         }
     }
     return Status::Ok();
@@ -255,9 +309,9 @@ Status WriteRuleSettings(const QString &settingsFile, const QString &dzhDirector
 
     const auto write = [&](const QString &section, const QString &key, const QString &value) -> Status {
         if (HoldsLineBreak(section) || HoldsLineBreak(value))
-            return Status::BadFormat(QStringLiteral("规则保存"),
-                                 QStringLiteral("[%1] %2: the value holds a line break or NUL and was not written")
-                                     .arg(section, key));
+            return Status::BadFormat(
+                QStringLiteral("规则保存"),
+                QStringLiteral("[%1] %2: the value holds a line break or NUL and was not written").arg(section, key));
         if (const Status s = IniWrite(settingsFile, section, key, value); !s)
             return Status::Error(s.code(), QStringLiteral("规则保存"),
                                  QStringLiteral("[%1] %2 could not be written: %3").arg(section, key, s.message()));
@@ -281,10 +335,7 @@ double UploadSetting(const QString &programDir)
     return LeadingNumber(QStringView(IniRead(odl, QStringLiteral("自动化"), QStringLiteral("上传"))));
 }
 
-bool UploadModeOn(const QString &programDir)
-{
-    return UploadSetting(programDir) != 0.0;
-}
+bool UploadModeOn(const QString &programDir) { return UploadSetting(programDir) != 0.0; }
 
 void CutMarkers(QString &source, const RuleRecord &rule)
 {
@@ -354,7 +405,8 @@ QString JoinPages(const QStringList &prepared, const QString &listSeparator)
     return joined;
 }
 
-Result<QString> PreparePages(const QStringList &pages, const RuleRecord &rule, const text::Clock &clock, qsizetype maxChars)
+Result<QString> PreparePages(const QStringList &pages, const RuleRecord &rule, const text::Clock &clock,
+                             qsizetype maxChars)
 {
     QStringList prepared;
     prepared.reserve(pages.size());

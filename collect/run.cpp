@@ -48,10 +48,7 @@ qsizetype SubstitutedSize(const QString &text, QStringView token, const QString 
     return text.size() + text.count(token) * (value.size() - token.size());
 }
 
-QString HostOf(const QString &address)
-{
-    return QUrl(CheckedAddress(address), QUrl::TolerantMode).host().toLower();
-}
+QString HostOf(const QString &address) { return QUrl(CheckedAddress(address), QUrl::TolerantMode).host().toLower(); }
 
 }  // namespace
 
@@ -547,10 +544,7 @@ void CollectEngine::onDownloadArrived()
     download_.strings().cookies = download_.getCookie();
 }
 
-void CollectEngine::onOnlineArrived()
-{
-    online_.strings().history = online_.responseText2();
-}
+void CollectEngine::onOnlineArrived() { online_.strings().history = online_.responseText2(); }
 
 void CollectEngine::onHttp1Arrived()
 {
@@ -563,7 +557,8 @@ void CollectEngine::onHttp2Arrived()
     state_.preSource = http2_.responseText2();
     if (env_.messages) {
         env_.messages->show(MessageIcon::None, QStringLiteral("提示"), state_.preSource);
-        env_.messages->show(MessageIcon::None, QStringLiteral("提示"), MaskCookieHeaders(http2_.getAllResponseHeaders()));
+        env_.messages->show(MessageIcon::None, QStringLiteral("提示"),
+                            MaskCookieHeaders(http2_.getAllResponseHeaders()));
     }
     const QString tmp = QDir(ToFsPath(env_.programDir)).filePath(QStringLiteral("tmp.txt"));
     (void)WriteTextFile(tmp, state_.preSource);

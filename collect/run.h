@@ -26,11 +26,11 @@
 namespace lumenra::collect {
 
 struct CollectEnvironment {
-    QString programDir;          // the program's own folder (settings, run.log, tmp.txt, plug/)
-    QString settingsFile;        // Lumenra_setup.ini in programDir
-    text::Clock clock = text::SystemClock(); // "now" for the date variables
-    NetworkConfig network;       // deadline and extra trust of every request
-    MessageBoxes *messages = nullptr;  // message boxes of the uXMLHTTP2 handler; null: none
+    QString programDir;                       // the program's own folder (settings, run.log, tmp.txt, plug/)
+    QString settingsFile;                     // Lumenra_setup.ini in programDir
+    text::Clock clock = text::SystemClock();  // "now" for the date variables
+    NetworkConfig network;                    // deadline and extra trust of every request
+    MessageBoxes *messages = nullptr;         // message boxes of the uXMLHTTP2 handler; null: none
     // A line for the trace log run.log; empty: appended to programDir/run.log with the
     // date and time in front.
     std::function<void(const QString &)> trace;
@@ -61,15 +61,14 @@ inline constexpr int kFetchTimeoutMs = kRequestDeadlineMs;  // what every 同步
 inline constexpr qsizetype kMaxAddressChars = 64 * 1024;
 
 inline constexpr QStringView kWaitingCaption = u"正在采集数据请等待，稍候再操作。。。";  // 采集状态
-inline constexpr QStringView kLengthCaptionPrefix = u"上框为过滤后数据源源码 长度";        // Label1(15)
+inline constexpr QStringView kLengthCaptionPrefix = u"上框为过滤后数据源源码 长度";      // Label1(15)
 
 class CollectEngine : public QObject {
     Q_OBJECT
 
 public:
     // dataItems: the window's data-name list; null means one of the engine's own.
-    explicit CollectEngine(CollectEnvironment env, store::DataItemList *dataItems = nullptr,
-                           QObject *parent = nullptr);
+    explicit CollectEngine(CollectEnvironment env, store::DataItemList *dataItems = nullptr, QObject *parent = nullptr);
     ~CollectEngine() override;
 
     CollectionState &state() { return state_; }
@@ -137,8 +136,8 @@ private:
     // Refused for a local source that is no regular file or is larger than a response may be.
     [[nodiscard]] Status regularSource(const QString &path) const;
     QString fetchMain(const QString &address, bool usePost, const QString &body, const QString &cookie);
-    [[nodiscard]] Status sendAndWait(const QString &address, const QString &method, const QString &body, const QString &referer,
-                     const QString &cookie);
+    [[nodiscard]] Status sendAndWait(const QString &address, const QString &method, const QString &body,
+                                     const QString &referer, const QString &cookie);
     // Applies the network settings and clears the problems; a local data source is read
     // into the current source (true), a web task is left to the caller (false).
     bool startSourceLoad();
@@ -159,9 +158,9 @@ private:
     };
     struct RunPages {
         PreCollection pre;
-        QString task;              // the address part with "[预采集]" substituted
-        qsizetype substituted = 0; // its size with the value substituted
-        bool several = false;      // more than one page: problems are named by the page
+        QString task;               // the address part with "[预采集]" substituted
+        qsizetype substituted = 0;  // its size with the value substituted
+        bool several = false;       // more than one page: problems are named by the page
     };
     PreCollection preCollect(const QString &myCookie);
     PagePlan planRun(const QString &pageTask);

@@ -38,7 +38,8 @@ QByteArray HeaderBytes(const QString &value)
             continue;
         }
         // A surrogate pair is one character.
-        const qsizetype n = QChar::isHighSurrogate(c) && i + 1 < value.size() && value.at(i + 1).isLowSurrogate() ? 2 : 1;
+        const qsizetype n =
+            QChar::isHighSurrogate(c) && i + 1 < value.size() && value.at(i + 1).isLowSurrogate() ? 2 : 1;
         out.append(QStringView(value).sliced(i, n).toUtf8());
         i += n - 1;
     }
@@ -238,7 +239,8 @@ bool XmlHttp::issue()
 {
     const std::optional<QNetworkProxy> proxy = ProxyOf(config_.proxy);
     if (!proxy) {
-        fail(ErrorCode::NotConfigured, QStringLiteral("the proxy setting is no \"host:port\", \"none\" or empty: ") + config_.proxy);
+        fail(ErrorCode::NotConfigured,
+             QStringLiteral("the proxy setting is no \"host:port\", \"none\" or empty: ") + config_.proxy);
         return false;
     }
     manager_->setProxy(*proxy);
@@ -300,7 +302,8 @@ void XmlHttp::onRedirected(const QUrl &target)
     }
     // 301, 302 and 303 turn a request with a body into a GET, as browsers do.
     const int code = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool toGet = code != 307 && code != 308 && method_ != QLatin1String("GET") && method_ != QLatin1String("HEAD");
+    const bool toGet =
+        code != 307 && code != 308 && method_ != QLatin1String("GET") && method_ != QLatin1String("HEAD");
     QList<QPair<QByteArray, QByteArray>> headers = headersFor(from, to, toGet);
     addRedirectCookies(from, to, headers);
     requestHeaders_ = headers;
@@ -387,7 +390,8 @@ void XmlHttp::onMetaData()
     for (const auto &h : reply_->rawHeaderPairs())
         headerBytes += h.first.size() + h.second.size() + 4;
     if (headerBytes > kMaxHeaderBytes) {
-        fail(ErrorCode::OutOfRange, QStringLiteral("the response headers are larger than %1 bytes").arg(kMaxHeaderBytes));
+        fail(ErrorCode::OutOfRange,
+             QStringLiteral("the response headers are larger than %1 bytes").arg(kMaxHeaderBytes));
         return;
     }
     for (const auto &h : reply_->rawHeaderPairs()) {
@@ -432,7 +436,8 @@ void XmlHttp::onFinished()
         fail(ErrorCode::Refused, QStringLiteral("redirect to another scheme refused"));
         return;
     }
-    if (!code.isValid() || IsTransportError(error) || (error != QNetworkReply::NoError && !IsStatusError(error, status))) {
+    if (!code.isValid() || IsTransportError(error) ||
+        (error != QNetworkReply::NoError && !IsStatusError(error, status))) {
         // No HTTP answer at all (refused connection, TLS failure, reset, aborted), one
         // whose body broke off before its announced end, or any other fault of the
         // reply; only an HTTP error status comes with a page of its own.
@@ -440,14 +445,17 @@ void XmlHttp::onFinished()
         return;
     }
     // A body shorter or longer than its Content-Length is not the page the server meant.
-    const bool bodyless = method_ == QLatin1String("HEAD") || status == 204 || status == 304 || (status >= 100 && status < 200);
+    const bool bodyless =
+        method_ == QLatin1String("HEAD") || status == 204 || status == 304 || (status >= 100 && status < 200);
     const QString length = getResponseHeader(QStringLiteral("Content-Length")).trimmed();
-    const bool chunked = getResponseHeader(QStringLiteral("Transfer-Encoding")).contains(QLatin1String("chunked"), Qt::CaseInsensitive);
+    const bool chunked =
+        getResponseHeader(QStringLiteral("Transfer-Encoding")).contains(QLatin1String("chunked"), Qt::CaseInsensitive);
     if (!bodyless && !chunked && !length.isEmpty()) {
         bool ok = false;
         const qint64 announced = length.toLongLong(&ok);
         if (!ok || announced != body_.size()) {
-            fail(ErrorCode::BadFormat, QStringLiteral("the body has %1 bytes, its Content-Length says %2").arg(body_.size()).arg(length));
+            fail(ErrorCode::BadFormat,
+                 QStringLiteral("the body has %1 bytes, its Content-Length says %2").arg(body_.size()).arg(length));
             return;
         }
     }
@@ -475,7 +483,8 @@ void XmlHttp::onDeadline()
 
 void XmlHttp::fail(ErrorCode code, const QString &why)
 {
-    failure_ = Status::Error(code, {}, why + QStringLiteral(" (") + url_.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery) + u')');
+    failure_ = Status::Error(
+        code, {}, why + QStringLiteral(" (") + url_.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery) + u')');
     dropReply();
     status_ = 0;
     statusText_.clear();
@@ -513,10 +522,7 @@ QString XmlHttp::getAllResponseHeaders() const
     return lines.join(QStringLiteral("\r\n"));
 }
 
-QString XmlHttp::getCookie() const
-{
-    return CookiesFromHeaders(redirectCookies_ + getAllResponseHeaders());
-}
+QString XmlHttp::getCookie() const { return CookiesFromHeaders(redirectCookies_ + getAllResponseHeaders()); }
 
 QString XmlHttp::responseText() const
 {
@@ -526,9 +532,6 @@ QString XmlHttp::responseText() const
     return DecodeAs(body_, u"UTF-8");
 }
 
-QString XmlHttp::responseText2() const
-{
-    return BytesToText(body_, getResponseHeader(QStringLiteral("Content-Type")));
-}
+QString XmlHttp::responseText2() const { return BytesToText(body_, getResponseHeader(QStringLiteral("Content-Type"))); }
 
 }  // namespace lumenra::collect

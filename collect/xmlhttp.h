@@ -32,15 +32,15 @@ class QNetworkReply;
 
 namespace lumenra::collect {
 
-inline constexpr int kRequestDeadlineMs = 10000;            // overall time allowed for one request
+inline constexpr int kRequestDeadlineMs = 10000;               // overall time allowed for one request
 inline constexpr qint64 kMaxResponseBytes = 32 * 1024 * 1024;  // larger bodies count as failed
-inline constexpr int kPollIntervalMs = 10;                  // tmrReader
-inline constexpr int kMaxRedirects = 20;                    // more fail the request
+inline constexpr int kPollIntervalMs = 10;                     // tmrReader
+inline constexpr int kMaxRedirects = 20;                       // more fail the request
 
 // Limits and trust of every request a control sends.
 struct NetworkConfig {
-    int deadlineMs = kRequestDeadlineMs;  // overall deadline (tests shorten it)
-    QByteArray extraCaPem;                // certificates trusted besides the system's (tests)
+    int deadlineMs = kRequestDeadlineMs;      // overall deadline (tests shorten it)
+    QByteArray extraCaPem;                    // certificates trusted besides the system's (tests)
     qint64 maxBodyBytes = kMaxResponseBytes;  // larger bodies fail (the benchmark raises it)
     // [网络] 代理 of the settings: "" follows the system's settings (http_proxy and
     // https_proxy, no_proxy, or those of Windows), "none" goes direct, anything else is
@@ -53,19 +53,19 @@ std::optional<QNetworkProxy> ProxyOf(const QString &setting);
 
 // The string slots of one control, owned by the caller and changed only by it.
 struct XmlHttpSlots {
-    QString cookies;   // cookies
-    QString history;   // 历史数据: decoded response of the last completed request
-    QString post;      // 帖子
-    QString account;   // 账号
+    QString cookies;  // cookies
+    QString history;  // 历史数据: decoded response of the last completed request
+    QString post;     // 帖子
+    QString account;  // 账号
 };
 
 // ReadyState values, as the transport reports them.
 enum ReadyStateValue : qint32 {
-    kUnsent = 0,      // created, reset or aborted
-    kOpened = 1,      // Open_ called, not sent
-    kSent = 2,        // sent, waiting for the response
-    kReceiving = 3,   // part of the body arrived
-    kDone = 4,        // complete (any status) or failed
+    kUnsent = 0,     // created, reset or aborted
+    kOpened = 1,     // Open_ called, not sent
+    kSent = 2,       // sent, waiting for the response
+    kReceiving = 3,  // part of the body arrived
+    kDone = 4,       // complete (any status) or failed
 };
 
 class XmlHttp : public QObject {
@@ -118,8 +118,8 @@ public:
     const NetworkConfig &config() const { return config_; }
 
 signals:
-    void dateArrived();        // OnDateArrived: complete with status 200, raised once
-    void readyStateChange();   // OnReadyStateChange: every poll tick
+    void dateArrived();       // OnDateArrived: complete with status 200, raised once
+    void readyStateChange();  // OnReadyStateChange: every poll tick
 
 private:
     void onPoll();

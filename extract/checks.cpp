@@ -105,9 +105,9 @@ Status CheckDataSeparator(const RuleRecord &rule, const QString &source, Extract
     display.maxIndex = Parenthesised(static_cast<qsizetype>(columns.size()) - 1);
     display.picker = {kEmptyEntry};
     for (size_t k = 0; k < columns.size(); ++k)
-        display.picker.append(QString::number(k) + u'|' +
-                              Removed(columns[k].toString(), {QChar(u'\r'), QChar(u'\t'), QChar(u'\n'), QChar(u'\0'),
-                                                              QChar(u' ')}));
+        display.picker.append(
+            QString::number(k) + u'|' +
+            Removed(columns[k].toString(), {QChar(u'\r'), QChar(u'\t'), QChar(u'\n'), QChar(u'\0'), QChar(u' ')}));
     return Status::Ok();
 }
 

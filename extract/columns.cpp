@@ -87,7 +87,8 @@ QString StripMarketMarks(const QString &text)
     if (!text.contains(u's', Qt::CaseInsensitive) && !text.contains(u'.'))
         return text;
     QString r = text;
-    for (QLatin1String mark : {QLatin1String("sh"), QLatin1String("sz"), QLatin1String("."), QLatin1String("SH"), QLatin1String("SZ")})
+    for (QLatin1String mark :
+         {QLatin1String("sh"), QLatin1String("sz"), QLatin1String("."), QLatin1String("SH"), QLatin1String("SZ")})
         RemoveAll(r, mark);
     return r;
 }

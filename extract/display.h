@@ -38,20 +38,20 @@ const QString &FieldText(const collect::RuleRecord &rule, SequenceField field);
 struct ExtractionDisplay {
     StatusLabel listStatus{QStringLiteral("请设置列表分隔符 一般为一个换行符（回车）")};  // Label1(11)
     StatusLabel dataStatus{QStringLiteral("请设置数据分隔符，一般为|或一个空格")};        // Label1(12)
-    QString listCount = QStringLiteral("(0)");  // Label7: occurrences of the list separator
-    QString maxIndex = QStringLiteral("(0)");   // Label8: highest sequence number
-    bool hintVisible = false;                   // Picture1
-    QString hint;                               // Label6
-    QStringList picker;                         // List3 entries
-    bool pickerVisible = false;                 // List3
-    QString pickerTag;                          // List3's tag: the box it serves
-    QString codeResult;                         // Label1(10)
-    QString timeResult;                         // Label1(9)
-    QString stringResult;                       // Label1(8)
-    QString valueResult;                        // Label1(7)
-    int testRow = 0;                            // 测试行号
-    QStringList records;                        // List2: the record lines of the test import
-    QString countCaption = QStringLiteral("0"); // Label11
+    QString listCount = QStringLiteral("(0)");   // Label7: occurrences of the list separator
+    QString maxIndex = QStringLiteral("(0)");    // Label8: highest sequence number
+    bool hintVisible = false;                    // Picture1
+    QString hint;                                // Label6
+    QStringList picker;                          // List3 entries
+    bool pickerVisible = false;                  // List3
+    QString pickerTag;                           // List3's tag: the box it serves
+    QString codeResult;                          // Label1(10)
+    QString timeResult;                          // Label1(9)
+    QString stringResult;                        // Label1(8)
+    QString valueResult;                         // Label1(7)
+    int testRow = 0;                             // 测试行号
+    QStringList records;                         // List2: the record lines of the test import
+    QString countCaption = QStringLiteral("0");  // Label11
 };
 
 // The texts of the status labels and of the picker's first entry.

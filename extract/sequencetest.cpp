@@ -153,12 +153,12 @@ QString ValueOfColumn(const QString &column, const RuleRecord &rule, const text:
 }
 
 // The time: the fixed time ("[当日]" = today) when the rule has one, else the time column.
-void ShowTime(const std::vector<QString> &columns, qsizetype highest, const RuleRecord &rule,
-              const text::Clock &clock, ExtractionDisplay &display)
+void ShowTime(const std::vector<QString> &columns, qsizetype highest, const RuleRecord &rule, const text::Clock &clock,
+              ExtractionDisplay &display)
 {
     if (!rule.fixedTime.isEmpty()) {
-        const QString t = rule.fixedTime == QStringLiteral("[当日]") ? text::FormatTime(clock(), 5, clock)
-                                                                      : rule.fixedTime;
+        const QString t =
+            rule.fixedTime == QStringLiteral("[当日]") ? text::FormatTime(clock(), 5, clock) : rule.fixedTime;
         display.timeResult = text::ReplaceDateVariables(t, clock);
         return;
     }

@@ -72,7 +72,8 @@ Status PrepareSource(const RuleRecord &rule, CollectionState &state, const text:
     std::optional<Result<QString>> ready =
         host.prepare([raw, copy = rule, clock] { return collect::PreparePages(raw, copy, clock); });
     if (!ready)
-        return Status::Cancelled(kTestImportContext, QStringLiteral("the window went away while the source was prepared"));
+        return Status::Cancelled(kTestImportContext,
+                                 QStringLiteral("the window went away while the source was prepared"));
     // Another source loaded meanwhile is the one to show: this import is over.
     if (state.currentSource.constData() != taken.constData() || state.currentSource.size() != taken.size())
         return Status::Cancelled(kTestImportContext, QStringLiteral("another source was loaded meanwhile"));
@@ -257,11 +258,12 @@ Status TestImport(RuleRecord &rule, CollectionState &state, const store::DataIte
             walk.take(item);
             countCaption();
             if (finalBudget.stopped())
-                return fail(Status::OutOfRange(kTestImportContext,
-                                               finalBudget.problem() + QStringLiteral("（列表第 %1 条）").arg(itemNumber)));
+                return fail(Status::OutOfRange(
+                    kTestImportContext, finalBudget.problem() + QStringLiteral("（列表第 %1 条）").arg(itemNumber)));
             ++itemNumber;
             if (!host.itemDone(display.records))
-                return Status::Cancelled(kTestImportContext, QStringLiteral("stopped after list item %1").arg(itemNumber - 1));
+                return Status::Cancelled(kTestImportContext,
+                                         QStringLiteral("stopped after list item %1").arg(itemNumber - 1));
         }
     }
     countCaption();

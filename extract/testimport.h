@@ -22,17 +22,21 @@ namespace lumenra::extract {
 class TestImportHost {
 public:
     virtual ~TestImportHost() = default;
-    virtual void showMessage(const QString &text) = 0;      // "提示", OK button
-    virtual void logFailureLine(const QString &line) = 0;   // inserted at the top of 任务完成度
-    virtual void sourceCut() {}                             // Text1 now shows the cut source
-    virtual void recordsCleared() {}                        // List2 emptied
+    virtual void showMessage(const QString &text) = 0;     // "提示", OK button
+    virtual void logFailureLine(const QString &line) = 0;  // inserted at the top of 任务完成度
+    virtual void sourceCut() {}                            // Text1 now shows the cut source
+    virtual void recordsCleared() {}                       // List2 emptied
     // Runs work, the cut and filter of the source (which reads only its own copies), and
     // gives its result; a caller may run it aside and let window events through meanwhile.
     // Nothing: the window went away meanwhile and the import stops.
     virtual std::optional<Result<QString>> prepare(const std::function<Result<QString>()> &work) { return work(); }
     // After every list item; records holds every line so far. False stops the import
     // (the window has gone).
-    virtual bool itemDone(const QStringList &records) { (void)records; return true; }
+    virtual bool itemDone(const QStringList &records)
+    {
+        (void)records;
+        return true;
+    }
 };
 
 // The context of the test import's statuses.

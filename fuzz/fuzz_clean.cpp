@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } else {
         LUMENRA_FUZZ_REQUIRE(filterBudget.stopped() && filtered.status.message() == filterBudget.problem(),
                              "a failed filter names its limit");
-        LUMENRA_FUZZ_REQUIRE(filterBudget.problem().contains(QStringLiteral("已停止：")), filterBudget.problem().toStdString());
+        LUMENRA_FUZZ_REQUIRE(filterBudget.problem().contains(QStringLiteral("已停止：")),
+                             filterBudget.problem().toStdString());
     }
 
     // The final step over the lines of the page, under one budget.

@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     rule.filter = p[8];
     collect::CollectionState state;
     state.dataSource = QStringLiteral("fuzz.txt");
-    state.dataKind = p[9] == u"1" ? QString::fromUtf16(collect::kDataKindSeries) : QString::fromUtf16(collect::kDataKindString);
+    state.dataKind =
+        p[9] == u"1" ? QString::fromUtf16(collect::kDataKindSeries) : QString::fromUtf16(collect::kDataKindString);
     state.currentSource = p[10];
     store::DataItemList items;
     items.items = {{QStringLiteral("数据"), 7, QStringLiteral("0")}};

@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The strict test agrees with a decoder that replaces every invalid sequence.
     if (collect::IsUtf8Body(body) && !body.startsWith("\xEF\xBB\xBF"))
         LUMENRA_FUZZ_REQUIRE(QString::fromUtf8(body).toUtf8() == body, "taken for UTF-8 but not valid UTF-8");
-    if (body.size() >= 3 && QString::fromUtf8(body).toUtf8() == body && std::any_of(body.begin(), body.end(), [](char c) { return uchar(c) >= 0x80; }))
+    if (body.size() >= 3 && QString::fromUtf8(body).toUtf8() == body &&
+        std::any_of(body.begin(), body.end(), [](char c) { return uchar(c) >= 0x80; }))
         LUMENRA_FUZZ_REQUIRE(collect::IsUtf8Body(body), "valid UTF-8 not taken for UTF-8");
 
     const QString cookie = collect::CookiesFromHeaders(headers);

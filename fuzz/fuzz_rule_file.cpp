@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             LUMENRA_FUZZ_REQUIRE(!section.contains(c), section.toStdString());
         // The round trip gives the value back (a lone CR as CR LF) unless it holds the
         // tokens themselves, which the escaping cannot tell from what it wrote.
-        static const QString tokens[] = {QStringLiteral("{n}"), QStringLiteral("{“}"), QStringLiteral("{ぁ}"),
+        static const QString tokens[] = {QStringLiteral("{n}"),  QStringLiteral("{“}"), QStringLiteral("{ぁ}"),
                                          QStringLiteral("{ぃ}"), QStringLiteral("{√}"), QStringLiteral("{×}")};
         bool holdsToken = false;
         for (const QString &t : tokens)

@@ -88,7 +88,8 @@ PlainLines ReadPlainLines(std::string text)
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
         text.erase(0, 3);
     // A prefix of two printable characters that are no digits, then six digits.
-    static const std::regex plain("[!-/:-~]{2}([0-9]{6})\t([0-9]{4})-([0-9]{2})-([0-9]{2})\t(-?[0-9]{1,15}(\\.[0-9]{1,15})?)");
+    static const std::regex plain(
+        "[!-/:-~]{2}([0-9]{6})\t([0-9]{4})-([0-9]{2})-([0-9]{2})\t(-?[0-9]{1,15}(\\.[0-9]{1,15})?)");
     size_t start = 0;
     for (;;) {
         const size_t crlf = text.find("\r\n", start);
@@ -142,8 +143,8 @@ void CheckPlainLinesStored(const fs::path &folder, const PlainLines &lines)
             const bool exact = !lines.allPlain || got.size() == values.size();
             LUMENRA_FUZZ_REQUIRE(k == values.size() && exact,
                                  file.string() + " holds " + std::to_string(got.size()) + " values at time " +
-                                     std::to_string(time) + " where the input gives " +
-                                     std::to_string(values.size()) + " (" + std::to_string(k) + " of them found)");
+                                     std::to_string(time) + " where the input gives " + std::to_string(values.size()) +
+                                     " (" + std::to_string(k) + " of them found)");
         }
     }
     if (!lines.allPlain)

@@ -33,21 +33,20 @@ namespace {
 const QString kName = QStringLiteral("沪深300");
 
 // Times of the dates in the inputs below.
-constexpr int32_t k0909 = 1567987200;  // 2019-09-09
-constexpr int32_t k0910 = 1568073600;  // 2019-09-10
+constexpr int32_t k0909 = 1567987200;       // 2019-09-09
+constexpr int32_t k0910 = 1568073600;       // 2019-09-10
 constexpr int32_t k0911_1530 = 1568215800;  // 2019-09-11 15:30
-constexpr int32_t k0912 = 1568246400;  // 2019-09-12
+constexpr int32_t k0912 = 1568246400;       // 2019-09-12
 
-const char kSeriesInput[] =
-    "代码\t日期\t数值\r\n"
-    "SZ000001\t2019-09-09\t1.5\r\n"
-    "SZ000002\t2019-09-10\t2.5\r\n"
-    "SH600000\t2019-09-09\t3.25\r\n"
-    "SH600000\t2019-09-11 15:30\t-4\r\n";
+const char kSeriesInput[] = "代码\t日期\t数值\r\n"
+                            "SZ000001\t2019-09-09\t1.5\r\n"
+                            "SZ000002\t2019-09-10\t2.5\r\n"
+                            "SH600000\t2019-09-09\t3.25\r\n"
+                            "SH600000\t2019-09-11 15:30\t-4\r\n";
 const char kUnrelatedInput[] = "2019-09-09\t1.5\r\n2019-09-12\t0.75";
 
 struct StoreFile {
-    const char *name;  // under the data folder, or the .oth in SelfData when empty
+    const char *name;                // under the data folder, or the .oth in SelfData when empty
     std::vector<SeriesRecord> news;  // what the input gives for it, in input order
 };
 
@@ -75,16 +74,14 @@ void CheckStoredTimesKept(const fs::path &path, const std::vector<SeriesRecord> 
         times.insert(r.time);
     for (const SeriesRecord &r : stored)
         if (r.time >= 1000000000)
-            LUMENRA_FUZZ_REQUIRE(times.count(r.time) > 0, path.string() + " lost the stored time " + std::to_string(r.time));
+            LUMENRA_FUZZ_REQUIRE(times.count(r.time) > 0,
+                                 path.string() + " lost the stored time " + std::to_string(r.time));
     for (const SeriesRecord &r : now)
         LUMENRA_FUZZ_REQUIRE(r.time >= 1, path.string() + " holds a record with time " + std::to_string(r.time));
 }
 
 // Bitwise, so that a NaN value compares as what was written.
-bool Same(const SeriesRecord &a, const SeriesRecord &b)
-{
-    return EncodeSeriesRecords({a}) == EncodeSeriesRecords({b});
-}
+bool Same(const SeriesRecord &a, const SeriesRecord &b) { return EncodeSeriesRecords({a}) == EncodeSeriesRecords({b}); }
 
 }  // namespace
 
@@ -127,12 +124,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QuietSink related;
     const store::ImportOutcome a = store::序列导入(root, kName, Q(seriesInput), related);
     CheckOutcomeAgreesWithLog(a, related, QStringLiteral("导入成功"), QStringLiteral("导入失败"));
-    LUMENRA_FUZZ_REQUIRE(a.failed() == datFolder, std::string(datFolder ? "imported over a folder" : "failed on store files of random bytes") + ":\n" + related.dump());
+    LUMENRA_FUZZ_REQUIRE(a.failed() == datFolder,
+                         std::string(datFolder ? "imported over a folder" : "failed on store files of random bytes") +
+                             ":\n" + related.dump());
 
     QuietSink unrelated;
     const store::ImportOutcome b = store::无关序列导入(root, kName, Q(unrelatedInput), unrelated);
     CheckOutcomeAgreesWithLog(b, unrelated, QStringLiteral("导入成功"), QStringLiteral("导入失败"));
-    LUMENRA_FUZZ_REQUIRE(b.failed() == othFolder, std::string(othFolder ? "imported over a folder" : "failed on a .oth file of random bytes") + ":\n" + unrelated.dump());
+    LUMENRA_FUZZ_REQUIRE(b.failed() == othFolder,
+                         std::string(othFolder ? "imported over a folder" : "failed on a .oth file of random bytes") +
+                             ":\n" + unrelated.dump());
 
     const auto stray = StrayFiles(scratch.root(), [&](const fs::path &p) {
         for (const fs::path &known : paths)
@@ -159,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::set<int32_t> newTimes;
             for (size_t k = 0; k < news.size(); ++k) {
                 LUMENRA_FUZZ_REQUIRE(Same(now[k], news[k]), "record " + std::to_string(k + 1) + " of the .oth is " +
-                                                               Describe(now[k]) + ", expected " + Describe(news[k]));
+                                                                Describe(now[k]) + ", expected " + Describe(news[k]));
                 newTimes.insert(news[k].time);
             }
             for (size_t k = news.size(); k < now.size(); ++k)
@@ -171,8 +172,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 for (const SeriesRecord &r : now)
                     if (r.time == n.time) {
                         ++found;
-                        LUMENRA_FUZZ_REQUIRE(Same(r, n), paths[i].string() + " holds " + Describe(r) + ", expected " +
-                                                             Describe(n));
+                        LUMENRA_FUZZ_REQUIRE(Same(r, n),
+                                             paths[i].string() + " holds " + Describe(r) + ", expected " + Describe(n));
                     }
                 LUMENRA_FUZZ_REQUIRE(found == 1, paths[i].string() + " holds the new time " + std::to_string(n.time) +
                                                      " " + std::to_string(found) + " times");

@@ -152,7 +152,8 @@ bool Matches(const std::vector<Record> &got, const Expected &e, std::string &why
     }
     for (size_t i = 0; i < got.size(); ++i) {
         if (got[i].code != e.codes[i]) {
-            why = "record " + std::to_string(i + 1) + " has code \"" + got[i].code + "\", expected \"" + e.codes[i] + "\"";
+            why = "record " + std::to_string(i + 1) + " has code \"" + got[i].code + "\", expected \"" + e.codes[i] +
+                  "\"";
             return false;
         }
         std::string want = e.text.at(e.codes[i]);
@@ -204,7 +205,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString root = Q(scratch.root());
     QuietSink sink;
     const store::ImportOutcome outcome = store::字符串导入(root, kName, Q(scratch.input()), sink);
-    CheckOutcomeAgreesWithLog(outcome, sink, QStringLiteral("导入成功"), QStringLiteral("错误"), QStringLiteral("导入失败"));
+    CheckOutcomeAgreesWithLog(outcome, sink, QStringLiteral("导入成功"), QStringLiteral("错误"),
+                              QStringLiteral("导入失败"));
 
     const auto stray = StrayFiles(scratch.root(), [&](const fs::path &p) { return p == str; });
     LUMENRA_FUZZ_REQUIRE(stray.empty(), "files left beside the store file:\n" + PathList(stray));
@@ -247,8 +249,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // digit may be taken as a header and skipped.
     const size_t firstTab = input.find('\t');
     const size_t firstBreak = input.find("\r\n");
-    const bool firstMayBeHeader = firstTab != std::string::npos && firstTab < firstBreak &&
-                                  !HasAsciiDigit(input.substr(0, firstTab));
+    const bool firstMayBeHeader =
+        firstTab != std::string::npos && firstTab < firstBreak && !HasAsciiDigit(input.substr(0, firstTab));
     if (const auto expected = ExpectedSlots(storedRecords, input, false)) {
         std::string why, whySkipped;
         bool ok = Matches(records, *expected, why);

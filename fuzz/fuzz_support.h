@@ -34,10 +34,10 @@ namespace fs = std::filesystem;
     std::abort();
 }
 
-#define LUMENRA_FUZZ_REQUIRE(cond, detail)                                              \
-    do {                                                                                \
-        if (!(cond))                                                                    \
-            ::lumenra::fuzz::Fail(__FILE__, __LINE__, #cond, std::string(detail));      \
+#define LUMENRA_FUZZ_REQUIRE(cond, detail)                                                                             \
+    do {                                                                                                               \
+        if (!(cond))                                                                                                   \
+            ::lumenra::fuzz::Fail(__FILE__, __LINE__, #cond, std::string(detail));                                     \
     } while (false)
 
 inline std::string Utf8(const QString &s) { return s.toStdString(); }
@@ -192,8 +192,7 @@ inline std::vector<store::SeriesRecord> CheckSeriesFile(const fs::path &path, bo
         for (size_t i = 1; i < records.size(); ++i)
             LUMENRA_FUZZ_REQUIRE(records[i - 1].time <= records[i].time,
                                  path.string() + ": record " + std::to_string(i + 1) + " has time " +
-                                     std::to_string(records[i].time) + " after " +
-                                     std::to_string(records[i - 1].time));
+                                     std::to_string(records[i].time) + " after " + std::to_string(records[i - 1].time));
     return records;
 }
 

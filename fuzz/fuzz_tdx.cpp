@@ -19,13 +19,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     qsizetype tail = -1;
     const std::vector<SignalRecord> sigs = DecodeSignalFile(bytes, &tail);
-    LUMENRA_FUZZ_REQUIRE(qsizetype(sigs.size()) * kSignalRecordSize + tail == bytes.size(), "records and tail make the file");
+    LUMENRA_FUZZ_REQUIRE(qsizetype(sigs.size()) * kSignalRecordSize + tail == bytes.size(),
+                         "records and tail make the file");
     LUMENRA_FUZZ_REQUIRE(tail >= 0 && tail < kSignalRecordSize, "a tail shorter than a record");
     // Signal records go back to the same bytes.
     for (size_t i = 0; i < sigs.size() && i < 64; ++i) {
         char out[kSignalRecordSize];
         EncodeSignal(sigs[i], out);
-        LUMENRA_FUZZ_REQUIRE(QByteArrayView(out, kSignalRecordSize) == bytes.sliced(qsizetype(i) * kSignalRecordSize, kSignalRecordSize),
+        LUMENRA_FUZZ_REQUIRE(QByteArrayView(out, kSignalRecordSize) ==
+                                 bytes.sliced(qsizetype(i) * kSignalRecordSize, kSignalRecordSize),
                              "a signal record changed on the way back");
     }
 

@@ -30,10 +30,7 @@ const QString kTdxStore = QStringLiteral("T0002/signals/");
 const QString kDzhBackup = QStringLiteral("USERDATA/LumenraBackup");
 const QString kTdxBackup = QStringLiteral("T0002/LumenraBackup");
 
-Qt::CaseSensitivity PathCase()
-{
-    return platform::PathsIgnoreCase() ? Qt::CaseInsensitive : Qt::CaseSensitive;
-}
+Qt::CaseSensitivity PathCase() { return platform::PathsIgnoreCase() ? Qt::CaseInsensitive : Qt::CaseSensitive; }
 
 // An absolute path with "/" separators and no doubled or trailing separator; a relative
 // path is taken in cwd (the current folder, asked for once by the caller).
@@ -43,10 +40,7 @@ QString CleanAbsolute(const QString &path, const QString &cwd = QDir::currentPat
     return QDir::cleanPath(QDir::isAbsolutePath(fs) ? fs : cwd + QLatin1Char('/') + fs);
 }
 
-QString Join(const QString &folder, const QString &name)
-{
-    return folder + QLatin1Char('/') + name;
-}
+QString Join(const QString &folder, const QString &name) { return folder + QLatin1Char('/') + name; }
 
 // Fields are TAB-separated and lines end in LF: those characters (and the escape
 // character itself) are written as %09, %0A, %0D, %25.
@@ -96,10 +90,7 @@ QString KeptPath(const QString &runFolder, int n)
     return runFolder + QLatin1Char('/') + QString::number(n % kKeptFolders) + QLatin1Char('/') + QString::number(n);
 }
 
-QString NowText()
-{
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-}
+QString NowText() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
 
 QString StampText(const platform::FileStamp &s)
 {
@@ -296,10 +287,10 @@ struct BackupRun::Folder {
     QString id;
     platform::NativeFile manifest;
     QStringList names;
-    QByteArray queued;            // journal lines the next sync writes
+    QByteArray queued;                  // journal lines the next sync writes
     QList<QPair<int, QString>> stamps;  // files changed since the last sync: entry number, target
-    unsigned keptFolders = 0;     // bit k: subfolder k got a kept file since the last sync
-    bool newFolders = true;       // the run's folders are not yet synced into their parents
+    unsigned keptFolders = 0;           // bit k: subfolder k got a kept file since the last sync
+    bool newFolders = true;             // the run's folders are not yet synced into their parents
 };
 
 BackupRun::BackupRun(const QString &root, int keep, const QString &kind, const QString &undoes)
@@ -321,7 +312,7 @@ BackupRun::~BackupRun()
         // Lines still queued belong to files that were not changed; written for --list.
         if (!f->queued.isEmpty())
             (void)f->manifest.write(f->queued);  // nothing depends on them
-        (void)f->manifest.close();  // nothing more to write
+        (void)f->manifest.close();               // nothing more to write
         delete f;
     }
 }
@@ -661,7 +652,8 @@ QList<BackupRunInfo> ListBackupRuns(const QString &rootText)
         for (const QString &id : RunIdsIn(base))
             runs << ReadManifest(Join(base, id), id).info;
     }
-    std::sort(runs.begin(), runs.end(), [](const BackupRunInfo &a, const BackupRunInfo &b) { return EarlierId(b.id, a.id); });
+    std::sort(runs.begin(), runs.end(),
+              [](const BackupRunInfo &a, const BackupRunInfo &b) { return EarlierId(b.id, a.id); });
     return runs;
 }
 
@@ -685,7 +677,8 @@ UndoOutcome UndoBackupRun(const QString &rootText, const QString &id, bool force
     out.undoneId = run->id;
     out.names = run->names;
     if (run->undone) {
-        out.status = Status::BadFormat(kContext, QStringLiteral("run ") + run->id + QStringLiteral(" is undone already"));
+        out.status =
+            Status::BadFormat(kContext, QStringLiteral("run ") + run->id + QStringLiteral(" is undone already"));
         return out;
     }
     const Manifest m = ReadManifest(run->folder, run->id);
@@ -698,8 +691,9 @@ UndoOutcome UndoBackupRun(const QString &rootText, const QString &id, bool force
             out.changedFiles << e.relative;
     }
     if (!out.changedFiles.isEmpty() && !force) {
-        out.status = Status::AccessDenied(kContext, QStringLiteral("changed after run ") + run->id + QStringLiteral(": ") +
-                                                        out.changedFiles.join(QStringLiteral(", ")));
+        out.status =
+            Status::AccessDenied(kContext, QStringLiteral("changed after run ") + run->id + QStringLiteral(": ") +
+                                               out.changedFiles.join(QStringLiteral(", ")));
         return out;
     }
 

@@ -82,9 +82,9 @@ private:
     struct Folder;  // one backup folder (DZH or TDX) of this run
     struct Entry {
         int number = 0;
-        bool kept = false;        // old bytes kept (else the file was created)
-        bool sharesBytes = false; // the kept file is a link to the target's current bytes
-        uint64_t line = 0;        // its journal line's number (see queued_)
+        bool kept = false;         // old bytes kept (else the file was created)
+        bool sharesBytes = false;  // the kept file is a link to the target's current bytes
+        uint64_t line = 0;         // its journal line's number (see queued_)
         Folder *folder = nullptr;
     };
     Folder *folderFor(const QString &relative, Status &status);
@@ -110,26 +110,26 @@ private:
     QHash<QString, Entry> entries_;
     QHash<QString, QString> keyOfPath_;  // a path as a writer named it: its entry's key
     int next_ = 1;
-    uint64_t queued_ = 0;   // journal lines queued so far (numbered from 1)
-    uint64_t durable_ = 0;  // lines up to this number are on disk
-    bool syncing_ = false;  // a thread is syncing
-    Status journalFailure_; // a sync that failed: every later change fails with it
-    std::thread syncer_;    // the sync started by changesAnnounced
+    uint64_t queued_ = 0;      // journal lines queued so far (numbered from 1)
+    uint64_t durable_ = 0;     // lines up to this number are on disk
+    bool syncing_ = false;     // a thread is syncing
+    Status journalFailure_;    // a sync that failed: every later change fails with it
+    std::thread syncer_;       // the sync started by changesAnnounced
     bool changedAny_ = false;  // a file was changed
 };
 
 // A run as --list shows it.
 struct BackupRunInfo {
     QString id;
-    QString folder;      // its backup folder
-    QString time;        // when it began
-    QString kind;        // "import" or "undo"
-    QString undoes;      // for an undo: the run it undid
-    QStringList names;   // data names
-    QStringList files;   // files it kept or noted before changing them, relative to the root
-    QStringList changed; // of those, the ones it did change (the rest: an interrupted or failed run)
+    QString folder;       // its backup folder
+    QString time;         // when it began
+    QString kind;         // "import" or "undo"
+    QString undoes;       // for an undo: the run it undid
+    QStringList names;    // data names
+    QStringList files;    // files it kept or noted before changing them, relative to the root
+    QStringList changed;  // of those, the ones it did change (the rest: an interrupted or failed run)
     bool finished = false;
-    bool undone = false; // undone and not redone
+    bool undone = false;  // undone and not redone
 };
 
 // Every run of the root's two backup folders, newest first.

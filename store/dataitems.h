@@ -22,7 +22,8 @@ struct DataItemList {
 
     const DataItem *selectedItem() const
     {
-        return selected >= 0 && selected < static_cast<int>(items.size()) ? &items[static_cast<size_t>(selected)] : nullptr;
+        return selected >= 0 && selected < static_cast<int>(items.size()) ? &items[static_cast<size_t>(selected)]
+                                                                          : nullptr;
     }
 };
 

@@ -17,10 +17,10 @@ enum class DataKind { Series, String, Unrelated };
 QList<DataKind> KindsInStore(const QString &root, const QString &name);
 
 struct ExportResult {
-    QByteArray bytes;      // the file's bytes
-    int lines = 0;         // data lines written
-    QStringList skipped;   // records that no input line can give back, named (a NaN value, a
-                           // text holding a TAB, a string code that is no stock's code)
+    QByteArray bytes;     // the file's bytes
+    int lines = 0;        // data lines written
+    QStringList skipped;  // records that no input line can give back, named (a NaN value, a
+                          // text holding a TAB, a string code that is no stock's code)
 };
 
 // The text file: a header line without TAB (which every importer skips), then one line

@@ -67,7 +67,7 @@ inline bool FastDate(QByteArrayView f, int32_t &out)
 // division gives the correctly rounded value, as the general conversion does.
 inline bool FastDecimal(QByteArrayView f, double &out)
 {
-    static constexpr double pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+    static constexpr double pow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     qsizetype i = 0;
     const bool negative = !f.isEmpty() && f[0] == '-';

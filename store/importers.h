@@ -38,14 +38,14 @@ struct ImportOutcome {
 
 // Related series: "code TAB date TAB value" lines into {name}\{market}{digits}.Dat files.
 ImportOutcome 序列导入(const QString &root, const QString &name, const QString &inputPath, ImportSink &sink,
-                      const ImportOptions &options = {});
+                       const ImportOptions &options = {});
 
 // Unrelated series: "date TAB value" lines into {name}.oth.
 ImportOutcome 无关序列导入(const QString &root, const QString &name, const QString &inputPath, ImportSink &sink,
-                        const ImportOptions &options = {});
+                           const ImportOptions &options = {});
 
 // String data: "code TAB text" lines into {name}.str.
 ImportOutcome 字符串导入(const QString &root, const QString &name, const QString &inputPath, ImportSink &sink,
-                       const ImportOptions &options = {});
+                         const ImportOptions &options = {});
 
 }  // namespace lumenra::store

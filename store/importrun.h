@@ -22,10 +22,10 @@ struct RunLists {
 struct FileReport {
     enum class Pass { Series, String, Unrelated };
     Pass pass = Pass::Series;
-    QString name;             // the data name it was imported under
+    QString name;  // the data name it was imported under
     QString path;
-    bool missing = false;     // the file did not exist (no import)
-    ImportOutcome outcome;    // when not missing
+    bool missing = false;   // the file did not exist (no import)
+    ImportOutcome outcome;  // when not missing
 };
 
 // What the run needs beyond the sink; the window fills in its own steps.
@@ -55,11 +55,11 @@ public:
 
 // Counters that outlive one run: the run counter carries on into a lone string pass.
 struct RunState {
-    int counter = 0;  // entries processed, over all passes
-    int failed = 0;   // files whose import failed
-    int missing = 0;  // files that did not exist
-    int empty = 0;    // files of which no record was stored (a warning names them)
-    QString backupId; // the run's backup ("" when it changed nothing or backups are off)
+    int counter = 0;   // entries processed, over all passes
+    int failed = 0;    // files whose import failed
+    int missing = 0;   // files that did not exist
+    int empty = 0;     // files of which no record was stored (a warning names them)
+    QString backupId;  // the run's backup ("" when it changed nothing or backups are off)
 };
 
 enum class RunResult { Finished, NothingToDo, Stopped };

@@ -42,8 +42,7 @@ Status CheckInputFile(InputKind kind, const QString &path)
     if (!input.ok()) {
         if (input.status.IsBadFormat())
             return input.status;
-        return Status::Error(input.status.code(), input.status.context(),
-                             UnreadableFileDetail(input.status.detail()));
+        return Status::Error(input.status.code(), input.status.context(), UnreadableFileDetail(input.status.detail()));
     }
     CrLfPieces pieces(input.value.text());
     for (QByteArrayView piece; pieces.next(piece);)

@@ -233,10 +233,7 @@ void InputText::release()
     bytes_ = QByteArray();
 }
 
-QString DecodeField(QByteArrayView field, bool utf8)
-{
-    return utf8 ? QString::fromUtf8(field) : codec::Decode(field);
-}
+QString DecodeField(QByteArrayView field, bool utf8) { return utf8 ? QString::fromUtf8(field) : codec::Decode(field); }
 
 QString QuotedField(QByteArrayView field, bool utf8)
 {

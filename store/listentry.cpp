@@ -4,10 +4,7 @@
 
 namespace lumenra::store {
 
-ListEntry ListEntry::ForFile(const QString &path)
-{
-    return {BaseName(path), path};
-}
+ListEntry ListEntry::ForFile(const QString &path) { return {BaseName(path), path}; }
 
 ListEntry ListEntry::Parse(const QString &text)
 {
@@ -22,9 +19,6 @@ ListEntry ListEntry::Parse(const QString &text)
     return {text.left(first), text.mid(first + 1)};
 }
 
-QString ListEntry::text() const
-{
-    return name + QLatin1Char('|') + path;
-}
+QString ListEntry::text() const { return name + QLatin1Char('|') + path; }
 
 }  // namespace lumenra::store

@@ -56,8 +56,8 @@ QString SkippedDetail(const detail::SkippedLines &skipped)
                            QStringLiteral("行");
     return QStringLiteral("跳过") + QString::number(skipped.count) + QStringLiteral("行未导入（") +
            reasons.join(QStringLiteral("，")) + QStringLiteral("），") +
-           LineDetail(skipped.firstLine, detail::SkipReasonText(skipped.firstReason) + QStringLiteral("：") +
-                                             skipped.firstText);
+           LineDetail(skipped.firstLine,
+                      detail::SkipReasonText(skipped.firstReason) + QStringLiteral("：") + skipped.firstText);
 }
 
 QString NothingStoredDetail(qsizetype skippedLines)
@@ -73,10 +73,7 @@ QString WrittenText(qsizetype newRecords, qsizetype replacedRecords, const QStri
            QStringLiteral("个");
 }
 
-QString EmptyNameDetail()
-{
-    return QStringLiteral("数据名是空的（文件名在第一个“.”之前没有字符），未导入");
-}
+QString EmptyNameDetail() { return QStringLiteral("数据名是空的（文件名在第一个“.”之前没有字符），未导入"); }
 
 QString SecondsText(qint64 milliseconds)
 {
@@ -107,10 +104,7 @@ QString CountText(qsizetype done, qsizetype total)
 
 namespace lumenra::store {
 
-QString HeaderSkippedDetail()
-{
-    return QStringLiteral("第1行是标题行，已跳过（未导入）");
-}
+QString HeaderSkippedDetail() { return QStringLiteral("第1行是标题行，已跳过（未导入）"); }
 
 QString MissingFileText(const QString &path) { return QStringLiteral(" 文件不存在 ") + DisplayPath(path); }
 
@@ -133,8 +127,8 @@ QString RunSummaryText(qsizetype imported, qint64 milliseconds, qsizetype failed
 
 QString StringReadErrorMessage(int number, const QString &description)
 {
-    return QStringLiteral("错 误 行: \t0\r\n错 误 号: \t") + QString::number(number) + QStringLiteral("\r\n详    细: \t") +
-           description;
+    return QStringLiteral("错 误 行: \t0\r\n错 误 号: \t") + QString::number(number) +
+           QStringLiteral("\r\n详    细: \t") + description;
 }
 
 QString StringReadErrorTrace(const QString &name, int number, const QString &description)
@@ -151,8 +145,8 @@ QString StringReadErrorText(const QString &name, int number, const QString &desc
 
 QString StringWriteErrorText(const QString &name, int number, const QString &description)
 {
-    return QStringLiteral(" 写入大智慧字符串错误 数据名：") + name + QString::number(number) + QStringLiteral("\t详细:") +
-           description;
+    return QStringLiteral(" 写入大智慧字符串错误 数据名：") + name + QString::number(number) +
+           QStringLiteral("\t详细:") + description;
 }
 
 QString UnreadableFileDetail(const QString &detail) { return QStringLiteral("无法读取文件：") + detail; }

@@ -160,18 +160,22 @@ namespace {
 // The words of a preview line in one language.
 struct PreviewWords {
     const char16_t *series, *string, *unrelated;
-    const char16_t *line;  // %1 name, %2 kind, %3 created, %4 changed, %5 added, %6 replaced, %7 unchanged
+    const char16_t *line;     // %1 name, %2 kind, %3 created, %4 changed, %5 added, %6 replaced, %7 unchanged
     const char16_t *dropped;  // %1
     const char16_t *dates;    // put before the date range
 };
 
-constexpr PreviewWords kEnglish{u"series", u"string", u"unrelated",
+constexpr PreviewWords kEnglish{u"series",
+                                u"string",
+                                u"unrelated",
                                 u"preview %1 (%2): %3 file(s) created, %4 changed; %5 record(s) added, %6 replaced, "
                                 u"%7 unchanged",
-                                u", %1 dropped", u"; "};
-constexpr PreviewWords kChinese{u"序列", u"字符串", u"无关序列",
-                                u"%1（%2）：新建 %3 个文件，修改 %4 个；新增 %5 条记录，替换 %6 条，未变 %7 条",
-                                u"，去掉 %1 条", u"；日期 "};
+                                u", %1 dropped",
+                                u"; "};
+constexpr PreviewWords kChinese{
+    u"序列",         u"字符串",
+    u"无关序列",     u"%1（%2）：新建 %3 个文件，修改 %4 个；新增 %5 条记录，替换 %6 条，未变 %7 条",
+    u"，去掉 %1 条", u"；日期 "};
 
 QString LineIn(const PreviewWords &w, const PreviewItem &i)
 {

@@ -20,8 +20,8 @@ struct PreviewItem {
     // What the import would do to the item's files and records.
     QStringList created, changed;  // file names
     qint64 added = 0, replaced = 0, unchanged = 0;
-    qint64 dropped = 0;            // stored records the rewrite would not keep
-    QString dateRange;             // of the records added or replaced: "yyyy-mm-dd - yyyy-mm-dd"
+    qint64 dropped = 0;  // stored records the rewrite would not keep
+    QString dateRange;   // of the records added or replaced: "yyyy-mm-dd - yyyy-mm-dd"
 };
 
 // Copies the items' files from root into a scratch root, calls runImport on it (the

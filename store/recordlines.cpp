@@ -41,7 +41,8 @@ CollectedInput InputOfRecordLines(const QStringList &records, bool series)
             continue;
         }
         if (series)
-            in.text += StoreCode(m.captured(1)) + u'\t' + DateOf(m.captured(2)) + u'\t' + m.captured(3) + QStringLiteral("\r\n");
+            in.text += StoreCode(m.captured(1)) + u'\t' + DateOf(m.captured(2)) + u'\t' + m.captured(3) +
+                       QStringLiteral("\r\n");
         else
             in.text += StoreCode(m.captured(1)) + u'\t' + m.captured(2) + QStringLiteral("\r\n");
         ++in.lines;

@@ -10,10 +10,7 @@ namespace lumenra::store {
 
 namespace {
 
-bool IsBlank(QChar c)
-{
-    return c.isSpace() || c == QChar(0x3000);
-}
+bool IsBlank(QChar c) { return c.isSpace() || c == QChar(0x3000); }
 
 QString TrimBlanks(const QString &text)
 {
@@ -25,10 +22,7 @@ QString TrimBlanks(const QString &text)
     return text.mid(from, to - from);
 }
 
-bool IsSeparator(QChar c)
-{
-    return c == QLatin1Char('\\') || c == QLatin1Char('/');
-}
+bool IsSeparator(QChar c) { return c == QLatin1Char('\\') || c == QLatin1Char('/'); }
 
 // The path's folders, separators of either kind, empty pieces dropped.
 QStringList Pieces(const QString &path)
@@ -64,16 +58,10 @@ QString DropLast(const QString &root, int n)
     return root.left(end);
 }
 
-bool IsFolder(const QString &path)
-{
-    return QFileInfo(ToFsPath(path)).isDir();
-}
+bool IsFolder(const QString &path) { return QFileInfo(ToFsPath(path)).isDir(); }
 
 // The data folder names compare as Windows compares them: ignoring case.
-bool Same(const QString &a, const QString &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
+bool Same(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 RootCheck Check(const QString &root, const QString &dataFolder, const QString &innerFolder)
 {
@@ -129,10 +117,7 @@ RootCheck CheckDzhRoot(const QString &root)
     return Check(root, QStringLiteral("USERDATA"), QStringLiteral("SelfData"));
 }
 
-RootCheck CheckTdxRoot(const QString &root)
-{
-    return Check(root, QStringLiteral("T0002"), QStringLiteral("signals"));
-}
+RootCheck CheckTdxRoot(const QString &root) { return Check(root, QStringLiteral("T0002"), QStringLiteral("signals")); }
 
 QString DzhRootProblem(const RootCheck &check)
 {
@@ -144,14 +129,8 @@ QString TdxRootProblem(const RootCheck &check)
     return Problem(check, QStringLiteral("T0002"), QStringLiteral("通达信"), QStringLiteral("通达信目录"));
 }
 
-QString DzhRootQuestion(const RootCheck &check)
-{
-    return DzhRootProblem(check) + QStringLiteral("仍要导入吗？");
-}
+QString DzhRootQuestion(const RootCheck &check) { return DzhRootProblem(check) + QStringLiteral("仍要导入吗？"); }
 
-QString TdxRootQuestion(const RootCheck &check)
-{
-    return TdxRootProblem(check) + QStringLiteral("仍要导入吗？");
-}
+QString TdxRootQuestion(const RootCheck &check) { return TdxRootProblem(check) + QStringLiteral("仍要导入吗？"); }
 
 }  // namespace lumenra::store

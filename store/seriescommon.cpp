@@ -31,8 +31,8 @@ std::vector<InputChunk> CutIntoChunks(QByteArrayView text, int workers)
         chunks[k].text = text.sliced(starts[k], end - starts[k]);
     }
     RunJobs(
-        qsizetype(chunks.size()), workers, [&](qsizetype k) { chunks[size_t(k)].pieces = CountCrLf(chunks[size_t(k)].text) + 1; },
-        [] { return true; });
+        qsizetype(chunks.size()), workers,
+        [&](qsizetype k) { chunks[size_t(k)].pieces = CountCrLf(chunks[size_t(k)].text) + 1; }, [] { return true; });
     qsizetype index = 0;
     for (InputChunk &c : chunks) {
         c.firstIndex = index;
@@ -47,8 +47,7 @@ std::optional<ImportOutcome> SeriesImport::begin(const QString &inputPath, int w
         return fail(EmptyNameDetail());
     auto input = LoadInput(inputPath, kind_, workers);
     if (!input.ok())
-        return fail(input.status.IsBadFormat() ? input.status.detail()
-                                               : UnreadableFileDetail(input.status.detail()));
+        return fail(input.status.IsBadFormat() ? input.status.detail() : UnreadableFileDetail(input.status.detail()));
     input_ = std::move(input.value);
     chunks_ = CutIntoChunks(input_.text(), workers);
     lineCount_ = chunks_.back().firstIndex + chunks_.back().pieces - 1;
@@ -165,7 +164,8 @@ ImportOutcome SeriesImport::finish(qsizetype newRecords, qsizetype replacedRecor
     if (skipped_.count > 0)
         sink_.log(LogLine(WarningText(word_, name_, SkippedDetail(skipped_))));
     if (invalidDates_ > 0)
-        sink_.log(LogLine(WarningText(word_, name_, InvalidDatesDetail(invalidDates_, firstInvalidDate_, firstInvalidText_))));
+        sink_.log(LogLine(
+            WarningText(word_, name_, InvalidDatesDetail(invalidDates_, firstInvalidDate_, firstInvalidText_))));
     sink_.setBarText(Bar::File, QStringLiteral("完成100%"));
     sink_.setBarValue(Bar::File, sink_.barMax(Bar::File));
     return out;

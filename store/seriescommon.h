@@ -44,10 +44,7 @@ inline int DecimalLength(int32_t t)
 
 // A merged entry is written only when its text (time, ",", value text) is longer than
 // ten characters.
-inline bool PassesLengthRule(int32_t time, qsizetype valueChars)
-{
-    return DecimalLength(time) + 1 + valueChars > 10;
-}
+inline bool PassesLengthRule(int32_t time, qsizetype valueChars) { return DecimalLength(time) + 1 + valueChars > 10; }
 
 // A kept stored record passes through its text of at most 7 significant digits, as
 // the value is carried as text until it is written again.
@@ -164,7 +161,10 @@ public:
     void countInvalidDates(qsizetype n, qsizetype firstLine, const QString &firstText);
     // Lines that were not stored, for the warning after the success line.
     void countSkipped(const SkippedLines &skipped) { skipped_.merge(skipped); }
-    void skip(SkipReason why, qsizetype lineNumber, QByteArrayView piece) { skipped_.add(why, lineNumber, piece, utf8()); }
+    void skip(SkipReason why, qsizetype lineNumber, QByteArrayView piece)
+    {
+        skipped_.add(why, lineNumber, piece, utf8());
+    }
     // The note after the success line that a header line was skipped.
     void noteHeaderSkipped() { headerSkipped_ = true; }
     // A merged entry of a date's time and a value field; empty when the value is no

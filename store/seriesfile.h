@@ -42,7 +42,6 @@ Result<std::vector<SeriesRecord>> ReadSeriesFile(const QString &path);
 // The records of a series file's bytes as ReadSeriesFile gives them.
 std::vector<SeriesRecord> DecodeStoredSeries(QByteArrayView bytes);
 // Replaces the file atomically with the records.
-Status WriteSeriesFile(const QString &path, const std::vector<SeriesRecord> &records,
-                       SyncMode sync = SyncMode::None);
+Status WriteSeriesFile(const QString &path, const std::vector<SeriesRecord> &records, SyncMode sync = SyncMode::None);
 
 }  // namespace lumenra::store

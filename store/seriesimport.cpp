@@ -57,8 +57,8 @@ struct ParsedChunk {
     // In input order, code number 0 left out; split by code number modulo the number of
     // buckets, so that the buckets can be grouped on the workers at the same time.
     std::vector<std::vector<Collected>> buckets;
-    qsizetype invalidDates = 0;        // of the lines collected
-    qsizetype firstInvalidDate = 0;    // its line number
+    qsizetype invalidDates = 0;      // of the lines collected
+    qsizetype firstInvalidDate = 0;  // its line number
     QString firstInvalidText;
     SkippedLines skipped;
     bool headerSkipped = false;  // the input's first line, a header
@@ -73,7 +73,9 @@ void ParseChunk(const InputChunk &chunk, const SeriesImport &run, int bucketCoun
     out.buckets.resize(size_t(bucketCount));
     for (auto &b : out.buckets)
         b.reserve(size_t(chunk.pieces / bucketCount + 16));
-    auto collect = [&](int32_t code, const NewEntry &e) { out.buckets[size_t(code % bucketCount)].emplace_back(code, e); };
+    auto collect = [&](int32_t code, const NewEntry &e) {
+        out.buckets[size_t(code % bucketCount)].emplace_back(code, e);
+    };
     CrLfPieces pieces(chunk.text);
     qsizetype index = chunk.firstIndex;
     auto fail = [&](const QString &detail) {
@@ -85,7 +87,8 @@ void ParseChunk(const InputChunk &chunk, const SeriesImport &run, int bucketCoun
         double fastValue;
         qsizetype valueChars;
         if (FastSeriesLine(piece, fastCode, fastTime, fastValue, valueChars) && fastCode != 0) {
-            collect(fastCode, {fastTime, ToSingle(fastValue), fastTime >= 1000000000 || PassesLengthRule(fastTime, valueChars)});
+            collect(fastCode,
+                    {fastTime, ToSingle(fastValue), fastTime >= 1000000000 || PassesLengthRule(fastTime, valueChars)});
             continue;
         }
         const qsizetype tab1 = FindTab(piece);
@@ -277,7 +280,8 @@ std::variant<std::vector<ParsedChunk>, QString> ParseAll(const SeriesImport &run
             parsedDone[size_t(k)].store(true, std::memory_order_release);
         },
         [&] {
-            while (!failedChunk && chunksShown < chunks.size() && parsedDone[chunksShown].load(std::memory_order_acquire)) {
+            while (!failedChunk && chunksShown < chunks.size() &&
+                   parsedDone[chunksShown].load(std::memory_order_acquire)) {
                 const ParsedChunk &c = parsed[chunksShown];
                 if (c.failedAt) {
                     showUpTo(*c.failedAt);
@@ -397,8 +401,8 @@ Rewritten RewriteStocks(const QString &folder, const std::vector<CodeGroups::Sto
     // --sync each writer waits for the disk instead, and more of them in flight help.
     constexpr int kMaxWriters = 6;
     const int writers = stocks.size() < kStocksPerWorker * 2 ? 1
-                        : options.sync == SyncMode::None ? std::min(workers, kMaxWriters)
-                                                         : workers;
+                        : options.sync == SyncMode::None     ? std::min(workers, kMaxWriters)
+                                                             : workers;
     // With several writers each one writes its temporary files into a folder of its own
     // inside the data folder: files made in one folder wait for one another.
     std::atomic<int> nextSlot = 0;
@@ -480,7 +484,12 @@ Rewritten RewriteStocks(const QString &folder, const std::vector<CodeGroups::Sto
     // The replaced old files still open are closed on the workers (those of files not
     // replaced close with their results).
     RunJobs(
-        holdOld ? workers : 0, workers, [&](qsizetype) { while (closing.closeSome(8)) {} }, [] { return true; });
+        holdOld ? workers : 0, workers,
+        [&](qsizetype) {
+            while (closing.closeSome(8)) {
+            }
+        },
+        [] { return true; });
     // With --sync the renames are made durable once for the folder.
     if (options.sync == SyncMode::Flush && committed > 0)
         SyncTargetFolder(folder);
@@ -496,7 +505,7 @@ Rewritten RewriteStocks(const QString &folder, const std::vector<CodeGroups::Sto
 }  // namespace
 
 ImportOutcome 序列导入(const QString &root, const QString &name, const QString &inputPath, ImportSink &sink,
-                      const ImportOptions &options)
+                       const ImportOptions &options)
 {
     const QString folder = SeriesFolder(root, name);
     // Temporary files that a kill left beside this data name's files.

@@ -52,10 +52,7 @@ ErrorNumber NumberOf(const Status &st)
     }
 }
 
-QString Description(const Status &st)
-{
-    return NumberOf(st).text + QStringLiteral("：") + st.detail();
-}
+QString Description(const Status &st) { return NumberOf(st).text + QStringLiteral("：") + st.detail(); }
 
 // Code to slot, in order of first appearance. A slot holds its code (at most 12 bytes,
 // zero-padded) and a view of its text, already cut to what its record keeps (at most
@@ -195,26 +192,17 @@ private:
 
 // The code as its record holds it: at most its first 12 bytes, cut before a
 // double-byte character that would not fit whole.
-QByteArrayView CutCode(QByteArrayView code)
-{
-    return codec::WholeCharsWithin(code, kStringCodeSize);
-}
+QByteArrayView CutCode(QByteArrayView code) { return codec::WholeCharsWithin(code, kStringCodeSize); }
 
 // The text as its record holds it (see EncodeString).
-QByteArrayView StoredText(QByteArrayView text)
-{
-    return ByteLeftBytes(text, kStringTextBudget);
-}
+QByteArrayView StoredText(QByteArrayView text) { return ByteLeftBytes(text, kStringTextBudget); }
 
-Status TooManyCodes()
-{
-    return Status::OutOfRange(kContext, QStringLiteral("超过100000个代码"));
-}
+Status TooManyCodes() { return Status::OutOfRange(kContext, QStringLiteral("超过100000个代码")); }
 
 }  // namespace
 
 ImportOutcome 字符串导入(const QString &root, const QString &name, const QString &inputPath, ImportSink &sink,
-                       const ImportOptions &options)
+                         const ImportOptions &options)
 {
     sink.log(LogLine(StartText(kWord, name)));
     const QString storePath = StringFilePath(root, name);
@@ -247,7 +235,8 @@ ImportOutcome 字符串导入(const QString &root, const QString &name, const QS
     // folder is a failure.
     const QFileInfo storeInfo(ToFsPath(storePath));
     if (!storeInfo.dir().exists())
-        return failReading(Status::PathNotFound(kContext, DisplayPath(storePath) + QStringLiteral(": 所在文件夹不存在")));
+        return failReading(
+            Status::PathNotFound(kContext, DisplayPath(storePath) + QStringLiteral(": 所在文件夹不存在")));
     // A temporary file that a kill left beside the store file.
     RemoveLeftoverTemporary(storePath);
     // The input is read first so that the table is sized once for the stored codes and
@@ -367,22 +356,21 @@ ImportOutcome 字符串导入(const QString &root, const QString &name, const QS
     constexpr int kBlocksAhead = 3;
     const qsizetype records = qsizetype(table.size());
     const ContentWriter produce = [&](const std::function<bool(QByteArrayView)> &write) {
-        RunAhead(
-            (records + kBlock - 1) / kBlock, WorkerCount(options.workers), kBlocksAhead,
-            [&](qsizetype b, QByteArray &block) {
-                const qsizetype from = b * kBlock;
-                const qsizetype n = std::min(kBlock, records - from);
-                block.resize(n * kStringRecordSize);
-                for (qsizetype i = 0; i < n; ++i)
-                    EncodeString(table.code(size_t(from + i)), table.text(size_t(from + i)),
-                                 block.data() + i * kStringRecordSize);
-            },
-            [&](const QByteArray &block) {
-                if (!write(block))
-                    return false;
-                sink.letEventsThrough();
-                return true;
-            });
+        RunAhead((records + kBlock - 1) / kBlock, WorkerCount(options.workers), kBlocksAhead,
+                 [&](qsizetype b, QByteArray &block) {
+                     const qsizetype from = b * kBlock;
+                     const qsizetype n = std::min(kBlock, records - from);
+                     block.resize(n * kStringRecordSize);
+                     for (qsizetype i = 0; i < n; ++i)
+                         EncodeString(table.code(size_t(from + i)), table.text(size_t(from + i)),
+                                      block.data() + i * kStringRecordSize);
+                 },
+                 [&](const QByteArray &block) {
+                     if (!write(block))
+                         return false;
+                     sink.letEventsThrough();
+                     return true;
+                 });
     };
     if (const Status st = ReplaceFileAtomically(storePath, produce, options.sync); !st.ok())
         return failWriting(st);

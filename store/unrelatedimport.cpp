@@ -17,7 +17,7 @@ namespace lumenra::store {
 using namespace detail;
 
 ImportOutcome 无关序列导入(const QString &root, const QString &name, const QString &inputPath, ImportSink &sink,
-                        const ImportOptions &options)
+                           const ImportOptions &options)
 {
     const QString path = UnrelatedFilePath(root, name);
     // A temporary file that a kill left beside the store file.

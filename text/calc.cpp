@@ -105,8 +105,7 @@ private:
     std::optional<int64_t> Whole(double v)
     {
         const double r = BankersRound(v);
-        if (!(r >= double(std::numeric_limits<int32_t>::min()) &&
-              r <= double(std::numeric_limits<int32_t>::max())))
+        if (!(r >= double(std::numeric_limits<int32_t>::min()) && r <= double(std::numeric_limits<int32_t>::max())))
             return std::nullopt;
         return int64_t(r);
     }

@@ -331,10 +331,18 @@ bool ReplaceInto(const QString &text, const QString &pattern, const QString &rep
         qsizetype grown = (any ? out.size() : 0) + (start - last);
         for (const Piece &p : pieces) {
             switch (p.kind) {
-            case Piece::Literal: grown += p.text.size(); break;
-            case Piece::Group: grown += m.capturedLength(p.group); break;
-            case Piece::Before: grown += start; break;
-            case Piece::After: grown += n - end; break;
+            case Piece::Literal:
+                grown += p.text.size();
+                break;
+            case Piece::Group:
+                grown += m.capturedLength(p.group);
+                break;
+            case Piece::Before:
+                grown += start;
+                break;
+            case Piece::After:
+                grown += n - end;
+                break;
             }
         }
         if (grown + (n - end) > maxChars)
@@ -346,10 +354,18 @@ bool ReplaceInto(const QString &text, const QString &pattern, const QString &rep
         out += view.mid(last, start - last);
         for (const Piece &p : pieces) {
             switch (p.kind) {
-            case Piece::Literal: out += p.text; break;
-            case Piece::Group: out += m.capturedView(p.group); break;
-            case Piece::Before: out += view.left(start); break;
-            case Piece::After: out += view.mid(end); break;
+            case Piece::Literal:
+                out += p.text;
+                break;
+            case Piece::Group:
+                out += m.capturedView(p.group);
+                break;
+            case Piece::Before:
+                out += view.left(start);
+                break;
+            case Piece::After:
+                out += view.mid(end);
+                break;
             }
         }
         last = end;
@@ -418,15 +434,9 @@ void CleanBudget::stopForSize()
     problem_ = QStringLiteral("过滤结果超过 %1 MB，已停止：").arg(mb) + entry_;
 }
 
-CleanBudgetScope::CleanBudgetScope(CleanBudget &budget) : previous_(activeBudget)
-{
-    activeBudget = &budget;
-}
+CleanBudgetScope::CleanBudgetScope(CleanBudget &budget) : previous_(activeBudget) { activeBudget = &budget; }
 
-CleanBudgetScope::~CleanBudgetScope()
-{
-    activeBudget = previous_;
-}
+CleanBudgetScope::~CleanBudgetScope() { activeBudget = previous_; }
 
 bool WithinBuiltLimit(qsizetype chars)
 {

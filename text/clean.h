@@ -24,7 +24,7 @@ namespace lumenra::text {
 
 
 inline constexpr qsizetype kMaxBuiltChars = 32 * 1024 * 1024;  // characters of any built text
-inline constexpr qint64 kMatchBudgetMs = 10000;                 // matching time of one step
+inline constexpr qint64 kMatchBudgetMs = 10000;                // matching time of one step
 
 // The limits of one cleaning step: the whole-content filter of a page, or the final lists
 // and column cleaning of every list item of a test import. Once a limit is reached the
@@ -72,8 +72,7 @@ private:
 };
 
 // Every match of the pattern replaced by the expanded replacement.
-QString RegexReplace(const QString &text, const QString &pattern,
-                     const QString &replacement = {});  // 正则替换
+QString RegexReplace(const QString &text, const QString &pattern, const QString &replacement = {});  // 正则替换
 
 // The whole-content filter: the list (after its date variables) applied to the text.
 // Linear in the size of the text for each entry.

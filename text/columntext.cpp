@@ -128,8 +128,8 @@ QString RemoveSeparatorBreakers(const QString &text)
 QString StockTitleToCode(const QString &title, const QString &stockList, const QString &dataNumber)
 {
     QString t = title;
-    for (const QString &drop : {QStringLiteral("\r\n"), QString(QChar(0)), QStringLiteral("\t"),
-                                QStringLiteral("\n"), QStringLiteral("\r")})
+    for (const QString &drop :
+         {QStringLiteral("\r\n"), QString(QChar(0)), QStringLiteral("\t"), QStringLiteral("\n"), QStringLiteral("\r")})
         t.remove(drop);
     for (QChar c : QStringLiteral("0123456789.:- ：“”"))
         t.remove(c);
@@ -150,9 +150,7 @@ QString StockTitleToCode(const QString &title, const QString &stockList, const Q
             const int number = p.toInt(&ok);
             QString rest = title;
             rest.remove(w);
-            return QStringLiteral("%1|%2|%3|%4|0.000")
-                .arg(ok && number >= 600000 ? 1 : 0)
-                .arg(p, dataNumber, rest);
+            return QStringLiteral("%1|%2|%3|%4|0.000").arg(ok && number >= 600000 ? 1 : 0).arg(p, dataNumber, rest);
         }
     }
     return {};

@@ -22,20 +22,34 @@ QString Style(const QDate &d, const QTime &t, int style)
     const int y = d.year(), mo = d.month(), da = d.day();
     const int h = t.hour(), mi = t.minute(), s = t.second();
     switch (style) {
-    case 0: return Two(da) + Two(h) + Two(mi) + Two(s);
-    case 1: return Four(y) + u'-' + Two(mo) + u'-' + Two(da) + u' ' + Two(h) + u':' + Two(mi) + u':' + Two(s);
-    case 2: return Four(y) + u'-' + Two(mo) + u'-' + Two(da);
-    case 3: return Two(h) + u':' + Two(mi) + u':' + Two(s);
-    case 33: return Two(h) + u':' + Two(mi);
-    case 4: return Four(y) + QStringLiteral("年") + Two(mo) + QStringLiteral("月") + Two(da) + QStringLiteral("日");
-    case 5: return Four(y) + Two(mo) + Two(da);
-    case 6: return Four(y) + QString::number(mo) + QString::number(da);
-    case 7: return Four(y) + Two(mo);
-    case 8: return Four(y) + u'-' + Two(mo) + QStringLiteral("-01");
-    case 9: return Four(y) + u'-' + QString::number(mo) + u'-' + QString::number(da);
-    case 10: return Four(y) + Two(mo) + Two(da) + Two(h) + Two(mi) + Two(s);
-    case 99: return Two(y % 100) + Two(mo) + Two(da);
-    default: return {};
+    case 0:
+        return Two(da) + Two(h) + Two(mi) + Two(s);
+    case 1:
+        return Four(y) + u'-' + Two(mo) + u'-' + Two(da) + u' ' + Two(h) + u':' + Two(mi) + u':' + Two(s);
+    case 2:
+        return Four(y) + u'-' + Two(mo) + u'-' + Two(da);
+    case 3:
+        return Two(h) + u':' + Two(mi) + u':' + Two(s);
+    case 33:
+        return Two(h) + u':' + Two(mi);
+    case 4:
+        return Four(y) + QStringLiteral("年") + Two(mo) + QStringLiteral("月") + Two(da) + QStringLiteral("日");
+    case 5:
+        return Four(y) + Two(mo) + Two(da);
+    case 6:
+        return Four(y) + QString::number(mo) + QString::number(da);
+    case 7:
+        return Four(y) + Two(mo);
+    case 8:
+        return Four(y) + u'-' + Two(mo) + QStringLiteral("-01");
+    case 9:
+        return Four(y) + u'-' + QString::number(mo) + u'-' + QString::number(da);
+    case 10:
+        return Four(y) + Two(mo) + Two(da) + Two(h) + Two(mi) + Two(s);
+    case 99:
+        return Two(y % 100) + Two(mo) + Two(da);
+    default:
+        return {};
     }
 }
 

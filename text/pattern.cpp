@@ -22,10 +22,7 @@ namespace {
     return true;
 }();
 
-bool IsHex(QChar c)
-{
-    return DigitValue(c.unicode()) >= 0;
-}
+bool IsHex(QChar c) { return DigitValue(c.unicode()) >= 0; }
 
 }  // namespace
 

@@ -21,8 +21,8 @@ QRegularExpression CompiledPattern(const QString &pattern);
 // A replacement text split once into literal pieces and references.
 struct ReplacementPiece {
     enum Kind { Literal, Group, Before, After } kind;
-    QString text;  // Literal
-    int group = 0; // Group (0 is the whole match)
+    QString text;   // Literal
+    int group = 0;  // Group (0 is the whole match)
 };
 
 // The pieces of a replacement: "$$" a dollar, "$&" the match, "$`" and "$'" the text

@@ -37,8 +37,8 @@ namespace lumenra::app {
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
-const QString kNoDataNameNote =
-    QStringLiteral("数据名为空：字符串数据的记录需要一个数据名，未生成记录。请先读取通达信的数据名（通达信工具“读取数据名”）。");
+const QString kNoDataNameNote = QStringLiteral(
+    "数据名为空：字符串数据的记录需要一个数据名，未生成记录。请先读取通达信的数据名（通达信工具“读取数据名”）。");
 // The column of the collection panels: the rule editor, the extraction panel and the
 // record panel, one below the other. In advanced mode it is shown in a tool window of its
 // own beside the main window, which keeps its own layout; on a small screen the window
@@ -168,10 +168,7 @@ CollectUi::~CollectUi()
         delete viewer_.data();
 }
 
-void CollectUi::setServices(Dialogs *dialogs, Opener *opener)
-{
-    session_->setServices(dialogs, opener);
-}
+void CollectUi::setServices(Dialogs *dialogs, Opener *opener) { session_->setServices(dialogs, opener); }
 
 void CollectUi::setKnownDataItems(const store::DataItemList *items)
 {
@@ -397,20 +394,20 @@ void CollectUi::saveRule()
     const QString datacfg = QDir(ToFsPath(root)).filePath(QStringLiteral("T0002/signals/datacfg.dat"));
     if (!FileExists(datacfg))
         return session_->showMessage(QStringLiteral("请设置设置正确的大智慧目录"));
-    const QString question = QStringLiteral("是否将下列文件导入入通达信自定义数据") + CRLF + CRLF + state.dataSource + CRLF +
-                             CRLF + QStringLiteral("数据名：“") + extract_->dataNameText() + QStringLiteral("”") + CRLF +
-                             QStringLiteral("数据号：“") + extract_->dataNumberText() + QStringLiteral("” ") + CRLF +
-                             QStringLiteral("类  型：“") + state.dataKind + QStringLiteral("” ") + CRLF + CRLF +
-                             QStringLiteral("规则保存");
+    const QString question = QStringLiteral("是否将下列文件导入入通达信自定义数据") + CRLF + CRLF + state.dataSource +
+                             CRLF + CRLF + QStringLiteral("数据名：“") + extract_->dataNameText() +
+                             QStringLiteral("”") + CRLF + QStringLiteral("数据号：“") + extract_->dataNumberText() +
+                             QStringLiteral("” ") + CRLF + QStringLiteral("类  型：“") + state.dataKind +
+                             QStringLiteral("” ") + CRLF + CRLF + QStringLiteral("规则保存");
     if (!session_->dialogs().askYesNo(kCollectTitle, question))
         return;
     saving_ = true;
-    const Status written =
-        collect::WriteRuleSettings(session_->settingsFile(), root, state.dataSource, rule, session_->engine().dataItems());
+    const Status written = collect::WriteRuleSettings(session_->settingsFile(), root, state.dataSource, rule,
+                                                      session_->engine().dataItems());
     if (!written.ok())
-        session_->showMessage(QStringLiteral("规则未能保存到设置文件：") + QDir::toNativeSeparators(session_->settingsFile()) + CRLF +
-                        written.message(),
-                    MessageIcon::Warning);
+        session_->showMessage(QStringLiteral("规则未能保存到设置文件：") +
+                                  QDir::toNativeSeparators(session_->settingsFile()) + CRLF + written.message(),
+                              MessageIcon::Warning);
     QPointer<CollectUi> self = this;
     session_->engine().reloadAfterSave();
     if (self.isNull())
@@ -481,7 +478,8 @@ void CollectUi::openWizard()
 void CollectUi::openViewer()
 {
     if (!viewer_)
-        viewer_ = new SourceViewer(*session_, [this] { return records_->sourceRaw(); }, form1_);
+        viewer_ = new SourceViewer(
+            *session_, [this] { return records_->sourceRaw(); }, form1_);
     viewer_->open(advanced_);
 }
 

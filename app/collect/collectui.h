@@ -78,11 +78,11 @@ public:
     void placeHint() { extract_->placeHint(); }
 
     // The commands that span the windows.
-    void saveRule();     // Command3 "保存设置"
-    void testImport();   // Command4 "测试导入"
-    void openWizard();   // Command7 "添加网址"
-    void openViewer();   // double-click in Text1
-    void openHelp();     // Command20 "帮助"
+    void saveRule();    // Command3 "保存设置"
+    void testImport();  // Command4 "测试导入"
+    void openWizard();  // Command7 "添加网址"
+    void openViewer();  // double-click in Text1
+    void openHelp();    // Command20 "帮助"
     bool testImportRunning() const { return testImportRunning_; }
 
 signals:

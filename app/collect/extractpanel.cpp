@@ -24,7 +24,7 @@ void SetStatus(QLabel *label, const extract::StatusLabel &status)
 {
     label->setText(status.text);
     label->setStyleSheet(status.colour == extract::StatusColour::Black ? QStringLiteral("color: rgb(0, 0, 0);")
-                                                                      : QStringLiteral("color: rgb(192, 0, 0);"));
+                                                                       : QStringLiteral("color: rgb(192, 0, 0);"));
 }
 
 }  // namespace
@@ -125,13 +125,15 @@ void ExtractPanel::connectControls()
         session_.rule().dataSeparator = BoxRaw(ui_->Text5, session_.rule().dataSeparator);
         afterDataSeparatorChange();
     });
-    for (QWidget *w : std::initializer_list<QWidget *>{e.Text4, e.Text5, e.代码序号, e.时间序号, e.字符串序号, e.数值序号, e.List3})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{e.Text4, e.Text5, e.代码序号, e.时间序号, e.字符串序号, e.数值序号, e.List3})
         w->installEventFilter(this);
     e.List3->setFocusPolicy(Qt::NoFocus);
 
-    const std::pair<QLineEdit *, SequenceField> boxes[] = {
-        {e.代码序号, SequenceField::Code}, {e.时间序号, SequenceField::Time},
-        {e.字符串序号, SequenceField::String}, {e.数值序号, SequenceField::Value}};
+    const std::pair<QLineEdit *, SequenceField> boxes[] = {{e.代码序号, SequenceField::Code},
+                                                           {e.时间序号, SequenceField::Time},
+                                                           {e.字符串序号, SequenceField::String},
+                                                           {e.数值序号, SequenceField::Value}};
     for (const auto &[box, field] : boxes) {
         connect(box, &QLineEdit::textChanged, this, [this, f = field](const QString &text) {
             if (session_.showing)
@@ -273,15 +275,17 @@ bool ExtractPanel::eventFilter(QObject *watched, QEvent *event)
     auto &e = *ui_;
     const QEvent::Type type = event->type();
     if (type == QEvent::MouseButtonPress) {
-        const std::pair<QLineEdit *, SequenceField> boxes[] = {
-            {e.代码序号, SequenceField::Code}, {e.时间序号, SequenceField::Time},
-            {e.字符串序号, SequenceField::String}, {e.数值序号, SequenceField::Value}};
+        const std::pair<QLineEdit *, SequenceField> boxes[] = {{e.代码序号, SequenceField::Code},
+                                                               {e.时间序号, SequenceField::Time},
+                                                               {e.字符串序号, SequenceField::String},
+                                                               {e.数值序号, SequenceField::Value}};
         for (const auto &[box, field] : boxes)
             if (watched == box)
                 openPicker(field, box);
     } else if (type == QEvent::FocusOut && watched == e.List3) {
         hidePicker();
-    } else if (type == QEvent::FocusOut && e.List3->isVisible() && watched->objectName() == e.List3->property("tag").toString()) {
+    } else if (type == QEvent::FocusOut && e.List3->isVisible() &&
+               watched->objectName() == e.List3->property("tag").toString()) {
         // The box the picker serves lost the focus to another control.
         hidePicker();
     } else if (type == QEvent::KeyRelease && (watched == e.Text4 || watched == e.Text5)) {

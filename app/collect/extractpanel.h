@@ -21,10 +21,10 @@ namespace lumenra::app {
 
 // The extraction panel's data-item boxes, which the TDX tools fill and read.
 struct DataItemBoxes {
-    QLineEdit *number = nullptr;   // 数据号
-    QComboBox *names = nullptr;    // 数据名
-    QComboBox *kinds = nullptr;    // 字符序列
-    QLabel *kindLabel = nullptr;   // Label5
+    QLineEdit *number = nullptr;  // 数据号
+    QComboBox *names = nullptr;   // 数据名
+    QComboBox *kinds = nullptr;   // 字符序列
+    QLabel *kindLabel = nullptr;  // Label5
 };
 
 class ExtractPanel : public QWidget {
@@ -59,13 +59,13 @@ public:
 signals:
     // The model changed: every collection window shows it again.
     void changed();
-    void saveClicked();         // Command3 "保存设置"
-    void testImportClicked();   // Command4 "测试导入"
-    void wizardClicked();       // Command7 "添加网址"
-    void findClicked();         // Command12 "查找"
-    void helpClicked();         // Command20 "帮助"
-    void reloadTaskClicked();   // Command8 "重新采集"
-    void importClicked();       // 导入大智慧
+    void saveClicked();        // Command3 "保存设置"
+    void testImportClicked();  // Command4 "测试导入"
+    void wizardClicked();      // Command7 "添加网址"
+    void findClicked();        // Command12 "查找"
+    void helpClicked();        // Command20 "帮助"
+    void reloadTaskClicked();  // Command8 "重新采集"
+    void importClicked();      // 导入大智慧
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

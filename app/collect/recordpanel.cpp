@@ -91,8 +91,8 @@ void RecordPanel::showSource(const QString &raw)
     // Text1 holds the source itself, line breaks as they are: it takes a new value only
     // when the value changed since it was last shown, so what the user typed stays until
     // then.
-    if (sourceShown_ && ((shownSource_.constData() == raw.constData() && shownSource_.size() == raw.size()) ||
-                         shownSource_ == raw))
+    if (sourceShown_ &&
+        ((shownSource_.constData() == raw.constData() && shownSource_.size() == raw.size()) || shownSource_ == raw))
         return;
     ui_->Text1->setText(raw);
     shownSource_ = raw;
@@ -112,10 +112,11 @@ QString RecordPanel::sourceRaw() const { return ui_->Text1->text(); }
 void RecordPanel::findInSource()
 {
     ui_->Text1->setFocus();
-    const std::optional<QString> answer = session_.dialogs().input(
-        QStringLiteral("查找内容"),
-        QStringLiteral("请输入要查找的字词(区分大小写)：") + QStringLiteral("\r\n") + QStringLiteral("F3为查找下一位置"),
-        lastSearch_);
+    const std::optional<QString> answer =
+        session_.dialogs().input(QStringLiteral("查找内容"),
+                                 QStringLiteral("请输入要查找的字词(区分大小写)：") + QStringLiteral("\r\n") +
+                                     QStringLiteral("F3为查找下一位置"),
+                                 lastSearch_);
     if (!answer || answer->isEmpty())
         return;
     lastSearch_ = *answer;

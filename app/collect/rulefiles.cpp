@@ -21,7 +21,8 @@ QStringList ListRuleFiles(const QString &folder, int depth)
                 continue;
             const QString name = info.fileName();
             const QString path = relative.isEmpty() ? name : relative + u'/' + name;
-            if (info.isFile() && name.size() > 4 && name.right(4).compare(QLatin1String(".qov"), Qt::CaseInsensitive) == 0)
+            if (info.isFile() && name.size() > 4 &&
+                name.right(4).compare(QLatin1String(".qov"), Qt::CaseInsensitive) == 0)
                 found.append(path.left(path.size() - 4));
         }
         if (level >= depth)

@@ -39,7 +39,8 @@ RuleWizard::RuleWizard(CollectSession &session, const CollectControls &controls,
     ui_->Combo2->addItem(QStringLiteral("网址中如果需要其中时间跟随当日时间变化可使用列格式代替"));
     for (const char *prefix : {"时间", "昨日时间"}) {
         for (int v = 1; v <= 9; ++v) {
-            const QString token = QStringLiteral("【") + QString::fromUtf8(prefix) + QString::number(v) + QStringLiteral("】");
+            const QString token =
+                QStringLiteral("【") + QString::fromUtf8(prefix) + QString::number(v) + QStringLiteral("】");
             QString unit;
             if (v == 5)
                 unit = QStringLiteral("年");
@@ -48,7 +49,7 @@ RuleWizard::RuleWizard(CollectSession &session, const CollectControls &controls,
             else if (v == 8 || v == 9)
                 unit = QStringLiteral("日");
             ui_->Combo2->addItem(QStringLiteral("格式 ") + token + QStringLiteral(" 代替") + unit + u' ' +
-                              text::ReplaceDateVariables(token, session_.context.clock));
+                                 text::ReplaceDateVariables(token, session_.context.clock));
         }
     }
     ui_->Combo2->setCurrentIndex(0);
@@ -93,7 +94,8 @@ void RuleWizard::chooseRule(int index)
     const QString relative = ui_->Combo1->itemData(index).toString();
     if (relative.isEmpty())
         return;
-    const QString path = QDir(QDir(ToFsPath(session_.programDir())).filePath(QStringLiteral("plug"))).filePath(relative + QStringLiteral(".qov"));
+    const QString path = QDir(QDir(ToFsPath(session_.programDir())).filePath(QStringLiteral("plug")))
+                             .filePath(relative + QStringLiteral(".qov"));
     const Result<QString> read = ReadTextFileCrLf(path);
     const QString text = read.ok() ? read.value : QString();
     const qsizetype firstBreak = text.indexOf(CRLF);
@@ -161,8 +163,8 @@ void RuleWizard::add()
     for (int i = list->count() - 1; i >= 0; --i) {
         if (list->item(i)->text() != entry)
             continue;
-        const QString question = QStringLiteral("该规则已存在是否需要替换") + CRLF + CRLF + address + u' ' + CRLF + CRLF +
-                                 QStringLiteral("导入规则");
+        const QString question = QStringLiteral("该规则已存在是否需要替换") + CRLF + CRLF + address + u' ' + CRLF +
+                                 CRLF + QStringLiteral("导入规则");
         if (!session_.dialogs().askYesNo(kCollectTitle, question))
             return;
         delete list->takeItem(i);

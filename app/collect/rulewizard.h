@@ -29,17 +29,17 @@ public:
     // Shown centred on its screen; the rule chooser fills a second later (Timer1).
     void open();
 
-    void fillRuleChooser();             // Timer1
-    void chooseRule(int index);         // Combo1
-    void chooseDateVariable(int index); // Combo2
-    void add();                         // Command1 "直接添加"
-    void fetchSource();                 // Command3 "获取源码"
-    void guide();                       // Command4 "引导添加"
+    void fillRuleChooser();              // Timer1
+    void chooseRule(int index);          // Combo1
+    void chooseDateVariable(int index);  // Combo2
+    void add();                          // Command1 "直接添加"
+    void fetchSource();                  // Command3 "获取源码"
+    void guide();                        // Command4 "引导添加"
 
 signals:
-    void changed();          // the rule or the state changed: the windows show it again
-    void checkRequested();   // a rule was loaded: the extraction checks run
-    void saveRequested();    // the new task is to be saved as the rule
+    void changed();         // the rule or the state changed: the windows show it again
+    void checkRequested();  // a rule was loaded: the extraction checks run
+    void saveRequested();   // the new task is to be saved as the rule
 
 private:
     CollectSession &session_;

@@ -255,14 +255,8 @@ void SourceViewer::layOut()
         v.Text1_0->setGeometry(8, 32, w - 16, bottom - 32);
 }
 
-QString SourceViewer::boxText(int box) const
-{
-    return BoxRaw(boxes_[static_cast<size_t>(box)], QString());
-}
+QString SourceViewer::boxText(int box) const { return BoxRaw(boxes_[static_cast<size_t>(box)], QString()); }
 
-void SourceViewer::setBox(int box, const QString &raw)
-{
-    ShowRaw(boxes_[static_cast<size_t>(box)], raw);
-}
+void SourceViewer::setBox(int box, const QString &raw) { ShowRaw(boxes_[static_cast<size_t>(box)], raw); }
 
 }  // namespace lumenra::app

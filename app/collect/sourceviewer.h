@@ -36,15 +36,15 @@ public:
     // Command12 shows too.
     void open(bool advanced);
 
-    void reload();                 // Command22
-    void openOutside();            // Command1 "外部打开"
-    void skip(int step);           // Command2(0), Command2(1)
-    void selectionDone(int box);   // mouse released in Text1(box)
-    void pickItem(int row);        // click in List1
-    void showFind();               // Command12
-    void findNext();               // Command3 "下一位置"
-    void repeatFind();             // F3 in a viewer box
-    void layOut();                 // window resized
+    void reload();                // Command22
+    void openOutside();           // Command1 "外部打开"
+    void skip(int step);          // Command2(0), Command2(1)
+    void selectionDone(int box);  // mouse released in Text1(box)
+    void pickItem(int row);       // click in List1
+    void showFind();              // Command12
+    void findNext();              // Command3 "下一位置"
+    void repeatFind();            // F3 in a viewer box
+    void layOut();                // window resized
     int currentBox() const { return currentBox_; }
     // The raw text of Text1(box), with what the user typed into the box.
     QString boxText(int box) const;
@@ -61,8 +61,8 @@ private:
     std::unique_ptr<Ui::SourceViewer> ui_;
     std::array<SourceBox *, 4> boxes_{};         // Text1(0) .. Text1(3)
     std::array<QPlainTextEdit *, 4> markers_{};  // 分隔符(0) .. 分隔符(3)
-    QString search_;     // the remembered search text
-    QString selection_;  // the text of Text2: a step's selection raw, or as typed
+    QString search_;                             // the remembered search text
+    QString selection_;                          // the text of Text2: a step's selection raw, or as typed
     int currentBox_ = 0;
     int stepBox_ = -1;    // the box of the last step
     QString stepSource_;  // that box's text then

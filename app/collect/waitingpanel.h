@@ -24,9 +24,9 @@ public:
     WaitingPanel(QWidget &panel, collect::CollectEngine &engine);
     ~WaitingPanel() override;
 
-    QWidget *waitingPanel() const { return panel_; }   // 等待窗口
-    QLabel *statusLabel() const { return status_; }    // 采集状态
-    QLabel *closeLabel() const { return close_; }      // Label10 "X"
+    QWidget *waitingPanel() const { return panel_; }  // 等待窗口
+    QLabel *statusLabel() const { return status_; }   // 采集状态
+    QLabel *closeLabel() const { return close_; }     // Label10 "X"
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

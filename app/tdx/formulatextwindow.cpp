@@ -23,9 +23,6 @@ void FormulaTextWindow::setFormulaText(const QString &text)
     ui_->Text1->setPlainText(text);
 }
 
-void FormulaTextWindow::centreOnScreen()
-{
-    CentreOnScreen(*this);
-}
+void FormulaTextWindow::centreOnScreen() { CentreOnScreen(*this); }
 
 }  // namespace lumenra::app

@@ -302,8 +302,8 @@ void TdxPanel::createDataNumber(int type)
         messages_.show(MessageIcon::None, kProgramTitle,
                        QStringLiteral("创建数据名：") + outcome.storedName + crlf + QStringLiteral("数据号：") +
                            QString::number(outcome.result) + crlf +
-                           (type == kTypeString ? QStringLiteral("类型：字符串") : QStringLiteral("类型：序列")) + crlf +
-                           QStringLiteral("请重新登录通达信。"));
+                           (type == kTypeString ? QStringLiteral("类型：字符串") : QStringLiteral("类型：序列")) +
+                           crlf + QStringLiteral("请重新登录通达信。"));
         readDataItems();
     } else if (outcome.result < 0) {
         messages_.show(MessageIcon::None, kProgramTitle,
@@ -336,7 +336,8 @@ void TdxPanel::readSeries()
         QString hex;
         hex.reserve(bytes.value.size() * 2);
         for (qsizetype at = 0; at < bytes.value.size(); at += kBytesBetweenEvents) {
-            hex += BytesToHex(QByteArrayView(bytes.value).sliced(at, std::min(kBytesBetweenEvents, bytes.value.size() - at)));
+            hex += BytesToHex(
+                QByteArrayView(bytes.value).sliced(at, std::min(kBytesBetweenEvents, bytes.value.size() - at)));
             letEventsThrough();
         }
         state_.fileHex = hex;
@@ -380,7 +381,8 @@ void TdxPanel::restoreHex()
     const auto hex = HexFromList(state_.list, state_.fileHex);
     if (!hex.ok()) {
         messages_.show(MessageIcon::Warning, kPrompt,
-                       QStringLiteral("无法还原，未做改动：") + hex.status.context() + QStringLiteral(" ") + hex.status.detail());
+                       QStringLiteral("无法还原，未做改动：") + hex.status.context() + QStringLiteral(" ") +
+                           hex.status.detail());
         return;
     }
     state_.writeHex = hex.value;
@@ -403,12 +405,12 @@ void TdxPanel::writeHex()
         return;
     }
     const QString path = SignalFilePath(root(), dataNumber(), state_.code, true);
-    if (const Status st =
-            WriteSignalFileInRun(root(), path, bytes.value, store::BackupRunsFromSettings(programDir_ + SettingsFileName()));
+    if (const Status st = WriteSignalFileInRun(root(), path, bytes.value,
+                                               store::BackupRunsFromSettings(programDir_ + SettingsFileName()));
         !st.ok())
         messages_.show(MessageIcon::Warning, kPrompt,
-                       QStringLiteral("写入失败，文件未改动：") + QDir::toNativeSeparators(path) + QStringLiteral("\r\n") +
-                           st.message());
+                       QStringLiteral("写入失败，文件未改动：") + QDir::toNativeSeparators(path) +
+                           QStringLiteral("\r\n") + st.message());
     busy_ = false;
 }
 

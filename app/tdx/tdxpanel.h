@@ -35,10 +35,10 @@ class FormulaTextWindow;
 struct SignalEditorState {
     QString code = QStringLiteral("300322");               // Text41
     QString entry = QStringLiteral("20160722,14534.000");  // Text31
-    QString fileHex;                                        // RichTextBox1
-    QString list;                                           // Text21
-    QString writeHex;                                       // Text11
-    QString note;                                           // what the last command has to say
+    QString fileHex;                                       // RichTextBox1
+    QString list;                                          // Text21
+    QString writeHex;                                      // Text11
+    QString note;                                          // what the last command has to say
 };
 
 // The main window's controls the TDX tools work with, handed over by the window: its own
@@ -80,15 +80,15 @@ public:
     QAction *createSeriesAction() const { return createSeries_; }
 
     // The commands, as their buttons and menu entries run them.
-    void readSeries();       // 读取序列
-    void rebuildList();      // Command6
-    void addEntry();         // 增加序列
-    void restoreHex();       // 还原16
-    void writeHex();         // 写入16
-    void readDataItems();    // 读自定义文件
+    void readSeries();                // 读取序列
+    void rebuildList();               // Command6
+    void addEntry();                  // 增加序列
+    void restoreHex();                // 还原16
+    void writeHex();                  // 写入16
+    void readDataItems();             // 读自定义文件
     void createDataNumber(int type);  // the two entries of 菜单
-    void showBlocks();       // Command11
-    void showFormulaText();  // Command19
+    void showBlocks();                // Command11
+    void showFormulaText();           // Command19
 
     // The state shown again in the boxes (after code changed it).
     void refresh();
@@ -129,15 +129,15 @@ private:
     bool advanced_ = false;
     bool placed_ = false;
 
-    QLineEdit *rootBox_;         // 大智慧目录
-    QLineEdit *numberBox_;       // 数据号
-    QComboBox *names_;           // 数据名
-    QComboBox *kinds_;           // 字符序列
-    QLabel *kindLabel_;          // Label5
-    QListWidget *seriesList_;    // 文件列表
-    QMenu *menu_;                // 菜单
-    QAction *createString_ = nullptr;      // 创建数据号, caption "创建字符数据号"
-    QAction *createSeries_ = nullptr;      // 创建字符数据号, caption "创建序列数据号"
+    QLineEdit *rootBox_;               // 大智慧目录
+    QLineEdit *numberBox_;             // 数据号
+    QComboBox *names_;                 // 数据名
+    QComboBox *kinds_;                 // 字符序列
+    QLabel *kindLabel_;                // Label5
+    QListWidget *seriesList_;          // 文件列表
+    QMenu *menu_;                      // 菜单
+    QAction *createString_ = nullptr;  // 创建数据号, caption "创建字符数据号"
+    QAction *createSeries_ = nullptr;  // 创建字符数据号, caption "创建序列数据号"
     QPointer<UserBlocksWindow> blocksWindow_;
     QPointer<FormulaTextWindow> formulaWindow_;
 };

@@ -16,7 +16,8 @@ const QString kProgramTitle = QStringLiteral("Lumenra");
 }
 
 UserBlocksWindow::UserBlocksWindow(const QString &programDir, MessageBoxes &messages, QWidget *parent)
-    : QWidget(parent, Qt::Window), ui_(std::make_unique<Ui::UserBlocksWindow>()), programDir_(programDir), messages_(messages)
+    : QWidget(parent, Qt::Window), ui_(std::make_unique<Ui::UserBlocksWindow>()), programDir_(programDir),
+      messages_(messages)
 {
     ui_->setupUi(this);
     setFixedSize(size());
@@ -35,7 +36,8 @@ UserBlocksWindow::UserBlocksWindow(const QString &programDir, MessageBoxes &mess
     // Nothing ever fills the list of new stocks, so its button and double-click have
     // nothing to act on.
 
-    ui_->Check1->setChecked(LeadingNumber(IniRead(setupFile(), QStringLiteral("设置"), QStringLiteral("板块刷新"))) == 1);
+    ui_->Check1->setChecked(LeadingNumber(IniRead(setupFile(), QStringLiteral("设置"), QStringLiteral("板块刷新"))) ==
+                            1);
     loadBlocks();
 }
 
@@ -64,7 +66,8 @@ void UserBlocksWindow::loadBlocks()
     const auto config = ReadBlockConfig(programDir_);
     if (!config.ok()) {
         if (config.status.code() == ErrorCode::NotFound)
-            messages_.show(MessageIcon::None, kProgramTitle, QStringLiteral("通达信未创建用户板块，当前仅能添加进自选股"));
+            messages_.show(MessageIcon::None, kProgramTitle,
+                           QStringLiteral("通达信未创建用户板块，当前仅能添加进自选股"));
         return;
     }
     for (const BlockRecord &b : config.value) {

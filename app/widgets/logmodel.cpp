@@ -14,15 +14,9 @@ void TraceLog::restart(const QString &text) const
     (void)WriteTextFile(path_, DateTimeStamp() + QLatin1Char(' ') + text);
 }
 
-void TraceLog::appendLine(const QString &line) const
-{
-    (void)AppendLine(path_, line);
-}
+void TraceLog::appendLine(const QString &line) const { (void)AppendLine(path_, line); }
 
-void TraceLog::appendStamped(const QString &text) const
-{
-    appendLine(DateTimeStamp() + QLatin1Char(' ') + text);
-}
+void TraceLog::appendStamped(const QString &text) const { appendLine(DateTimeStamp() + QLatin1Char(' ') + text); }
 
 namespace {
 

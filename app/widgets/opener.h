@@ -20,7 +20,8 @@ public:
 // with the extension .txt, .csv, .htm or .html, or an address whose scheme is http or
 // https. Anything else gives nothing and a reason.
 std::optional<QUrl> SafeOpenTarget(const QString &target, QString *reason = nullptr);
-inline const QString kRefusedOpenMessage = QStringLiteral("只能打开文本文件（.txt .csv .htm .html）或 http/https 网址：");
+inline const QString kRefusedOpenMessage =
+    QStringLiteral("只能打开文本文件（.txt .csv .htm .html）或 http/https 网址：");
 
 class QtOpener : public Opener {
 public:

@@ -92,7 +92,7 @@ void gradientFill(QPainter &p, const QRect &rect, const QColor &from, const QCol
     if (rect.isEmpty())
         return;
     QLinearGradient g(rect.topLeft(), vertical ? QPointF(rect.left(), rect.top() + rect.height())
-                                                : QPointF(rect.left() + rect.width(), rect.top()));
+                                               : QPointF(rect.left() + rect.width(), rect.top()));
     g.setColorAt(0, from);
     g.setColorAt(1, to);
     p.fillRect(rect, g);
@@ -325,16 +325,44 @@ void ProgressBar::paintEvent(QPaintEvent * /*event*/)
     double x = 0;
     double y = 0;
     switch (textAlignment_) {
-    case 1: x = 1; y = 0; break;
-    case 2: x = 1; y = h / 2.0 - th / 2 - 1; break;
-    case 3: x = 1; y = h - th - 1; break;
-    case 4: x = w / 2.0 - tw / 2 - 1; y = 0; break;
-    case 5: x = w / 2.0 - tw / 2 - 1; y = h / 2.0 - th / 2 - 1; break;
-    case 6: x = w / 2.0 - tw / 2 - 1; y = h - th - 1; break;
-    case 7: x = w - tw - 3; y = 0; break;
-    case 8: x = w - tw - 3; y = h / 2.0 - th / 2 - 1; break;
-    case 9: x = w - tw - 3; y = h - th - 1; break;
-    default: break;
+    case 1:
+        x = 1;
+        y = 0;
+        break;
+    case 2:
+        x = 1;
+        y = h / 2.0 - th / 2 - 1;
+        break;
+    case 3:
+        x = 1;
+        y = h - th - 1;
+        break;
+    case 4:
+        x = w / 2.0 - tw / 2 - 1;
+        y = 0;
+        break;
+    case 5:
+        x = w / 2.0 - tw / 2 - 1;
+        y = h / 2.0 - th / 2 - 1;
+        break;
+    case 6:
+        x = w / 2.0 - tw / 2 - 1;
+        y = h - th - 1;
+        break;
+    case 7:
+        x = w - tw - 3;
+        y = 0;
+        break;
+    case 8:
+        x = w - tw - 3;
+        y = h / 2.0 - th / 2 - 1;
+        break;
+    case 9:
+        x = w - tw - 3;
+        y = h - th - 1;
+        break;
+    default:
+        break;
     }
     const int tx = static_cast<int>(std::lround(x));
     // The place is the text's top left corner; QPainter draws at the baseline.

@@ -72,10 +72,7 @@ QString ErrorText(int systemError)
 
 bool IsFileNotFoundError(int e) { return e == ENOENT; }
 bool IsPathNotFoundError(int e) { return e == ENOTDIR || e == ENAMETOOLONG || e == ELOOP; }
-bool IsAccessDeniedError(int e)
-{
-    return e == EACCES || e == EPERM || e == EBUSY || e == EROFS || e == ETXTBSY;
-}
+bool IsAccessDeniedError(int e) { return e == EACCES || e == EPERM || e == EBUSY || e == EROFS || e == ETXTBSY; }
 
 const int kFileNotFoundError = ENOENT;
 const int kOutOfMemoryError = ENOMEM;

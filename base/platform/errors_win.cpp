@@ -13,9 +13,9 @@ int AccessDeniedError() { return ERROR_ACCESS_DENIED; }
 QString ErrorText(int systemError)
 {
     wchar_t *buf = nullptr;
-    const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, DWORD(systemError), 0, reinterpret_cast<LPWSTR>(&buf), 0, nullptr);
+    const DWORD n =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, DWORD(systemError), 0, reinterpret_cast<LPWSTR>(&buf), 0, nullptr);
     QString text;
     if (n && buf)
         text = QString::fromWCharArray(buf, int(n)).trimmed();
@@ -29,8 +29,7 @@ QString ErrorText(int systemError)
 bool IsFileNotFoundError(int e) { return e == ERROR_FILE_NOT_FOUND; }
 bool IsPathNotFoundError(int e)
 {
-    return e == ERROR_PATH_NOT_FOUND || e == ERROR_INVALID_NAME || e == ERROR_BAD_NETPATH ||
-           e == ERROR_DIRECTORY;
+    return e == ERROR_PATH_NOT_FOUND || e == ERROR_INVALID_NAME || e == ERROR_BAD_NETPATH || e == ERROR_DIRECTORY;
 }
 bool IsAccessDeniedError(int e)
 {

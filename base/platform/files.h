@@ -86,8 +86,8 @@ int MakeHardLink(const QString &existing, const QString &link);
 struct FileStamp {
     bool exists = false;
     qint64 size = 0;
-    qint64 modified = 0;  // last write time in the system's finest unit
-    quint64 identity = 0; // inode number (POSIX); 0 on Windows
+    qint64 modified = 0;   // last write time in the system's finest unit
+    quint64 identity = 0;  // inode number (POSIX); 0 on Windows
     bool operator==(const FileStamp &) const = default;
 };
 FileStamp StampOf(const QString &path);

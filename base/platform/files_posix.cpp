@@ -15,10 +15,7 @@
 
 namespace lumenra::platform {
 
-QByteArray detail::Native(const QString &path)
-{
-    return QFile::encodeName(ToFsPath(path));
-}
+QByteArray detail::Native(const QString &path) { return QFile::encodeName(ToFsPath(path)); }
 
 namespace {
 
@@ -42,14 +39,14 @@ bool ReadOnlyRegular(const QByteArray &native, const struct stat &st)
 bool IsReadOnlyFile(const QString &path)
 {
     const QByteArray native = Native(path);
-    struct stat st{};
+    struct stat st {};
     return ::stat(native.constData(), &st) == 0 && ReadOnlyRegular(native, st);
 }
 
 FileFacts InspectFile(const QString &path)
 {
     const QByteArray native = Native(path);
-    struct stat st{};
+    struct stat st {};
     FileFacts f;
     if (::lstat(native.constData(), &st) != 0)
         return f;
@@ -71,10 +68,18 @@ int NativeFile::open(const QString &path, Mode mode)
     close();
     int flags = O_CLOEXEC;
     switch (mode) {
-    case Mode::Read: flags |= O_RDONLY; break;
-    case Mode::Truncate: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
-    case Mode::Append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
-    case Mode::ReadWrite: flags |= O_RDWR | O_CREAT; break;
+    case Mode::Read:
+        flags |= O_RDONLY;
+        break;
+    case Mode::Truncate:
+        flags |= O_WRONLY | O_CREAT | O_TRUNC;
+        break;
+    case Mode::Append:
+        flags |= O_WRONLY | O_CREAT | O_APPEND;
+        break;
+    case Mode::ReadWrite:
+        flags |= O_RDWR | O_CREAT;
+        break;
     }
     const QByteArray native = Native(path);
     int fd;
@@ -95,7 +100,7 @@ int NativeFile::readAll(QByteArray &out)
     // program.
     try {
         out.clear();
-        struct stat st{};
+        struct stat st {};
         if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode))
             return EISDIR;
         // Read straight into a buffer of exactly the file's size (no second copy of a large
@@ -106,7 +111,8 @@ int NativeFile::readAll(QByteArray &out)
         for (;;) {
             char spill[65536];
             const bool full = used == out.size();
-            const ssize_t got = full ? ::read(fd_, spill, sizeof spill) : ::read(fd_, out.data() + used, size_t(out.size() - used));
+            const ssize_t got =
+                full ? ::read(fd_, spill, sizeof spill) : ::read(fd_, out.data() + used, size_t(out.size() - used));
             if (got < 0) {
                 if (errno == EINTR)
                     continue;
@@ -158,7 +164,7 @@ int NativeFile::truncate(qint64 size)
 
 int NativeFile::size(qint64 &out)
 {
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd_, &st) < 0)
         return errno;
     out = qint64(st.st_size);
@@ -182,15 +188,9 @@ int NativeFile::readAt(qint64 offset, char *out, qint64 length, qint64 &got)
     return 0;
 }
 
-int NativeFile::setModeOf(const FileFacts &facts)
-{
-    return ::fchmod(fd_, mode_t(facts.mode)) < 0 ? errno : 0;
-}
+int NativeFile::setModeOf(const FileFacts &facts) { return ::fchmod(fd_, mode_t(facts.mode)) < 0 ? errno : 0; }
 
-int NativeFile::flush()
-{
-    return ::fsync(fd_) < 0 ? errno : 0;
-}
+int NativeFile::flush() { return ::fsync(fd_) < 0 ? errno : 0; }
 
 void NativeFile::startWriteback()
 {
@@ -209,10 +209,7 @@ int NativeFile::close()
     return rc < 0 && errno != EINTR ? errno : 0;
 }
 
-int RemoveFile(const QString &path)
-{
-    return ::unlink(Native(path).constData()) < 0 ? errno : 0;
-}
+int RemoveFile(const QString &path) { return ::unlink(Native(path).constData()) < 0 ? errno : 0; }
 
 int MakeHardLink(const QString &existing, const QString &link)
 {
@@ -224,8 +221,7 @@ FileStamp StampOf(const QString &path)
     struct stat st {};
     if (::stat(Native(path).constData(), &st) < 0)
         return {};
-    return {true, qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
-            quint64(st.st_ino)};
+    return {true, qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, quint64(st.st_ino)};
 }
 
 QString SystemPath(const QString &path) { return path; }

@@ -15,10 +15,7 @@
 
 namespace lumenra::platform {
 
-std::wstring detail::Wide(const QString &path)
-{
-    return SystemPath(ToFsPath(path)).toStdWString();
-}
+std::wstring detail::Wide(const QString &path) { return SystemPath(ToFsPath(path)).toStdWString(); }
 
 namespace {
 
@@ -58,10 +55,20 @@ int NativeFile::open(const QString &path, Mode mode)
     DWORD access = GENERIC_READ;
     DWORD disposition = OPEN_EXISTING;
     switch (mode) {
-    case Mode::Read: break;
-    case Mode::Truncate: access = GENERIC_WRITE; disposition = CREATE_ALWAYS; break;
-    case Mode::Append: access = FILE_APPEND_DATA; disposition = OPEN_ALWAYS; break;
-    case Mode::ReadWrite: access = GENERIC_READ | GENERIC_WRITE; disposition = OPEN_ALWAYS; break;
+    case Mode::Read:
+        break;
+    case Mode::Truncate:
+        access = GENERIC_WRITE;
+        disposition = CREATE_ALWAYS;
+        break;
+    case Mode::Append:
+        access = FILE_APPEND_DATA;
+        disposition = OPEN_ALWAYS;
+        break;
+    case Mode::ReadWrite:
+        access = GENERIC_READ | GENERIC_WRITE;
+        disposition = OPEN_ALWAYS;
+        break;
     }
     // Other programs (DZH) may keep the file open for reading and writing meanwhile.
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -156,15 +163,9 @@ int NativeFile::readAt(qint64 offset, char *out, qint64 length, qint64 &got)
     return 0;
 }
 
-int NativeFile::setModeOf(const FileFacts &)
-{
-    return 0;
-}
+int NativeFile::setModeOf(const FileFacts &) { return 0; }
 
-int NativeFile::flush()
-{
-    return FlushFileBuffers(handle_) ? 0 : int(GetLastError());
-}
+int NativeFile::flush() { return FlushFileBuffers(handle_) ? 0 : int(GetLastError()); }
 
 // NTFS does nothing like ext4's allocation inside a rename: nothing to start early.
 void NativeFile::startWriteback() {}
@@ -178,10 +179,7 @@ int NativeFile::close()
     return ok ? 0 : int(GetLastError());
 }
 
-int RemoveFile(const QString &path)
-{
-    return DeleteFileW(Wide(path).c_str()) ? 0 : int(GetLastError());
-}
+int RemoveFile(const QString &path) { return DeleteFileW(Wide(path).c_str()) ? 0 : int(GetLastError()); }
 
 int MakeHardLink(const QString &existing, const QString &link)
 {

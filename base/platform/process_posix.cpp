@@ -7,10 +7,7 @@
 
 namespace lumenra::platform {
 
-void IgnoreFileSizeLimitSignal()
-{
-    ::signal(SIGXFSZ, SIG_IGN);
-}
+void IgnoreFileSizeLimitSignal() { ::signal(SIGXFSZ, SIG_IGN); }
 
 void PreferLargePages(void *data, qsizetype bytes)
 {

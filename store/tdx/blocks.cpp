@@ -36,7 +36,10 @@ void EncodeBlock(const BlockRecord &r, char *out)
     std::memcpy(out + kBlockNameSize, file.constData(), size_t(file.size()));
 }
 
-BlockRecord DecodeBlock(const char *in) { return {Field(in, kBlockNameSize), Field(in + kBlockNameSize, kBlockFileSize)}; }
+BlockRecord DecodeBlock(const char *in)
+{
+    return {Field(in, kBlockNameSize), Field(in + kBlockNameSize, kBlockFileSize)};
+}
 
 QByteArray EncodeBlockConfig(const std::vector<BlockRecord> &blocks)
 {
@@ -80,7 +83,7 @@ bool IsDeviceName(const QString &fileName)
     while (stem.endsWith(QLatin1Char(' ')))
         stem.chop(1);
     stem = stem.toUpper();
-    static const QStringList plain{QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+    static const QStringList plain{QStringLiteral("CON"), QStringLiteral("PRN"),    QStringLiteral("AUX"),
                                    QStringLiteral("NUL"), QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
     if (plain.contains(stem))
         return true;
@@ -114,7 +117,7 @@ Result<QStringList> ReadBlockCodes(const QString &programDir, const QString &fil
     const QString file = fileName.isEmpty() ? kOwnBlockFile : fileName;
     if (!IsSafeBlockFileName(file))
         return Status::BadFormat(QStringLiteral("ReadBlockCodes"),
-                             QStringLiteral("block file name leaves the block folder: ") + file);
+                                 QStringLiteral("block file name leaves the block folder: ") + file);
     auto text = ReadTextFileCrLf(BlockFolder(programDir) + QDir::separator() + file + QStringLiteral(".blk"));
     if (!text.ok())
         return text.status;

@@ -27,7 +27,10 @@ QByteArray ConfigNameBytes(const QString &name)
 
 QByteArray StampBytes(const QTime &time)
 {
-    return QStringLiteral("%1%2").arg(time.minute(), 2, 10, QLatin1Char('0')).arg(time.second(), 2, 10, QLatin1Char('0')).toLatin1();
+    return QStringLiteral("%1%2")
+        .arg(time.minute(), 2, 10, QLatin1Char('0'))
+        .arg(time.second(), 2, 10, QLatin1Char('0'))
+        .toLatin1();
 }
 
 void EncodeDataConfig(const DataConfigRecord &r, char *out)
@@ -80,7 +83,8 @@ std::vector<DataItem> DataItemsOf(const std::vector<DataConfigRecord> &records)
     std::vector<DataItem> items;
     items.reserve(records.size());
     for (const DataConfigRecord &r : records)
-        items.push_back({codec::Decode(r.name), int(r.number), r.type == 0 ? QStringLiteral("0") : QStringLiteral("1")});
+        items.push_back(
+            {codec::Decode(r.name), int(r.number), r.type == 0 ? QStringLiteral("0") : QStringLiteral("1")});
     return items;
 }
 
@@ -110,7 +114,9 @@ QString CreateRefusalText(const QString &name, CreateRefusal refusal, int wanted
     const QString head = QStringLiteral("创建失败 ") + name;
     switch (refusal) {
     case CreateRefusal::NoFreeNumber:
-        return head + QStringLiteral(" 没有空闲的数据号（%1至%2均已使用），请手动输入一个数据号").arg(kFirstAutoNumber).arg(kLastAutoNumber);
+        return head + QStringLiteral(" 没有空闲的数据号（%1至%2均已使用），请手动输入一个数据号")
+                          .arg(kFirstAutoNumber)
+                          .arg(kLastAutoNumber);
     case CreateRefusal::NameNotStorable:
         return head + QStringLiteral(" 数据名含有GBK（代码页936）无法保存的字符");
     case CreateRefusal::NumberTaken:
@@ -148,7 +154,8 @@ CreateOutcome CreateDataNumber(const CreateRequest &request, const std::vector<D
     // would misread it and everything after it.
     if (old.size() % kDataConfigRecordSize != 0)
         return Damaged(Status::BadFormat(context, cfg + QStringLiteral(": length %1 is not a whole number of "
-                                                                       "60-byte records").arg(old.size())));
+                                                                       "60-byte records")
+                                                            .arg(old.size())));
 
     // Taken names and numbers: nothing is touched when the request is refused. A name
     // counts as taken when it would be stored as a known one (cut to 48 bytes, code
@@ -213,14 +220,13 @@ CreateOutcome CreateDataNumber(const CreateRequest &request, const std::vector<D
     }
     const Status why = !written.ok() ? written
                        : !now.ok()   ? now.status
-                                     : Status::IoError(context,
-                                                     cfg + QStringLiteral(": the file is not as written"));
+                                     : Status::IoError(context, cfg + QStringLiteral(": the file is not as written"));
 
     // Otherwise the append is undone: the file is cut back to its old length, which needs
     // no free space (a full disk is the usual cause); only when the old bytes themselves
     // changed is the copy written back whole. The backup copy stays where it is.
-    const QString goodCopy = existed ? QStringLiteral("; the file as it was is kept in ") + QDir::toNativeSeparators(backup)
-                                     : QString();
+    const QString goodCopy =
+        existed ? QStringLiteral("; the file as it was is kept in ") + QDir::toNativeSeparators(backup) : QString();
     const auto report = [&](const QString &extra) {
         return Damaged(Status::Error(why.code(), why.context(), why.detail() + extra + goodCopy));
     };

@@ -83,7 +83,7 @@ struct CreateRequest {
     QString programDir;  // where qov.tmp, the set-aside file, lies
     QString name;
     int type = kTypeSeries;
-    int wanted = -1;     // -1: the first free number of 1 to 9999; else 1 to 65535
+    int wanted = -1;  // -1: the first free number of 1 to 9999; else 1 to 65535
     QTime now = QTime::currentTime();
     // Runs between the append and the check (the window lets pending events through).
     std::function<void()> pause;

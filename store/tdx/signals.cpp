@@ -158,13 +158,12 @@ Result<QByteArray> SignalBytesFromHex(QStringView hex)
     if (!bytes.ok())
         return Status::BadFormat(context, QStringLiteral("十六进制文本的长度须为偶数且只含0-9、A-F"));
     if (bytes.value.size() % kSignalRecordSize != 0)
-        return Status::BadFormat(context,
-                             QStringLiteral("十六进制文本须由完整的8字节记录组成（每条16位）"));
+        return Status::BadFormat(context, QStringLiteral("十六进制文本须由完整的8字节记录组成（每条16位）"));
     const std::vector<SignalRecord> records = DecodeSignalFile(bytes.value);
     for (size_t i = 0; i < records.size(); ++i)
         if (!IsValidYmd(records[i].date))
             return Status::BadFormat(context,
-                                 QStringLiteral("第%1条记录的日期%2不是有效日期").arg(i + 1).arg(records[i].date));
+                                     QStringLiteral("第%1条记录的日期%2不是有效日期").arg(i + 1).arg(records[i].date));
     return bytes;
 }
 

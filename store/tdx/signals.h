@@ -68,7 +68,7 @@ inline const QString kNotANumberText = QStringLiteral("非数值");
 QString EntryText(double date, float value);
 
 struct ListForm {
-    QString list;           // entries joined by "|"
+    QString list;              // entries joined by "|"
     qsizetype tailDigits = 0;  // digits after the last complete 16-digit group, ignored
     // Halves of groups (dates and values) that held a character that is no hexadecimal
     // digit: each one is read as 0 and gets the message "输入数字不是有效的十六进制数字".

@@ -44,15 +44,14 @@ Result<QByteArray> HexToBytes(QStringView hex)
 {
     const QStringView digits = hex.trimmed();
     if (digits.size() % 2 != 0)
-        return Status::BadFormat(QStringLiteral("HexToBytes"),
-                             QStringLiteral("odd number of hexadecimal digits"));
+        return Status::BadFormat(QStringLiteral("HexToBytes"), QStringLiteral("odd number of hexadecimal digits"));
     QByteArray out(digits.size() / 2, '\0');
     for (qsizetype i = 0; i < out.size(); ++i) {
         const int hi = DigitValue(digits[2 * i].unicode());
         const int lo = DigitValue(digits[2 * i + 1].unicode());
         if (hi < 0 || lo < 0)
             return Status::BadFormat(QStringLiteral("HexToBytes"),
-                                 QStringLiteral("not a hexadecimal digit at %1").arg(2 * i + (hi < 0 ? 1 : 2)));
+                                     QStringLiteral("not a hexadecimal digit at %1").arg(2 * i + (hi < 0 ? 1 : 2)));
         out[i] = char(hi * 16 + lo);
     }
     return out;
