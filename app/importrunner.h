@@ -26,10 +26,10 @@ class WindowRunHost;
 
 // What the runs read, write and call on the window.
 struct RunnerControls {
-    QLineEdit *rootBox = nullptr;        // 大智慧目录
-    QPushButton *startButton = nullptr;  // 一键写入
-    ListTargets *lists = nullptr;        // the three input lists
-    WindowRunHost *host = nullptr;       // the run's log, bars and messages
+    QLineEdit *rootBox = nullptr;            // 大智慧目录
+    QPushButton *startButton = nullptr;      // 一键写入
+    ListTargets *lists = nullptr;            // the three input lists
+    WindowRunHost *host = nullptr;           // the run's log, bars and messages
     const OperationLog *logLines = nullptr;  // whether the last run had problems
     std::function<void()> openLogWindow;
     std::function<void()> closeWindow;

@@ -29,10 +29,10 @@ class ProgressBar;
 
 // The controls the lists work on.
 struct ListControls {
-    QListWidget *series = nullptr;     // 文件列表
-    QListWidget *strings = nullptr;    // 文件列表2
-    QListWidget *unrelated = nullptr;  // 文件列表3
-    ProgressBar *overallBar = nullptr;  // ProgressBar2: the file count
+    QListWidget *series = nullptr;       // 文件列表
+    QListWidget *strings = nullptr;      // 文件列表2
+    QListWidget *unrelated = nullptr;    // 文件列表3
+    ProgressBar *overallBar = nullptr;   // ProgressBar2: the file count
     QLineEdit *droppedFolder = nullptr;  // Label12: the folder of the last drop onto the window
     QTimer *reloadTimer = nullptr;       // 延迟读取默认: reloads the lists when it fires
 };

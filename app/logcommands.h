@@ -42,9 +42,9 @@ private:
     OperationLog &lines_;
     WindowMessages &questions_;
     QString programDir_;
-    QMenu *menu_ = nullptr;             // 菜单
-    QMenu *logMenu_ = nullptr;          // the context menu of 任务完成度
-    QAction *commandsAt_ = nullptr;     // the separator above the commands on the last run
+    QMenu *menu_ = nullptr;          // 菜单
+    QMenu *logMenu_ = nullptr;       // the context menu of 任务完成度
+    QAction *commandsAt_ = nullptr;  // the separator above the commands on the last run
     LogWindow *logWindow_ = nullptr;
 };
 

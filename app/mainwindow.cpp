@@ -52,10 +52,10 @@ struct MainWindow::Impl {
     QtMessageBoxes ownMessages;
     std::optional<UnansweredQuestions> unanswered;
     MessageBoxes *messageBoxes;
-    WindowMessages *questions;  // questions and file choices
-    TraceLog trace;             // run.log
-    OperationLog logLines;      // what 任务完成度 shows
-    Ui::MainWindow ui;          // the controls as the form places them (app/mainwindow.ui)
+    WindowMessages *questions;       // questions and file choices
+    TraceLog trace;                  // run.log
+    OperationLog logLines;           // what 任务完成度 shows
+    Ui::MainWindow ui;               // the controls as the form places them (app/mainwindow.ui)
     std::optional<LogCommands> log;  // the log's menus and window, and 菜单
     QTimer *startupTimer = nullptr;  // 延迟读取默认
     std::optional<ListTargets> lists;
@@ -107,7 +107,12 @@ void MainWindow::Impl::setUp()
 
     lists.emplace(ListControls{ui.文件列表, ui.文件列表2, ui.文件列表3, ui.ProgressBar2, ui.Label12, startupTimer},
                   programDir, *messageBoxes, [this](const QString &tag) { traceTag(tag); });
-    RunnerControls run{ui.大智慧目录, ui.一键写入, &*lists, &*host, &logLines, [this] { log->openLogWindow(); },
+    RunnerControls run{ui.大智慧目录,
+                       ui.一键写入,
+                       &*lists,
+                       &*host,
+                       &logLines,
+                       [this] { log->openLogWindow(); },
                        [this] { window->close(); }};
     runner.emplace(std::move(run), settingsFile(), *messageBoxes, *questions, trace);
 
