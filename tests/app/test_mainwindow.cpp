@@ -1,5 +1,6 @@
 // The main window under the offscreen platform: layout, start-up, the three lists and
 // their drops, drops onto the window, and the import run behind "开始导入".
+#include "../common/clipboardlock.h"
 #include "app/inputlists.h"
 #include "app/widgets/logmodel.h"
 #include "app/logwindow.h"
@@ -1275,6 +1276,7 @@ TEST_F(WindowTest, ARunWithWarningsOrFailuresOpensTheWholeLogColouredWithAFilter
 
 TEST_F(WindowTest, TheLogsMenuCopiesAndSavesItAndRunLogGetsEveryLine)
 {
+    const lumenra::testing::ClipboardLock clipboardLock;
     const QString a = input(QStringLiteral("甲.txt"), kSeriesText);
     const QString b = input(QStringLiteral("乙.txt"), kBadDateSeries);
     writeListFile(ListKind::Series, {a, b});
