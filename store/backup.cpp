@@ -306,8 +306,6 @@ BackupRun::~BackupRun()
 {
     if (installed_)
         SetFileChangeObserver(previous_);
-    if (syncer_.joinable())
-        syncer_.join();
     for (Folder *f : folders_) {
         // Lines still queued belong to files that were not changed; written for --list.
         if (!f->queued.isEmpty())
@@ -329,8 +327,6 @@ void BackupRun::finish(bool success)
         SetFileChangeObserver(previous_);
         installed_ = false;
     }
-    if (syncer_.joinable())
-        syncer_.join();
     uint64_t last = 0;
     {
         std::lock_guard lock(mutex_);
@@ -613,11 +609,10 @@ Status BackupRun::changesAnnounced()
         if (durable_ >= last)
             return Status::Ok();
     }
-    if (syncer_.joinable())
-        syncer_.join();
-    // A failure stays in journalFailure_: the first commit fails with it, before any change.
-    syncer_ = std::thread([this, last] { (void)syncJournal(last); });
-    return Status::Ok();
+    // Synced here, before the writer prepares any new bytes: a sync that ran while they
+    // are written would wait for them as well (ext4 commits the files' newly allocated
+    // blocks with the journal), and take several times as long.
+    return syncJournal(last);
 }
 
 void BackupRun::afterChange(const QString &path, const QString &target)
