@@ -13,6 +13,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -103,11 +104,20 @@ inline CliOutput RunCli(const QStringList &args, const CliOptions &options = {})
 {
     QProcess p;
     PrepareCli(p, args, options);
-    p.start();
     CliOutput r;
-    if (!p.waitForStarted(10000)) {
-        ADD_FAILURE() << "lumenra-cli did not start: " << p.errorString().toStdString();
-        return r;
+    // Under Wine on a loaded machine the system now and then refuses to create the
+    // process at all; such a start is tried again, since the program never ran. A start
+    // that is merely slow, or any later fault, still fails the test.
+    for (int attempt = 1;; ++attempt) {
+        p.start();
+        if (p.waitForStarted(10000))
+            break;
+        const bool neverRan = p.error() == QProcess::FailedToStart && p.state() == QProcess::NotRunning;
+        if (!neverRan || attempt == 3) {
+            ADD_FAILURE() << "lumenra-cli did not start: " << p.errorString().toStdString();
+            return r;
+        }
+        QThread::msleep(200);
     }
     QElapsedTimer t;
     t.start();
