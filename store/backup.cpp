@@ -306,8 +306,6 @@ BackupRun::~BackupRun()
 {
     if (installed_)
         SetFileChangeObserver(previous_);
-    if (syncer_.joinable())
-        syncer_.join();
     for (Folder *f : folders_) {
         // Lines still queued belong to files that were not changed; written for --list.
         if (!f->queued.isEmpty())
@@ -329,8 +327,6 @@ void BackupRun::finish(bool success)
         SetFileChangeObserver(previous_);
         installed_ = false;
     }
-    if (syncer_.joinable())
-        syncer_.join();
     uint64_t last = 0;
     {
         std::lock_guard lock(mutex_);
@@ -392,6 +388,12 @@ Status BackupRun::syncJournal(uint64_t number, bool toDisk)
         }
         lock.unlock();
         Status status;
+        // Each folder's lines are written first; then every sync this needs (the
+        // manifests, the kept files' folders, the run's folders in their parents the first
+        // time) is issued at once, on threads of their own, so that the file system can
+        // commit them together instead of one after another.
+        std::vector<Folder *> manifests;
+        QStringList folders;
         for (Work &w : work) {
             // The files' states after their change: not needed for the order, so they go
             // with whichever write comes next; many (at the end of a large run) are read
@@ -412,21 +414,38 @@ Status BackupRun::syncJournal(uint64_t number, bool toDisk)
                 [] { return true; });
             for (const QByteArray &part : parts)
                 w.lines += part;
-            int err = w.lines.isEmpty() ? 0 : w.folder->manifest.write(w.lines);
-            if (err == 0 && toDisk)
-                err = w.folder->manifest.flush();
+            const int err = w.lines.isEmpty() ? 0 : w.folder->manifest.write(w.lines);
             if (err != 0 && status.ok())
                 status = Status::IoError(kContext, DisplayPath(Join(w.folder->dir, kManifest)) + QStringLiteral(": ") +
                                                        platform::ErrorText(err));
-            // The kept files' names, and the run's folders in their parents the first time.
+            if (!toDisk)
+                continue;
+            manifests.push_back(w.folder);
             for (int k = 0; k < kKeptFolders; ++k)
                 if (w.keptFolders & (1u << k))
-                    platform::SyncFolder(Join(w.folder->dir, QString::number(k)));
-            if (w.newFolders) {
-                platform::SyncFolder(w.folder->dir);
-                platform::SyncFolder(w.folder->base);
-                platform::SyncFolder(QFileInfo(w.folder->base).path());
-            }
+                    folders << Join(w.folder->dir, QString::number(k));
+            if (w.newFolders)
+                folders << w.folder->dir << w.folder->base << QFileInfo(w.folder->base).path();
+        }
+        if (toDisk && status.ok()) {
+            // Folder syncs do nothing where renames are durable by themselves (Windows).
+            if (!platform::RenameDurableBySyncFolder())
+                folders.clear();
+            const qsizetype syncs = qsizetype(manifests.size()) + folders.size();
+            std::vector<int> errors(manifests.size(), 0);
+            RunJobs(
+                syncs, int(syncs),
+                [&](qsizetype i) {
+                    if (size_t(i) < manifests.size())
+                        errors[size_t(i)] = manifests[size_t(i)]->manifest.flush();
+                    else
+                        platform::SyncFolder(folders[i - qsizetype(manifests.size())]);
+                },
+                [] { return true; });
+            for (size_t i = 0; i < manifests.size() && status.ok(); ++i)
+                if (errors[i] != 0)
+                    status = Status::IoError(kContext, DisplayPath(Join(manifests[i]->dir, kManifest)) +
+                                                           QStringLiteral(": ") + platform::ErrorText(errors[i]));
         }
         lock.lock();
         syncing_ = false;
@@ -613,11 +632,10 @@ Status BackupRun::changesAnnounced()
         if (durable_ >= last)
             return Status::Ok();
     }
-    if (syncer_.joinable())
-        syncer_.join();
-    // A failure stays in journalFailure_: the first commit fails with it, before any change.
-    syncer_ = std::thread([this, last] { (void)syncJournal(last); });
-    return Status::Ok();
+    // Synced here, before the writer prepares any new bytes: a sync that ran while they
+    // are written would wait for them as well (ext4 commits the files' newly allocated
+    // blocks with the journal), and take several times as long.
+    return syncJournal(last);
 }
 
 void BackupRun::afterChange(const QString &path, const QString &target)

@@ -42,7 +42,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <thread>
 
 namespace lumenra::store {
 
@@ -73,9 +72,8 @@ public:
 
     Status beforeChange(const QString &path, const QString &target, FileChange change) override;
     void afterChange(const QString &path, const QString &target) override;
-    // Starts the sync of the announced files' journal lines before their new bytes are
-    // written (a sync begun later would wait for those bytes too); the writer prepares
-    // meanwhile, and its first commit waits for the sync.
+    // Syncs the announced files' journal lines before their new bytes are written (a
+    // sync that overlapped those writes would wait for them too).
     Status changesAnnounced() override;
 
 private:
@@ -114,7 +112,6 @@ private:
     uint64_t durable_ = 0;     // lines up to this number are on disk
     bool syncing_ = false;     // a thread is syncing
     Status journalFailure_;    // a sync that failed: every later change fails with it
-    std::thread syncer_;       // the sync started by changesAnnounced
     bool changedAny_ = false;  // a file was changed
 };
 

@@ -62,7 +62,7 @@ SourceView::SourceView(QWidget *parent) : QAbstractScrollArea(parent)
     viewport()->setAutoFillBackground(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(1);
-    lineStarts_ = {0};
+    lineStarts_.push(0);
 }
 
 SourceView::~SourceView() = default;
@@ -70,8 +70,8 @@ SourceView::~SourceView() = default;
 void SourceView::setText(const QString &text)
 {
     text_ = text;
-    lineStarts_.clear();
-    lineStarts_.push_back(0);
+    lineStarts_.reset(text_.size());
+    lineStarts_.push(0);
     indexLines(0, std::numeric_limits<qsizetype>::max(), lineStarts_);
     rebuildRows();
     anchor_ = cursor_ = 0;
@@ -95,7 +95,7 @@ void SourceView::setReadOnly(bool readOnly)
 // Appends the end of every line break found from offset from on that ends before limit
 // (each the start of the next line). QStringView::indexOf scans for one character many at
 // a time.
-void SourceView::indexLines(qsizetype from, qsizetype limit, std::vector<qsizetype> &out) const
+void SourceView::indexLines(qsizetype from, qsizetype limit, LineStarts &out) const
 {
     const QStringView all(text_);
     const qsizetype size = all.size();
@@ -111,7 +111,7 @@ void SourceView::indexLines(qsizetype from, qsizetype limit, std::vector<qsizety
         const qsizetype end = (all[at] == u'\r' && at + 1 < size && all[at + 1] == u'\n') ? at + 2 : at + 1;
         if (end >= limit)
             break;
-        out.push_back(end);
+        out.push(end);
         if (nextCr >= 0 && nextCr < end)
             nextCr = all.indexOf(u'\r', end);
         if (nextLf >= 0 && nextLf < end)
@@ -157,8 +157,8 @@ qsizetype SourceView::lineContentEnd(int line) const
 
 int SourceView::lineAt(qsizetype offset) const
 {
-    const auto it = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset);
-    return static_cast<int>(std::max<std::ptrdiff_t>(0, it - lineStarts_.begin() - 1));
+    const size_t above = lineStarts_.upperBound(offset);
+    return above == 0 ? 0 : static_cast<int>(above - 1);
 }
 
 qint64 SourceView::rowCount() const
@@ -680,16 +680,14 @@ void SourceView::replace(qsizetype from, qsizetype to, const QString &with, bool
     const qsizetype delta = with.size() - (to - from);
     const qsizetype keepFrom = to + 2;  // old starts from here on stay, moved by delta
     text_.replace(from, to - from, with);
-    std::vector<qsizetype> fresh;
-    const qsizetype scanFrom = lineStart(first);
-    indexLines(scanFrom, keepFrom + delta, fresh);
-    auto keep = std::lower_bound(lineStarts_.begin(), lineStarts_.end(), keepFrom);
-    std::vector<qsizetype> tail(keep, lineStarts_.end());
-    for (qsizetype &s : tail)
-        s += delta;
-    lineStarts_.resize(static_cast<size_t>(first) + 1);
-    lineStarts_.insert(lineStarts_.end(), fresh.begin(), fresh.end());
-    lineStarts_.insert(lineStarts_.end(), tail.begin(), tail.end());
+    LineStarts next;
+    next.reset(text_.size());
+    for (size_t i = 0; i <= static_cast<size_t>(first); ++i)
+        next.push(lineStarts_[i]);
+    indexLines(lineStart(first), keepFrom + delta, next);
+    for (size_t i = lineStarts_.lowerBound(keepFrom); i < lineStarts_.size(); ++i)
+        next.push(lineStarts_[i] + delta);
+    lineStarts_ = std::move(next);
     rebuildRows();
     dropLayouts();
     updateScrollBar();

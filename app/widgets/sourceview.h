@@ -13,6 +13,9 @@
 #include <QBasicTimer>
 #include <QString>
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -106,6 +109,49 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    // The line starts, as 32-bit offsets while the text is under 2^31 characters (half
+    // the memory of a long source's index) and 64-bit ones beyond.
+    class LineStarts {
+    public:
+        // Emptied, holding offsets into a text of size characters from now on.
+        void reset(qsizetype size)
+        {
+            narrow_.clear();
+            wide_.clear();
+            wideOn_ = size > std::numeric_limits<std::int32_t>::max();
+        }
+        void push(qsizetype start)
+        {
+            if (wideOn_)
+                wide_.push_back(start);
+            else
+                narrow_.push_back(static_cast<std::uint32_t>(start));
+        }
+        size_t size() const { return wideOn_ ? wide_.size() : narrow_.size(); }
+        qsizetype operator[](size_t i) const { return wideOn_ ? wide_[i] : qsizetype(narrow_[i]); }
+        // The index of the first start above offset.
+        size_t upperBound(qsizetype offset) const
+        {
+            return wideOn_ ? size_t(std::upper_bound(wide_.begin(), wide_.end(), offset) - wide_.begin())
+                           : size_t(std::upper_bound(narrow_.begin(), narrow_.end(), offset,
+                                                     [](qsizetype a, std::uint32_t b) { return a < qsizetype(b); }) -
+                                    narrow_.begin());
+        }
+        // The index of the first start at or above offset.
+        size_t lowerBound(qsizetype offset) const
+        {
+            return wideOn_ ? size_t(std::lower_bound(wide_.begin(), wide_.end(), offset) - wide_.begin())
+                           : size_t(std::lower_bound(narrow_.begin(), narrow_.end(), offset,
+                                                     [](std::uint32_t a, qsizetype b) { return qsizetype(a) < b; }) -
+                                    narrow_.begin());
+        }
+
+    private:
+        std::vector<std::uint32_t> narrow_;
+        std::vector<qsizetype> wide_;
+        bool wideOn_ = false;
+    };
+
     // A row is one piece of a line: the whole line, or kSegment characters of a long one.
     struct Row {
         qsizetype start = 0, end = 0;  // the characters shown, line break excluded
@@ -121,7 +167,7 @@ private:
         qsizetype anchorBefore = 0, cursorBefore = 0;
     };
 
-    void indexLines(qsizetype from, qsizetype limit, std::vector<qsizetype> &out) const;
+    void indexLines(qsizetype from, qsizetype limit, LineStarts &out) const;
     void rebuildRows();
     qsizetype lineContentEnd(int line) const;
     qint64 rowCount() const;
@@ -151,7 +197,7 @@ private:
 
     QString text_;
     bool readOnly_ = false;
-    std::vector<qsizetype> lineStarts_;
+    LineStarts lineStarts_;
     // firstRow_[i]: the first row of line i; empty while every line is a single row.
     std::vector<qint64> firstRow_;
     qsizetype anchor_ = 0, cursor_ = 0;

@@ -1,9 +1,11 @@
 // The operation log's menus: copying and saving the log, run.log getting every line, and
 // the commands on the last run in the log's menu and in 菜单.
+#include "../common/clipboardlock.h"
 #include "windowtest.h"
 
 TEST_F(WindowTest, TheLogsMenuCopiesAndSavesItAndRunLogGetsEveryLine)
 {
+    const lumenra::testing::ClipboardLock clipboardLock;
     const QString a = input(QStringLiteral("甲.txt"), kSeriesText);
     const QString b = input(QStringLiteral("乙.txt"), kBadDateSeries);
     writeListFile(ListKind::Series, {a, b});

@@ -1,5 +1,6 @@
 // The source text box: the text as given, what it shows, selection and copy, scrolling,
 // editing, and a long text laid out only where it is in view.
+#include "../../common/clipboardlock.h"
 #include "app/widgets/sourceview.h"
 
 #include <QApplication>
@@ -181,6 +182,7 @@ TEST(SourceView, KeepsTheTextAndItsLinesThroughEdits)
 // exact characters selected, line breaks as they are in the text.
 TEST(SourceView, SelectsAndCopiesTheExactText)
 {
+    const lumenra::testing::ClipboardLock clipboardLock;
     const QString text = QStringLiteral("代码|名称\r\n600000|浦发\nsz000001|平安\r\nend");
     Box box(text);
     SourceView &v = box.view;
@@ -236,6 +238,7 @@ TEST(SourceView, SelectsAndCopiesTheExactText)
 // the pasted breaks made CR LF, undo; a read-only box takes none of it.
 TEST(SourceView, TakesTypingAndPasting)
 {
+    const lumenra::testing::ClipboardLock clipboardLock;
     Box box(QStringLiteral("ab\r\ncd"));
     SourceView &v = box.view;
     v.setFocus();
@@ -272,6 +275,7 @@ TEST(SourceView, TakesTypingAndPasting)
 // exact selection.
 TEST(SourceView, TheContextMenuActsOnTheSelection)
 {
+    const lumenra::testing::ClipboardLock clipboardLock;
     Box box(QStringLiteral("ab\r\ncd"));
     SourceView &v = box.view;
     v.setSelection(1, 5);
@@ -343,6 +347,7 @@ TEST(SourceView, ScrollsToLinesAndSelections)
 // is in view: the box paints, scrolls to its end, selects all and copies it exactly.
 TEST(SourceView, ALongTextIsLaidOutOnlyWhereItIsInView)
 {
+    const lumenra::testing::ClipboardLock clipboardLock;
     struct Row {
         const char *what;
         QString text;
