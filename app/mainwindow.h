@@ -2,7 +2,8 @@
 // The main window Form1: the DZH root directory box, the two progress bars, the start
 // button, the three input lists, the operation log and the web pane, plus the hidden
 // controls of the collection and TDX features. The controls come from the Designer
-// form app/mainwindow.ui; this class holds the behaviour.
+// form app/mainwindow.ui; this class wires them to the parts that work on them (input
+// lists, runs, log commands, start-up, the collection side and the TDX tools).
 #include "base/messages.h"
 #include "store/importrun.h"
 
@@ -62,7 +63,6 @@ public:
     static QString Caption();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;

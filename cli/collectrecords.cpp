@@ -1,6 +1,6 @@
 // The record lines of lumenra-cli collect: the test import over the collected source,
 // its options, and the lines printed or written to --out.
-#include "cli/collect_records.h"
+#include "cli/collectrecords.h"
 
 #include "base/atomicfile.h"
 #include "base/codec.h"

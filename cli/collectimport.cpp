@@ -1,6 +1,6 @@
 // collect --import-dzh / --import-tdx: a rule's record lines through the importers of
 // import and tdx import.
-#include "cli/collect_import.h"
+#include "cli/collectimport.h"
 
 #include "base/atomicfile.h"
 #include "base/codec.h"
