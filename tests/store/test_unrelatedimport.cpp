@@ -13,10 +13,6 @@ using namespace lumenra::store::testing;
 
 namespace {
 
-constexpr int32_t k0909 = 1567987200;  // 2019-09-09
-constexpr int32_t k0910 = 1568073600;  // 2019-09-10
-constexpr int32_t k0908 = 1567900800;  // 2019-09-08
-
 class UnrelatedImportTest : public StoreTest {
 protected:
     QString othPath(const QString &name) const { return selfData() + name + QStringLiteral(".oth"); }
