@@ -8,7 +8,6 @@
 #include "app/collect/rulewizard.h"
 #include "app/collect/sourceviewer.h"
 #include "app/collect/waitingpanel.h"
-#include "app/widgets/messageboxes.h"
 #include "app/widgets/screenplace.h"
 #include "base/fspath.h"
 #include "base/ini.h"
@@ -137,22 +136,12 @@ public:
     }
 };
 
-
-MessageBoxes &MessagesOrOwn(MessageBoxes *messages, std::unique_ptr<MessageBoxes> &own, QWidget *parent)
-{
-    if (messages == nullptr) {
-        own = std::make_unique<QtMessageBoxes>(parent);
-        messages = own.get();
-    }
-    return *messages;
-}
-
 }  // namespace
 
-CollectUi::CollectUi(QWidget *form1, CollectControls controls, const QString &programDir, MessageBoxes *messages)
+CollectUi::CollectUi(QWidget *form1, CollectControls controls, const QString &programDir, Dialogs &dialogs)
     : QObject(form1), form1_(form1), controls_(std::move(controls))
 {
-    session_ = std::make_unique<CollectSession>(programDir, MessagesOrOwn(messages, ownMessages_, form1), form1);
+    session_ = std::make_unique<CollectSession>(programDir, dialogs);
     // The waiting panel follows this engine's runs.
     if (controls_.waitingPanel != nullptr)
         new WaitingPanel(*controls_.waitingPanel, session_->engine());
@@ -168,7 +157,7 @@ CollectUi::~CollectUi()
         delete viewer_.data();
 }
 
-void CollectUi::setServices(Dialogs *dialogs, Opener *opener) { session_->setServices(dialogs, opener); }
+void CollectUi::setOpener(Opener *opener) { session_->setOpener(opener); }
 
 void CollectUi::setKnownDataItems(const store::DataItemList *items)
 {
@@ -399,7 +388,7 @@ void CollectUi::saveRule()
                              QStringLiteral("”") + CRLF + QStringLiteral("数据号：“") + extract_->dataNumberText() +
                              QStringLiteral("” ") + CRLF + QStringLiteral("类  型：“") + state.dataKind +
                              QStringLiteral("” ") + CRLF + CRLF + QStringLiteral("规则保存");
-    if (!session_->dialogs().askYesNo(kCollectTitle, question))
+    if (!session_->dialogs().askYesNo(kCollectTitle, question, DefaultAnswer::Yes))
         return;
     saving_ = true;
     const Status written = collect::WriteRuleSettings(session_->settingsFile(), root, state.dataSource, rule,
