@@ -97,6 +97,8 @@ private:
     void placeTools();
     void reloadTask();
     void takeKnownItems();
+    // Before the test import: a code number given as text is rewritten as its number.
+    void renumberCodeBeforeImport();
 
     QPointer<QWidget> form1_;
     CollectControls controls_;
