@@ -90,7 +90,7 @@ bool ImportRunner::confirmRoot(bool &rootChecked)
         c_.rootBox->setText(root);
     if (root.isEmpty()) {
         dialogs_.show(MessageIcon::None, QStringLiteral("提示"),
-                       QStringLiteral("请先填写大智慧根目录（大智慧的安装目录，其中有 USERDATA 文件夹）。"));
+                      QStringLiteral("请先填写大智慧根目录（大智慧的安装目录，其中有 USERDATA 文件夹）。"));
         return false;
     }
     const store::RootCheck check = store::CheckDzhRoot(root);
@@ -120,7 +120,7 @@ bool ImportRunner::previewAccepted(const store::RunLists &lists)
         result);
     if (items.empty()) {
         dialogs_.show(MessageIcon::Warning, QStringLiteral("提示"),
-                       QStringLiteral("无法建立预览用的临时副本，没有导入。"));
+                      QStringLiteral("无法建立预览用的临时副本，没有导入。"));
         return false;
     }
     QStringList text{QStringLiteral("预览（尚未写入任何文件）：")};
@@ -131,7 +131,7 @@ bool ImportRunner::previewAccepted(const store::RunLists &lists)
     if (runLines.size() > kPreviewLogLines)
         text << QStringLiteral("……另有 %1 行未列出").arg(runLines.size() - kPreviewLogLines);
     return dialogs_.askChoice(QStringLiteral("导入预览"), text.join(QLatin1Char('\n')), QStringLiteral("导入"),
-                                QStringLiteral("取消"), DefaultAnswer::Yes);
+                              QStringLiteral("取消"), DefaultAnswer::Yes);
 }
 
 void ImportRunner::start(bool preview)
@@ -199,7 +199,7 @@ void ImportRunner::importRecordLines(const QStringList &records, bool series, co
         return;
     if (records.isEmpty()) {
         dialogs_.show(MessageIcon::None, QStringLiteral("提示"),
-                       QStringLiteral("没有可以导入的记录，请先点击“测试导入”。"));
+                      QStringLiteral("没有可以导入的记录，请先点击“测试导入”。"));
         return;
     }
     if (item == nullptr || item->name.isEmpty()) {
@@ -210,7 +210,7 @@ void ImportRunner::importRecordLines(const QStringList &records, bool series, co
     const store::CollectedInput input = store::InputOfRecordLines(records, series);
     if (input.lines == 0) {
         dialogs_.show(MessageIcon::Warning, QStringLiteral("提示"),
-                       QStringLiteral("记录的格式不能导入大智慧：记录") + input.skipped.first());
+                      QStringLiteral("记录的格式不能导入大智慧：记录") + input.skipped.first());
         return;
     }
     bool rootChecked = false;
@@ -253,13 +253,13 @@ void ImportRunner::offerToKeepRoot(const QString &root)
         declinedRoots_.contains(key))
         return;
     if (!dialogs_.askYesNo(QStringLiteral("提示"), QStringLiteral("以后都使用这个大智慧目录吗？"),
-                             DefaultAnswer::Yes)) {
+                           DefaultAnswer::Yes)) {
         declinedRoots_.insert(key);
         return;
     }
     if (const Status s = IniWrite(settingsFile_, QStringLiteral("大智慧目录"), QStringLiteral("目录"), root); !s.ok())
         dialogs_.show(MessageIcon::Warning, QStringLiteral("提示"),
-                       QStringLiteral("大智慧目录没有保存：") + s.message());
+                      QStringLiteral("大智慧目录没有保存：") + s.message());
 }
 
 }  // namespace lumenra::app

@@ -21,8 +21,7 @@ class Dialogs;
 class LogCommands {
 public:
     // window: the parent of the menus and of the log's window; logView: 任务完成度.
-    LogCommands(QWidget &window, QListWidget &logView, OperationLog &lines, Dialogs &dialogs,
-                QString programDir);
+    LogCommands(QWidget &window, QListWidget &logView, OperationLog &lines, Dialogs &dialogs, QString programDir);
 
     QMenu *menu() const { return menu_; }  // 菜单
     // Null until the log's window is first opened.

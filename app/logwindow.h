@@ -40,8 +40,7 @@ class LogWindow : public QWidget {
 
 public:
     // suggestedFile: where "另存为…" starts.
-    LogWindow(const OperationLog &log, Dialogs &dialogs, const QString &suggestedFile,
-              QWidget *parent = nullptr);
+    LogWindow(const OperationLog &log, Dialogs &dialogs, const QString &suggestedFile, QWidget *parent = nullptr);
 
     const LogWindowControls &controls() const { return c_; }
     bool problemsOnly() const;

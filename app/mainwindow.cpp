@@ -209,8 +209,7 @@ MainWindow::MainWindow(const QString &programDir, MessageBoxes *messages, Dialog
     connect(d_->ui.Command2, &QPushButton::clicked, this, &MainWindow::readLocalFile);
     // The collection panels first: the TDX tools work on their data-number box.
     d_->collectUi = new CollectUi(this, d_->collectControls(), programDir, *d_->dialogs);
-    d_->tdx =
-        new TdxPanel(this, d_->tdxControls(), d_->programDir, *d_->dialogs, &d_->collectUi->engine().dataItems());
+    d_->tdx = new TdxPanel(this, d_->tdxControls(), d_->programDir, *d_->dialogs, &d_->collectUi->engine().dataItems());
     d_->startUp();
     d_->collectUi->setAdvancedMode(AdvancedModeOn(d_->settingsFile()));
     connect(d_->collectUi, &CollectUi::importRecordLinesClicked, this, [this] {
@@ -223,8 +222,7 @@ MainWindow::MainWindow(const QString &programDir, MessageBoxes *messages, Dialog
     // The run backup's undo, for the root in 大智慧目录 (not while a run is under way).
     addLogCommand(QStringLiteral("撤销上次导入"), [this] {
         if (!d_->runner->running())
-            UndoLastImport(d_->ui.大智慧目录->text(), store::BackupRunsFromSettings(d_->settingsFile()),
-                           *d_->dialogs);
+            UndoLastImport(d_->ui.大智慧目录->text(), store::BackupRunsFromSettings(d_->settingsFile()), *d_->dialogs);
     });
 }
 

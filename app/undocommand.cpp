@@ -48,15 +48,15 @@ void UndoLastImport(const QString &rootText, int keep, Dialogs &dialogs)
     const QString what =
         QStringLiteral("%1 的导入（数据名：%2，%3 个文件）").arg(run->time, Names(run->names)).arg(run->files.size());
     if (!dialogs.askYesNo(kTitle,
-                            QStringLiteral("撤销 ") + what + QStringLiteral("吗？\r\n这些文件将恢复成导入前的样子。"),
-                            DefaultAnswer::No))
+                          QStringLiteral("撤销 ") + what + QStringLiteral("吗？\r\n这些文件将恢复成导入前的样子。"),
+                          DefaultAnswer::No))
         return;
     store::UndoOutcome out = store::UndoBackupRun(root, run->id, false, keep);
     if (!out.status.ok() && !out.changedFiles.isEmpty()) {
         if (!dialogs.askYesNo(kTitle,
-                                QStringLiteral("以下文件在这次导入之后又被改过：\r\n") + FileList(out.changedFiles) +
-                                    QStringLiteral("\r\n仍要撤销吗？这些改动将会丢失。"),
-                                DefaultAnswer::No))
+                              QStringLiteral("以下文件在这次导入之后又被改过：\r\n") + FileList(out.changedFiles) +
+                                  QStringLiteral("\r\n仍要撤销吗？这些改动将会丢失。"),
+                              DefaultAnswer::No))
             return;
         out = store::UndoBackupRun(root, run->id, true, keep);
     }
@@ -65,8 +65,8 @@ void UndoLastImport(const QString &rootText, int keep, Dialogs &dialogs)
         return;
     }
     dialogs.show(MessageIcon::None, kTitle,
-                   QStringLiteral("已撤销 ") + what +
-                       QStringLiteral("：恢复 %1 个文件，删除 %2 个文件。").arg(out.restored).arg(out.removed));
+                 QStringLiteral("已撤销 ") + what +
+                     QStringLiteral("：恢复 %1 个文件，删除 %2 个文件。").arg(out.restored).arg(out.removed));
 }
 
 }  // namespace lumenra::app

@@ -349,8 +349,8 @@ void CollectUi::testImport()
     WindowTestImportHost host(*session_, *extract_, *records_, *rules_, controls_.log,
                               [window, self] { return window.isNull() || self.isNull(); });
     collect::CollectEngine &engine = session_->engine();
-    const Status result =
-        extract::TestImport(engine.rule(), engine.state(), engine.dataItems(), session_->context, session_->display, host);
+    const Status result = extract::TestImport(engine.rule(), engine.state(), engine.dataItems(), session_->context,
+                                              session_->display, host);
     if (self.isNull())
         return;
     testImportRunning_ = false;

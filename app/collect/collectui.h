@@ -36,7 +36,7 @@ public:
     CollectUi(QWidget *form1, CollectControls controls, const QString &programDir, Dialogs &dialogs);
     ~CollectUi() override;
 
-    // Replaces the opener (tests keep what it was given).
+    // Replaces the opener (null: the system's), so that tests keep what would be opened.
     void setOpener(Opener *opener);
     void setClock(text::Clock clock);
     // The window's list of known data items (数据名, 字符序列), filled by the TDX tools; the

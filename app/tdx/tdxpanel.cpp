@@ -67,9 +67,9 @@ void ShowPlainText(QPlainTextEdit *box, const QString &text)
 TdxPanel::TdxPanel(QWidget *window, const TdxControls &controls, const QString &programDir, Dialogs &dialogs,
                    store::DataItemList *items)
     : QWidget(window), ui_(std::make_unique<Ui::TdxPanel>()), window_(window), programDir_(programDir),
-      dialogs_(dialogs), items_(items ? items : &ownItems_),
-      rootBox_(controls.rootBox), numberBox_(controls.numberBox), names_(controls.names), kinds_(controls.kinds),
-      kindLabel_(controls.kindLabel), seriesList_(controls.seriesList), menu_(controls.menu)
+      dialogs_(dialogs), items_(items ? items : &ownItems_), rootBox_(controls.rootBox), numberBox_(controls.numberBox),
+      names_(controls.names), kinds_(controls.kinds), kindLabel_(controls.kindLabel), seriesList_(controls.seriesList),
+      menu_(controls.menu)
 {
     ui_->setupUi(this);
     setObjectName(QStringLiteral("TdxPanel"));
@@ -170,7 +170,7 @@ bool TdxPanel::confirmTdxRoot(const QString &tdxRoot)
     // written under it.
     const store::RootCheck check = store::CheckTdxRoot(tdxRoot);
     return check.ok() || dialogs_.askYesNo(kPrompt, store::TdxRootProblem(check) + QStringLiteral("仍要写入吗？"),
-                                                DefaultAnswer::Yes);
+                                           DefaultAnswer::Yes);
 }
 QString TdxPanel::dataNumber() const { return items_->dataNumber; }
 
@@ -276,7 +276,7 @@ void TdxPanel::createDataNumber(int type)
     int wanted = -1;
     if (dialogs_.askYesNo(kPrompt, QStringLiteral("是否手动输入一个数据号"), DefaultAnswer::Yes)) {
         const auto answer = dialogs_.input(QStringLiteral("输入数据号"), QStringLiteral("请输入一个数"), QString(),
-                                            QPoint(8000 / kTwipsPerPixel, 5000 / kTwipsPerPixel));
+                                           QPoint(8000 / kTwipsPerPixel, 5000 / kTwipsPerPixel));
         const auto number = ParseDataNumber(answer.value_or(QString()));
         if (!number) {
             dialogs_.show(MessageIcon::None, kProgramTitle, QStringLiteral("请输入一个有效的数字"));
@@ -299,15 +299,15 @@ void TdxPanel::createDataNumber(int type)
     if (outcome.result > 0) {
         // The name as the record holds it: a long name is stored cut to 48 bytes.
         dialogs_.show(MessageIcon::None, kProgramTitle,
-                       QStringLiteral("创建数据名：") + outcome.storedName + crlf + QStringLiteral("数据号：") +
-                           QString::number(outcome.result) + crlf +
-                           (type == kTypeString ? QStringLiteral("类型：字符串") : QStringLiteral("类型：序列")) +
-                           crlf + QStringLiteral("请重新登录通达信。"));
+                      QStringLiteral("创建数据名：") + outcome.storedName + crlf + QStringLiteral("数据号：") +
+                          QString::number(outcome.result) + crlf +
+                          (type == kTypeString ? QStringLiteral("类型：字符串") : QStringLiteral("类型：序列")) + crlf +
+                          QStringLiteral("请重新登录通达信。"));
         readDataItems();
     } else if (outcome.result < 0) {
         dialogs_.show(MessageIcon::None, kProgramTitle,
-                       QStringLiteral("创建数据名 ") + name + QStringLiteral(" 发生错误，请检查后重新操作。") + crlf +
-                           outcome.status.message());
+                      QStringLiteral("创建数据名 ") + name + QStringLiteral(" 发生错误，请检查后重新操作。") + crlf +
+                          outcome.status.message());
         readDataItems();
     } else {
         dialogs_.show(MessageIcon::None, kProgramTitle, CreateRefusalText(name, outcome.refusal, wanted));
@@ -380,8 +380,8 @@ void TdxPanel::restoreHex()
     const auto hex = HexFromList(state_.list, state_.fileHex);
     if (!hex.ok()) {
         dialogs_.show(MessageIcon::Warning, kPrompt,
-                       QStringLiteral("无法还原，未做改动：") + hex.status.context() + QStringLiteral(" ") +
-                           hex.status.detail());
+                      QStringLiteral("无法还原，未做改动：") + hex.status.context() + QStringLiteral(" ") +
+                          hex.status.detail());
         return;
     }
     state_.writeHex = hex.value;
@@ -408,8 +408,8 @@ void TdxPanel::writeHex()
                                                store::BackupRunsFromSettings(programDir_ + SettingsFileName()));
         !st.ok())
         dialogs_.show(MessageIcon::Warning, kPrompt,
-                       QStringLiteral("写入失败，文件未改动：") + QDir::toNativeSeparators(path) +
-                           QStringLiteral("\r\n") + st.message());
+                      QStringLiteral("写入失败，文件未改动：") + QDir::toNativeSeparators(path) +
+                          QStringLiteral("\r\n") + st.message());
     busy_ = false;
 }
 

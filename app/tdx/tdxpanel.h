@@ -59,9 +59,10 @@ class TdxPanel : public QWidget {
 
 public:
     // window: the main window the tools belong to; controls: its controls they use, none
-    // of them null; programDir ends in one separator. items: the window's list of known
-    // data items (the collection engine's), which 数据名, 字符序列 and 数据号 show; null: a
-    // list of the panel's own.
+    // of them null; programDir ends in one separator; dialogs: the window's messages,
+    // questions and input boxes. items: the window's list of known data items (the
+    // collection engine's), which 数据名, 字符序列 and 数据号 show; null: a list of the
+    // panel's own.
     TdxPanel(QWidget *window, const TdxControls &controls, const QString &programDir, Dialogs &dialogs,
              store::DataItemList *items = nullptr);
     ~TdxPanel() override;
