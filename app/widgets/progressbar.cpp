@@ -376,8 +376,8 @@ void ProgressBar::paintEvent(QPaintEvent * /*event*/)
     const double radius = std::max(0, roundedValue_) / 2.0;
     clipToRoundedBar(p, w, h, radius);
 
-    const BarColours colours = barColours(themePalette(theme_, customColor1_, customColor2_), textForeColor_,
-                                          textEffectColor_, isEnabled());
+    const BarColours colours =
+        barColours(themePalette(theme_, customColor1_, customColor2_), textForeColor_, textEffectColor_, isEnabled());
     const bool vertical = orientations_ == 2;
     drawHalves(p, w, h, vertical, vertical ? h : w, colours.theme, kTrackColours);
     if (value() > 0)
