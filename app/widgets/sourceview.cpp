@@ -51,6 +51,29 @@ QString WithCrLf(const QString &text)
     return out;
 }
 
+// The edit commands of the box by their standard keys, in the order they are matched.
+struct KeyCommand {
+    QKeySequence::StandardKey key;
+    void (*run)(SourceView &view);
+};
+
+constexpr KeyCommand kKeyCommands[] = {
+    {QKeySequence::Copy, [](SourceView &v) { v.copy(); }},
+    {QKeySequence::SelectAll, [](SourceView &v) { v.selectAll(); }},
+    {QKeySequence::Cut, [](SourceView &v) { v.cut(); }},
+    {QKeySequence::Paste, [](SourceView &v) { v.paste(); }},
+    {QKeySequence::Undo, [](SourceView &v) { v.undo(); }},
+    {QKeySequence::Redo, [](SourceView &v) { v.redo(); }},
+};
+
+const KeyCommand *CommandFor(const QKeyEvent *key)
+{
+    for (const KeyCommand &command : kKeyCommands)
+        if (key->matches(command.key))
+            return &command;
+    return nullptr;
+}
+
 }  // namespace
 
 SourceView::SourceView(QWidget *parent) : QAbstractScrollArea(parent)
@@ -762,11 +785,8 @@ bool SourceView::event(QEvent *event)
     if (event->type() == QEvent::ShortcutOverride) {
         // The keys the box acts on are its own, not the window's shortcuts.
         auto *key = static_cast<QKeyEvent *>(event);
-        if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::SelectAll) ||
-            key->matches(QKeySequence::Cut) || key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Undo) ||
-            key->matches(QKeySequence::Redo) ||
-            (!key->text().isEmpty() && key->text().at(0).isPrint() &&
-             !(key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))) {
+        if (CommandFor(key) || (!key->text().isEmpty() && key->text().at(0).isPrint() &&
+                                !(key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)))) {
             event->accept();
             return true;
         }
@@ -784,131 +804,144 @@ bool SourceView::event(QEvent *event)
 
 void SourceView::keyPressEvent(QKeyEvent *event)
 {
-    const bool shift = event->modifiers() & Qt::ShiftModifier;
-    const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    const int pageLines = std::max(1, static_cast<int>(viewport()->height() / lineHeight()) - 1);
-    bool handled = true;
-    const auto vertical = [&](int lines) {
-        if (preferredX_ < 0) {
-            const qint64 index = rowAt(cursor_);
-            const int pos = static_cast<int>(cursor_ - row(index).start);
-            const QTextLine line = layout(index)->lineForTextPosition(pos);
-            preferredX_ = line.isValid() ? line.cursorToX(pos) : 0;
-        }
-        const qreal keep = preferredX_;
-        moveTo(verticalMove(cursor_, lines), shift);
-        preferredX_ = keep;
-    };
-    // The start or end of the visual line that holds the cursor.
-    const auto lineEdge = [&](bool end) {
-        const qint64 index = rowAt(cursor_);
-        const Row r = row(index);
-        const QTextLine line = layout(index)->lineForTextPosition(static_cast<int>(cursor_ - r.start));
-        if (!line.isValid())
-            return cursor_;
-        qsizetype at = r.start + line.textStart() + (end ? line.textLength() : 0);
-        // Past a wrapped line's trailing blank is the next line's start: stay before it.
-        if (end && line.lineNumber() + 1 < layout(index)->lineCount() && at > r.start + line.textStart())
-            --at;
-        return at;
-    };
-    if (event->matches(QKeySequence::Copy)) {
-        copy();
-    } else if (event->matches(QKeySequence::SelectAll)) {
-        selectAll();
-    } else if (event->matches(QKeySequence::Cut)) {
-        cut();
-    } else if (event->matches(QKeySequence::Paste)) {
-        paste();
-    } else if (event->matches(QKeySequence::Undo)) {
-        undo();
-    } else if (event->matches(QKeySequence::Redo)) {
-        redo();
-    } else {
-        switch (event->key()) {
-        case Qt::Key_Left:
-            if (ctrl) {
-                qsizetype at = cursor_;
-                while (at > 0 && !WordChar(text_.at(at - 1)))
-                    --at;
-                while (at > 0 && WordChar(text_.at(at - 1)))
-                    --at;
-                moveTo(at, shift);
-            } else if (!shift && anchor_ != cursor_) {
-                moveTo(selectionStart(), false);
-            } else {
-                moveTo(previousPosition(cursor_), shift);
-            }
-            break;
-        case Qt::Key_Right:
-            if (ctrl) {
-                qsizetype at = cursor_;
-                while (at < text_.size() && WordChar(text_.at(at)))
-                    ++at;
-                while (at < text_.size() && !WordChar(text_.at(at)))
-                    ++at;
-                moveTo(at, shift);
-            } else if (!shift && anchor_ != cursor_) {
-                moveTo(selectionEnd(), false);
-            } else {
-                moveTo(nextPosition(cursor_), shift);
-            }
-            break;
-        case Qt::Key_Up:
-            vertical(-1);
-            break;
-        case Qt::Key_Down:
-            vertical(1);
-            break;
-        // A page: the view and the cursor move together.
-        case Qt::Key_PageUp:
-            scrollLines(-pageLines);
-            vertical(-pageLines);
-            break;
-        case Qt::Key_PageDown:
-            scrollLines(pageLines);
-            vertical(pageLines);
-            break;
-        case Qt::Key_Home:
-            moveTo(ctrl ? 0 : lineEdge(false), shift);
-            break;
-        case Qt::Key_End:
-            moveTo(ctrl ? text_.size() : lineEdge(true), shift);
-            break;
-        case Qt::Key_Backspace:
-            if (readOnly_)
-                break;
-            if (anchor_ == cursor_)
-                anchor_ = previousPosition(cursor_);
-            insertText(QString());
-            break;
-        case Qt::Key_Delete:
-            if (readOnly_)
-                break;
-            if (anchor_ == cursor_)
-                anchor_ = nextPosition(cursor_);
-            insertText(QString());
-            break;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (!readOnly_)
-                insertText(QStringLiteral("\r\n"));
-            break;
-        default: {
-            const QString typed = event->text();
-            if (!readOnly_ && !typed.isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) &&
-                (typed.at(0).isPrint() || typed.at(0) == u'\t'))
-                insertText(typed);
-            else
-                handled = false;
-        }
-        }
-    }
-    if (handled)
+    if (commandKey(event) || moveKey(event) || editKey(event))
         event->accept();
     else
         QAbstractScrollArea::keyPressEvent(event);
     emit keyPressed(event->key(), event->modifiers());
+}
+
+// The edit commands by their standard keys (which come before the keys taken alone:
+// Shift+Delete cuts, Ctrl+Insert copies).
+bool SourceView::commandKey(QKeyEvent *event)
+{
+    const KeyCommand *command = CommandFor(event);
+    if (!command)
+        return false;
+    command->run(*this);
+    return true;
+}
+
+bool SourceView::moveKey(QKeyEvent *event)
+{
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        moveTo(ctrl                           ? wordStartBefore(cursor_)
+               : !shift && anchor_ != cursor_ ? selectionStart()
+                                              : previousPosition(cursor_),
+               shift);
+        return true;
+    case Qt::Key_Right:
+        moveTo(ctrl                           ? wordEndAfter(cursor_)
+               : !shift && anchor_ != cursor_ ? selectionEnd()
+                                              : nextPosition(cursor_),
+               shift);
+        return true;
+    case Qt::Key_Up:
+        moveVertically(-1, shift);
+        return true;
+    case Qt::Key_Down:
+        moveVertically(1, shift);
+        return true;
+    // A page: the view and the cursor move together.
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        const int lines = event->key() == Qt::Key_PageUp ? -pageLines() : pageLines();
+        scrollLines(lines);
+        moveVertically(lines, shift);
+        return true;
+    }
+    case Qt::Key_Home:
+        moveTo(ctrl ? 0 : visualLineEdge(false), shift);
+        return true;
+    case Qt::Key_End:
+        moveTo(ctrl ? text_.size() : visualLineEdge(true), shift);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Backspace, Delete, Enter and typing; a read-only box takes the keys and does nothing.
+bool SourceView::editKey(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        if (readOnly_)
+            return true;
+        if (anchor_ == cursor_)
+            anchor_ = event->key() == Qt::Key_Backspace ? previousPosition(cursor_) : nextPosition(cursor_);
+        insertText(QString());
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!readOnly_)
+            insertText(QStringLiteral("\r\n"));
+        return true;
+    default: {
+        const QString typed = event->text();
+        if (readOnly_ || typed.isEmpty() || (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) ||
+            !(typed.at(0).isPrint() || typed.at(0) == u'\t'))
+            return false;
+        insertText(typed);
+        return true;
+    }
+    }
+}
+
+// The visual lines a page key moves: those the box shows, less one.
+int SourceView::pageLines() const { return std::max(1, static_cast<int>(viewport()->height() / lineHeight()) - 1); }
+
+// Up or down by visual lines, at the x the cursor had when the vertical moves began.
+void SourceView::moveVertically(int lines, bool extend)
+{
+    if (preferredX_ < 0) {
+        const qint64 index = rowAt(cursor_);
+        const int pos = static_cast<int>(cursor_ - row(index).start);
+        const QTextLine line = layout(index)->lineForTextPosition(pos);
+        preferredX_ = line.isValid() ? line.cursorToX(pos) : 0;
+    }
+    const qreal keep = preferredX_;
+    moveTo(verticalMove(cursor_, lines), extend);
+    preferredX_ = keep;
+}
+
+// The start or end of the visual line that holds the cursor.
+qsizetype SourceView::visualLineEdge(bool end) const
+{
+    const qint64 index = rowAt(cursor_);
+    const Row r = row(index);
+    const QTextLine line = layout(index)->lineForTextPosition(static_cast<int>(cursor_ - r.start));
+    if (!line.isValid())
+        return cursor_;
+    qsizetype at = r.start + line.textStart() + (end ? line.textLength() : 0);
+    // Past a wrapped line's trailing blank is the next line's start: stay before it.
+    if (end && line.lineNumber() + 1 < layout(index)->lineCount() && at > r.start + line.textStart())
+        --at;
+    return at;
+}
+
+// Back over the non-word characters before offset and the word before them.
+qsizetype SourceView::wordStartBefore(qsizetype offset) const
+{
+    while (offset > 0 && !WordChar(text_.at(offset - 1)))
+        --offset;
+    while (offset > 0 && WordChar(text_.at(offset - 1)))
+        --offset;
+    return offset;
+}
+
+// On over the word at offset and the non-word characters after it.
+qsizetype SourceView::wordEndAfter(qsizetype offset) const
+{
+    while (offset < text_.size() && WordChar(text_.at(offset)))
+        ++offset;
+    while (offset < text_.size() && !WordChar(text_.at(offset)))
+        ++offset;
+    return offset;
 }
 
 void SourceView::keyReleaseEvent(QKeyEvent *event)

@@ -186,6 +186,15 @@ private:
     qsizetype previousPosition(qsizetype offset) const;
     qsizetype verticalMove(qsizetype offset, int lines) const;
     void moveTo(qsizetype offset, bool extend);
+    // The phases of a key press, each true when it took the key.
+    bool commandKey(QKeyEvent *event);
+    bool moveKey(QKeyEvent *event);
+    bool editKey(QKeyEvent *event);
+    int pageLines() const;
+    void moveVertically(int lines, bool extend);
+    qsizetype visualLineEdge(bool end) const;
+    qsizetype wordStartBefore(qsizetype offset) const;
+    qsizetype wordEndAfter(qsizetype offset) const;
     void scrollLines(int lines);
     void noteLines(qint64 rowIndex, int lines) const;
     qint64 extraBefore(qint64 rowIndex) const;
