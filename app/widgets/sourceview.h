@@ -30,6 +30,9 @@ class SourceView : public QAbstractScrollArea {
 public:
     // Lines longer than this are laid out in pieces of this many characters.
     static constexpr qsizetype kSegment = 4096;
+    // Laid-out rows kept for the next paint (more than a screenful of a tall box); when
+    // that many are kept, the next row laid out starts the store afresh.
+    static constexpr size_t kLayoutCache = 512;
 
     explicit SourceView(QWidget *parent = nullptr);
     ~SourceView() override;
@@ -180,6 +183,9 @@ private:
     qreal lineHeight() const;
     void updateScrollBar();
     void ensureVisible(qsizetype offset);
+    Place placeOf(qsizetype offset) const;
+    bool shownWhole(Place target) const;
+    Place topShowingLast(Place target) const;
     qsizetype offsetAt(QPoint point) const;
     qsizetype snap(qsizetype offset) const;
     qsizetype nextPosition(qsizetype offset) const;

@@ -21,8 +21,6 @@ using sourceviewcommon::kMargin;
 
 namespace {
 
-// Laid-out rows kept for the next paint; more than a screenful of a tall box.
-constexpr size_t kLayoutCache = 512;
 // The default tab stop distance of a QTextDocument.
 constexpr qreal kTabStop = 80;
 
@@ -206,67 +204,80 @@ void SourceView::changeEvent(QEvent *event)
 
 void SourceView::ensureVisible(qsizetype offset)
 {
-    const qint64 target = rowAt(offset);
-    QTextLayout *l = layout(target);
-    const int pos = static_cast<int>(offset - row(target).start);
-    const QTextLine line = l->lineForTextPosition(pos);
-    const int visual = line.isValid() ? line.lineNumber() : 0;
-    if (target < top_.row || (target == top_.row && visual < top_.subLine)) {
-        top_ = {target, visual};
-    } else {
-        // Below the top: is the line's bottom inside the box? If not, it becomes the last line.
-        const qreal height = viewport()->height() - (top_.row == 0 && top_.subLine == 0 ? kMargin : 0);
-        const qreal lh = lineHeight();
-        bool inside = false;
-        if (target - top_.row <= static_cast<qint64>(height / lh) + 2) {
-            qreal y = 0;
-            Place p = top_;
-            while (true) {
-                QTextLayout *pl = layout(p.row);
-                const int count = std::max(1, pl->lineCount());
-                const qreal h = pl->lineCount() > 0 ? pl->lineAt(std::min(p.subLine, count - 1)).height() : lh;
-                y += h;
-                if (y > height)
-                    break;
-                if (p.row == target && p.subLine == visual) {
-                    inside = true;
-                    break;
-                }
-                if (p.subLine + 1 < count)
-                    ++p.subLine;
-                else
-                    p = {p.row + 1, 0};
-                if (p.row >= rowCount())
-                    break;
-            }
-        }
-        if (!inside) {
-            // Walk up from the line until the box is full.
-            Place p{target, visual};
-            qreal y = l->lineCount() > 0 ? l->lineAt(visual).height() : lh;
-            const qreal full = viewport()->height();
-            while (true) {
-                Place up = p;
-                if (up.subLine > 0) {
-                    --up.subLine;
-                } else if (up.row > 0) {
-                    --up.row;
-                    up.subLine = std::max(0, layout(up.row)->lineCount() - 1);
-                } else {
-                    break;
-                }
-                QTextLayout *ul = layout(up.row);
-                const qreal h = ul->lineCount() > 0 ? ul->lineAt(up.subLine).height() : lh;
-                if (y + h > full)
-                    break;
-                y += h;
-                p = up;
-            }
-            top_ = p;
-        }
-    }
+    const Place target = placeOf(offset);
+    if (target.row < top_.row || (target.row == top_.row && target.subLine < top_.subLine))
+        top_ = target;
+    else if (!shownWhole(target))
+        top_ = topShowingLast(target);  // it becomes the last line
     syncBar();
     viewport()->update();
+}
+
+// The row and the visual line within it that hold offset.
+SourceView::Place SourceView::placeOf(qsizetype offset) const
+{
+    const qint64 index = rowAt(offset);
+    const int pos = static_cast<int>(offset - row(index).start);
+    const QTextLine line = layout(index)->lineForTextPosition(pos);
+    return {index, line.isValid() ? line.lineNumber() : 0};
+}
+
+// Whether the visual line at target, at or below the top, is in the box down to its bottom.
+bool SourceView::shownWhole(Place target) const
+{
+    const qreal height = viewport()->height() - (top_.row == 0 && top_.subLine == 0 ? kMargin : 0);
+    const qreal lh = lineHeight();
+    if (target.row - top_.row > static_cast<qint64>(height / lh) + 2)
+        return false;
+    qreal y = 0;
+    Place p = top_;
+    while (true) {
+        QTextLayout *pl = layout(p.row);
+        const int count = std::max(1, pl->lineCount());
+        const qreal h = pl->lineCount() > 0 ? pl->lineAt(std::min(p.subLine, count - 1)).height() : lh;
+        y += h;
+        if (y > height)
+            return false;
+        if (p.row == target.row && p.subLine == target.subLine)
+            return true;
+        if (p.subLine + 1 < count)
+            ++p.subLine;
+        else
+            p = {p.row + 1, 0};
+        if (p.row >= rowCount())
+            return false;
+    }
+}
+
+// The top that shows the visual line at target as the last one: up from it until the box
+// is full.
+SourceView::Place SourceView::topShowingLast(Place target) const
+{
+    const qreal lh = lineHeight();
+    // Looked up here, not kept from before: the rows laid out since may have emptied the
+    // cache.
+    QTextLayout *l = layout(target.row);
+    Place p = target;
+    qreal y = l->lineCount() > 0 ? l->lineAt(target.subLine).height() : lh;
+    const qreal full = viewport()->height();
+    while (true) {
+        Place up = p;
+        if (up.subLine > 0) {
+            --up.subLine;
+        } else if (up.row > 0) {
+            --up.row;
+            up.subLine = std::max(0, layout(up.row)->lineCount() - 1);
+        } else {
+            break;
+        }
+        QTextLayout *ul = layout(up.row);
+        const qreal h = ul->lineCount() > 0 ? ul->lineAt(up.subLine).height() : lh;
+        if (y + h > full)
+            break;
+        y += h;
+        p = up;
+    }
+    return p;
 }
 
 void SourceView::wheelEvent(QWheelEvent *event)

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -455,6 +456,45 @@ TEST(SourceView, ScrollsToLinesAndSelections)
     EXPECT_GT(end.bottom(), v.viewport()->height() - 2 * v.fontMetrics().lineSpacing());
     v.scrollToLine(v.lineCount() - 1);
     EXPECT_EQ(v.firstVisibleLine(), v.verticalScrollBar()->maximum());
+}
+
+// Bringing a line just below the box into view while the rows in view are laid out anew
+// and the store of laid-out rows fills up on the way: the line ends up at the bottom, with
+// no use of its own layout after the store was started afresh.
+TEST(SourceView, BringsALineIntoViewWhileTheLaidOutRowsAreRenewed)
+{
+    QString text;
+    for (int i = 0; i < 4000; ++i)
+        text += QStringLiteral("%1|600000\r\n").arg(i);
+    Box box{QString()};
+    SourceView &v = box.view;
+    v.setText(text);  // shown already: what is laid out from here on is counted and kept
+    const qint64 full = static_cast<qint64>(SourceView::kLayoutCache);
+    const int top = 1000;
+    const int fits = static_cast<int>(v.viewport()->height() / QFontMetricsF(v.font()).height());
+    const int target = top + fits + 1;  // below the last line that fits
+    // The target's row laid out, then fresh rows far from it until the store is full, each
+    // laid out once (rectAt lays out the rows from the top down to its offset).
+    v.scrollToLine(target);
+    v.rectAt(v.lineStart(target));
+    int next = 2000;
+    while (v.laidOutPieces() < full) {
+        v.scrollToLine(next);
+        const int more = static_cast<int>(std::min<qint64>(full - v.laidOutPieces(), 200));
+        if (more <= 0)
+            break;
+        v.rectAt(v.lineStart(next + more - 1));
+        next += more;
+    }
+    ASSERT_EQ(v.laidOutPieces(), full);
+    v.scrollToLine(top);
+    ASSERT_EQ(v.laidOutPieces(), full);  // the rows at the top are not laid out yet
+    v.setCursorPosition(v.lineStart(target));
+    EXPECT_GT(v.laidOutPieces(), full);
+    const QRectF at = v.rectAt(v.position());
+    EXPECT_LE(at.bottom(), v.viewport()->height());
+    EXPECT_GT(at.bottom(), v.viewport()->height() - 2 * QFontMetricsF(v.font()).height());
+    EXPECT_GT(v.firstVisibleLine(), top);
 }
 
 // A 20 MB text, in lines or as a single line, is shown without laying out more than what
