@@ -282,6 +282,55 @@ char16_t NarrowChar(char16_t c)
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 bool IsQuote(char16_t c) { return c == u'"' || c == u'\'' || c == 0x201C || c == 0x201D || c == 0x2018 || c == 0x2019; }
 
+// The text with full-width forms narrowed and the blanks and quotes around the value
+// gone, in any nesting (" "1,234.5" ").
+QString NarrowedValueText(QStringView text)
+{
+    QString s;
+    s.reserve(text.size());
+    for (QChar ch : text)
+        s.append(QChar(NarrowChar(ch.unicode())));
+    qsizetype b = 0, e = s.size();
+    for (bool more = true; more && b < e;) {
+        more = false;
+        while (b < e && IsBlank(s[b].unicode()))
+            ++b, more = true;
+        while (e > b && IsBlank(s[e - 1].unicode()))
+            --e, more = true;
+        if (b < e && IsQuote(s[b].unicode()))
+            ++b, more = true;
+        if (e > b && IsQuote(s[e - 1].unicode()))
+            --e, more = true;
+    }
+    return s.sliced(b, e - b);
+}
+
+// Thousands separators dropped: one to three digits, then groups of "," and three
+// digits, the whole run of commas well formed; anything else is left to be read as it is.
+void DropThousandsSeparators(QString &s)
+{
+    qsizetype i = 0;
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
+        ++i;
+    qsizetype d = i;
+    while (d < s.size() && IsDigit(s[d].unicode()))
+        ++d;
+    if (d - i < 1 || d - i > 3 || d >= s.size() || s[d] != u',')
+        return;
+    qsizetype j = d;
+    int groups = 0;
+    while (j + 3 < s.size() && s[j] == u',' && IsDigit(s[j + 1].unicode()) && IsDigit(s[j + 2].unicode()) &&
+           IsDigit(s[j + 3].unicode()) && (j + 4 == s.size() || !IsDigit(s[j + 4].unicode()))) {
+        j += 4;
+        ++groups;
+    }
+    if (groups == 0 || (j != s.size() && s[j] == u','))
+        return;
+    QString digits = s.sliced(d, j - d);
+    digits.remove(u',');
+    s = s.left(d) + digits + s.sliced(j);
+}
+
 }  // namespace
 
 std::optional<double> ImportValue(QStringView text)
@@ -301,46 +350,8 @@ std::optional<double> ImportValue(QStringView text)
             return std::nullopt;
         return finite(LeadingNumberT(b, e));
     }
-    QString s;
-    s.reserve(text.size());
-    for (QChar ch : text)
-        s.append(QChar(NarrowChar(ch.unicode())));
-    // Blanks and quotes around the value, in any nesting (" "1,234.5" ").
-    qsizetype b = 0, e = s.size();
-    for (bool more = true; more && b < e;) {
-        more = false;
-        while (b < e && IsBlank(s[b].unicode()))
-            ++b, more = true;
-        while (e > b && IsBlank(s[e - 1].unicode()))
-            --e, more = true;
-        if (b < e && IsQuote(s[b].unicode()))
-            ++b, more = true;
-        if (e > b && IsQuote(s[e - 1].unicode()))
-            --e, more = true;
-    }
-    s = s.sliced(b, e - b);
-    // Thousands separators: one to three digits, then groups of "," and three digits,
-    // the whole run of commas well formed; anything else is read as before.
-    qsizetype i = 0;
-    if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
-        ++i;
-    qsizetype d = i;
-    while (d < s.size() && IsDigit(s[d].unicode()))
-        ++d;
-    if (d - i >= 1 && d - i <= 3 && d < s.size() && s[d] == u',') {
-        qsizetype j = d;
-        int groups = 0;
-        while (j + 3 < s.size() && s[j] == u',' && IsDigit(s[j + 1].unicode()) && IsDigit(s[j + 2].unicode()) &&
-               IsDigit(s[j + 3].unicode()) && (j + 4 == s.size() || !IsDigit(s[j + 4].unicode()))) {
-            j += 4;
-            ++groups;
-        }
-        if (groups > 0 && (j == s.size() || s[j] != u',')) {
-            QString digits = s.sliced(d, j - d);
-            digits.remove(u',');
-            s = s.left(d) + digits + s.sliced(j);
-        }
-    }
+    QString s = NarrowedValueText(text);
+    DropThousandsSeparators(s);
     const QByteArray bytes = s.toLatin1();
     if (!HasLeadingNumber(bytes))
         return std::nullopt;
