@@ -6,6 +6,8 @@
 
 #include <QHash>
 
+#include <optional>
+
 namespace lumenra::text {
 
 namespace {
@@ -165,61 +167,74 @@ QRegularExpression CompiledPattern(const QString &pattern)
     return re;
 }
 
+namespace {
+
+bool IsAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// A reference of a replacement, and how many characters its text takes.
+struct Reference {
+    ReplacementPiece::Kind kind;  // Literal: "$$", a dollar
+    int group;
+    int length;
+};
+
+// The reference that the "$" at r[i] starts; nothing when the "$" is literal ("$0", a
+// group the pattern lacks, "$" before any other character or at the end).
+std::optional<Reference> ReferenceAt(const QString &r, qsizetype i, int groups)
+{
+    if (i + 1 >= r.size())
+        return std::nullopt;
+    const QChar d = r[i + 1];
+    switch (d.unicode()) {
+    case u'$':
+        return Reference{ReplacementPiece::Literal, 0, 2};
+    case u'&':
+        return Reference{ReplacementPiece::Group, 0, 2};
+    case u'`':
+        return Reference{ReplacementPiece::Before, 0, 2};
+    case u'\'':
+        return Reference{ReplacementPiece::After, 0, 2};
+    default:
+        break;
+    }
+    if (!IsAsciiDigit(d))
+        return std::nullopt;
+    const int one = d.unicode() - u'0';
+    if (i + 2 < r.size() && IsAsciiDigit(r[i + 2])) {
+        const int two = one * 10 + (r[i + 2].unicode() - u'0');
+        if (two >= 1 && two <= groups)
+            return Reference{ReplacementPiece::Group, two, 3};
+    }
+    if (one >= 1 && one <= groups)
+        return Reference{ReplacementPiece::Group, one, 2};
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::vector<ReplacementPiece> ParseReplacement(const QString &r, int groups)
 {
     std::vector<ReplacementPiece> pieces;
     QString lit;
-    auto flush = [&] {
+    const auto flush = [&] {
         if (!lit.isEmpty()) {
             pieces.push_back({ReplacementPiece::Literal, lit, 0});
             lit.clear();
         }
     };
-    auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
-    const qsizetype n = r.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = r[i];
-        if (c != u'$' || i + 1 >= n) {
-            lit += c;
+    for (qsizetype i = 0; i < r.size(); ++i) {
+        const std::optional<Reference> ref = r[i] == u'$' ? ReferenceAt(r, i, groups) : std::nullopt;
+        if (!ref) {
+            lit += r[i];
             continue;
         }
-        const QChar d = r[i + 1];
-        if (d == u'$') {
+        i += ref->length - 1;
+        if (ref->kind == ReplacementPiece::Literal) {
             lit += u'$';
-            ++i;
-        } else if (d == u'&') {
-            flush();
-            pieces.push_back({ReplacementPiece::Group, {}, 0});
-            ++i;
-        } else if (d == u'`') {
-            flush();
-            pieces.push_back({ReplacementPiece::Before, {}, 0});
-            ++i;
-        } else if (d == u'\'') {
-            flush();
-            pieces.push_back({ReplacementPiece::After, {}, 0});
-            ++i;
-        } else if (isDigit(d)) {
-            const int one = d.unicode() - u'0';
-            if (i + 2 < n && isDigit(r[i + 2])) {
-                const int two = one * 10 + (r[i + 2].unicode() - u'0');
-                if (two >= 1 && two <= groups) {
-                    flush();
-                    pieces.push_back({ReplacementPiece::Group, {}, two});
-                    i += 2;
-                    continue;
-                }
-            }
-            if (one >= 1 && one <= groups) {
-                flush();
-                pieces.push_back({ReplacementPiece::Group, {}, one});
-                ++i;
-            } else {
-                lit += c;  // "$0" or a group the pattern lacks stays as written
-            }
-        } else {
-            lit += c;
+            continue;
         }
+        flush();
+        pieces.push_back({ref->kind, {}, ref->group});
     }
     flush();
     return pieces;

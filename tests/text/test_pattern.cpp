@@ -25,6 +25,7 @@ TEST(RegexReplace, DialectAndReplacementReferences)
         {"missing group stays as written", "ab", "(a)", "$2$0", "$2$0b"},
         {"unmatched group is empty", "b", "(a)?b", "[$1]", "[]"},
         {"lone dollar at the end", "a", "a", "x$", "x$"},
+        {"dollar before another character stays", "ab", "a", "$x$", "$x$b"},
         {"backslash references are not Qt's", "ab", "(a)", "\\1", "\\1b"},
         {"dot stops at LF", "a\nb", "a.b", "X", "a\nb"},
         {"dot stops at CR", "a\rb", "a.b", "X", "a\rb"},
