@@ -217,18 +217,11 @@ qsizetype DecodeGbkSequence(QStringView text, qsizetype lead, int b, QString &ou
 {
     const qsizetype i = lead + 3;
     const int t = EscapeAt(text, i);
-    if (t > 0) {
-        if (IsGbkLead(b) && IsGbkTrail(t)) {
-            out += DecodeGbkPair(b, t);
-            return i + 3;
-        }
-        if (b == 0x80)
-            out += QChar(0x20AC);
-        else
-            out += text.mid(lead, 3);
-        return i;
+    if (t > 0 && IsGbkLead(b) && IsGbkTrail(t)) {
+        out += DecodeGbkPair(b, t);
+        return i + 3;
     }
-    if (i < text.size() && text[i] != u'%' && IsGbkLead(b) && text[i].unicode() < 0x80 &&
+    if (t <= 0 && i < text.size() && text[i] != u'%' && IsGbkLead(b) && text[i].unicode() < 0x80 &&
         IsGbkTrail(text[i].unicode())) {
         out += DecodeGbkPair(b, text[i].unicode());
         return i + 1;
