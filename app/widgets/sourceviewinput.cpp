@@ -96,8 +96,10 @@ void SourceView::setSelection(qsizetype anchor, qsizetype position)
     restartBlink();
 }
 
+// Any move but a vertical one (which keeps its x itself) forgets the x of the vertical moves.
 void SourceView::moveTo(qsizetype offset, bool extend)
 {
+    preferredX_ = -1;
     cursor_ = snap(offset);
     if (!extend)
         anchor_ = cursor_;

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using lumenra::app::SourceView;
@@ -384,6 +386,43 @@ TEST(SourceView, HomeAndEndKeepToTheVisualLine)
     QTest::keyClick(&v, Qt::Key_Home, Qt::ShiftModifier);
     EXPECT_EQ(v.position(), end + 1);
     EXPECT_EQ(v.anchor(), end + 3);
+}
+
+// Up and Down keep the column the vertical moves began at, until the cursor moves any other
+// way (sideways, to a line's edge, by the mouse): then they start from its new column.
+TEST(SourceView, UpAndDownStartFromWhereTheCursorWentSideways)
+{
+    const QString line = QStringLiteral("abcdefgh");
+    Box box(QStringList(4, line).join(QStringLiteral("\r\n")));
+    SourceView &v = box.view;
+    v.setFocus();
+    const qsizetype stride = line.size() + 2;
+    struct Row {
+        const char *what;
+        std::function<void()> sideways;
+        qsizetype column;  // on the next line, after Down
+    };
+    const Row rows[] = {
+        {"Right twice", [&] { QTest::keyClick(&v, Qt::Key_Right); QTest::keyClick(&v, Qt::Key_Right); }, 3},
+        {"Left", [&] { QTest::keyClick(&v, Qt::Key_Left); }, 0},
+        {"End", [&] { QTest::keyClick(&v, Qt::Key_End); }, 8},
+        {"Home", [&] { QTest::keyClick(&v, Qt::Key_Home); }, 0},
+        {"a click",
+         [&] {
+             const QRectF at = v.rectAt(v.position() + 5);  // just right of that place
+             QTest::mouseClick(v.viewport(), Qt::LeftButton, {}, QPointF(at.left() + 1, at.center().y()).toPoint());
+         },
+         6},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        v.setCursorPosition(1);
+        QTest::keyClick(&v, Qt::Key_Down);
+        ASSERT_EQ(v.position(), stride + 1);
+        row.sideways();
+        QTest::keyClick(&v, Qt::Key_Down);
+        EXPECT_EQ(v.position(), 2 * stride + row.column);
+    }
 }
 
 // The right-click menu of a text box: what can be done is enabled, and Copy copies the
