@@ -324,16 +324,10 @@ struct Grouped {
     std::vector<CodeGroups::Stock> stocks;
 };
 
-// Group: the parsed entries grouped by code number, each code's entries in input order;
-// the chunks' counts of invalid dates, skipped lines and a skipped header go to run.
-// The parsed chunks are given back on the way.
-// announceIn: the data folder whose stock files are announced to the file-change
-// observer as each bucket is grouped (nullptr: none).
-Grouped GroupByCode(std::vector<ParsedChunk> &parsed, SeriesImport &run, int bucketCount, int workers,
-                    const QString *announceIn)
+// Each bucket's first slot in the grouped entries (and, last, their number); the chunks'
+// counts of invalid dates, skipped lines and a skipped header go to run on the way.
+std::vector<uint32_t> BucketBases(const std::vector<ParsedChunk> &parsed, SeriesImport &run, int bucketCount)
 {
-    // The buckets at the same time on the workers, each into its own stretch of the
-    // grouped entries.
     std::vector<uint32_t> bucketBase(static_cast<size_t>(bucketCount) + 1, 0);
     for (const ParsedChunk &c : parsed) {
         for (size_t b = 0; b < c.buckets.size(); ++b)
@@ -345,26 +339,49 @@ Grouped GroupByCode(std::vector<ParsedChunk> &parsed, SeriesImport &run, int buc
     }
     for (size_t b = 1; b < bucketBase.size(); ++b)
         bucketBase[b] += bucketBase[b - 1];
+    return bucketBase;
+}
+
+// On a worker: bucket b of every chunk grouped by code number into grouped from base on,
+// each code's entries in input order; the chunks' bucket is given back. The bucket's
+// stocks, ascending.
+std::vector<CodeGroups::Stock> GroupBucket(std::vector<ParsedChunk> &parsed, size_t b, int bucketCount, uint32_t base,
+                                           NewEntry *grouped)
+{
+    CodeGroups groups(bucketCount, int(b));
+    for (const ParsedChunk &c : parsed)
+        for (const Collected &e : c.buckets[b])
+            groups.count(e.code());
+    groups.layOut(base);
+    for (ParsedChunk &c : parsed) {
+        for (const Collected &e : c.buckets[b])
+            grouped[groups.place(e.code())] = e.entry();
+        c.buckets[b] = {};
+    }
+    return std::move(groups.stocks());
+}
+
+// Group: the parsed entries grouped by code number, each code's entries in input order;
+// the chunks' counts of invalid dates, skipped lines and a skipped header go to run.
+// The parsed chunks are given back on the way.
+// announceIn: the data folder whose stock files are announced to the file-change
+// observer as each bucket is grouped (nullptr: none).
+Grouped GroupByCode(std::vector<ParsedChunk> &parsed, SeriesImport &run, int bucketCount, int workers,
+                    const QString *announceIn)
+{
+    // The buckets at the same time on the workers, each into its own stretch of the
+    // grouped entries.
+    const std::vector<uint32_t> bucketBase = BucketBases(parsed, run, bucketCount);
     // Every slot is written below: no zeroing first.
     Grouped out;
     out.entries = std::make_unique_for_overwrite<NewEntry[]>(bucketBase.back());
-    const auto &grouped = out.entries;
-    platform::PreferLargePages(grouped.get(), qsizetype(bucketBase.back() * sizeof(NewEntry)));
+    platform::PreferLargePages(out.entries.get(), qsizetype(bucketBase.back() * sizeof(NewEntry)));
     std::vector<std::vector<CodeGroups::Stock>> bucketStocks(static_cast<size_t>(bucketCount));
     RunJobs(
         bucketCount, workers,
         [&](qsizetype b) {
-            CodeGroups groups(bucketCount, int(b));
-            for (const ParsedChunk &c : parsed)
-                for (const Collected &e : c.buckets[size_t(b)])
-                    groups.count(e.code());
-            groups.layOut(bucketBase[size_t(b)]);
-            for (ParsedChunk &c : parsed) {
-                for (const Collected &e : c.buckets[size_t(b)])
-                    grouped[groups.place(e.code())] = e.entry();
-                c.buckets[size_t(b)] = {};
-            }
-            bucketStocks[size_t(b)] = std::move(groups.stocks());
+            bucketStocks[size_t(b)] =
+                GroupBucket(parsed, size_t(b), bucketCount, bucketBase[size_t(b)], out.entries.get());
             // With a run backup watching, the stock files are announced here: their old
             // versions are kept while other buckets are grouped, and the journal then goes
             // to disk in one sync before the first file is replaced.
