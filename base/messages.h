@@ -5,7 +5,8 @@
 
 namespace lumenra {
 
-enum class MessageIcon { None, Information, Warning };
+// Critical: an error, such as input that cannot be used.
+enum class MessageIcon { None, Information, Warning, Critical };
 
 class MessageBoxes {
 public:
