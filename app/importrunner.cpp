@@ -89,7 +89,7 @@ bool ImportRunner::confirmRoot(bool &rootChecked)
     if (root != c_.rootBox->text())
         c_.rootBox->setText(root);
     if (root.isEmpty()) {
-        dialogs_.show(MessageIcon::None, QStringLiteral("提示"),
+        dialogs_.show(MessageIcon::None, kNoticeTitle,
                       QStringLiteral("请先填写大智慧根目录（大智慧的安装目录，其中有 USERDATA 文件夹）。"));
         return false;
     }
@@ -98,7 +98,7 @@ bool ImportRunner::confirmRoot(bool &rootChecked)
     if (check.ok())
         return true;
     traceTag(QStringLiteral("大智慧目录未通过检查：") + root);
-    return dialogs_.askYesNo(QStringLiteral("提示"), store::DzhRootQuestion(check), DefaultAnswer::No);
+    return dialogs_.askYesNo(kNoticeTitle, store::DzhRootQuestion(check), DefaultAnswer::No);
 }
 
 bool ImportRunner::previewAccepted(const store::RunLists &lists)
@@ -119,8 +119,7 @@ bool ImportRunner::previewAccepted(const store::RunLists &lists)
         },
         result);
     if (items.empty()) {
-        dialogs_.show(MessageIcon::Warning, QStringLiteral("提示"),
-                      QStringLiteral("无法建立预览用的临时副本，没有导入。"));
+        dialogs_.show(MessageIcon::Warning, kNoticeTitle, QStringLiteral("无法建立预览用的临时副本，没有导入。"));
         return false;
     }
     QStringList text{QStringLiteral("预览（尚未写入任何文件）：")};
@@ -198,18 +197,17 @@ void ImportRunner::importRecordLines(const QStringList &records, bool series, co
     if (running_)
         return;
     if (records.isEmpty()) {
-        dialogs_.show(MessageIcon::None, QStringLiteral("提示"),
-                      QStringLiteral("没有可以导入的记录，请先点击“测试导入”。"));
+        dialogs_.show(MessageIcon::None, kNoticeTitle, QStringLiteral("没有可以导入的记录，请先点击“测试导入”。"));
         return;
     }
     if (item == nullptr || item->name.isEmpty()) {
-        dialogs_.show(MessageIcon::None, QStringLiteral("提示"), QStringLiteral("请先选择数据名。"));
+        dialogs_.show(MessageIcon::None, kNoticeTitle, QStringLiteral("请先选择数据名。"));
         return;
     }
     const QString name = item->name;
     const store::CollectedInput input = store::InputOfRecordLines(records, series);
     if (input.lines == 0) {
-        dialogs_.show(MessageIcon::Warning, QStringLiteral("提示"),
+        dialogs_.show(MessageIcon::Warning, kNoticeTitle,
                       QStringLiteral("记录的格式不能导入大智慧：记录") + input.skipped.first());
         return;
     }
@@ -228,7 +226,7 @@ void ImportRunner::importRecordLines(const QStringList &records, bool series, co
     setRunning(false);
     c_.startButton->setEnabled(true);
     if (!st.ok())
-        dialogs_.show(MessageIcon::Warning, QStringLiteral("提示"), st.message());
+        dialogs_.show(MessageIcon::Warning, kNoticeTitle, st.message());
     if (c_.host->closeRequested) {
         c_.closeWindow();
         return;
@@ -252,14 +250,12 @@ void ImportRunner::offerToKeepRoot(const QString &root)
     if (key == ComparableRoot(IniRead(settingsFile_, QStringLiteral("大智慧目录"), QStringLiteral("目录"))) ||
         declinedRoots_.contains(key))
         return;
-    if (!dialogs_.askYesNo(QStringLiteral("提示"), QStringLiteral("以后都使用这个大智慧目录吗？"),
-                           DefaultAnswer::Yes)) {
+    if (!dialogs_.askYesNo(kNoticeTitle, QStringLiteral("以后都使用这个大智慧目录吗？"), DefaultAnswer::Yes)) {
         declinedRoots_.insert(key);
         return;
     }
     if (const Status s = IniWrite(settingsFile_, QStringLiteral("大智慧目录"), QStringLiteral("目录"), root); !s.ok())
-        dialogs_.show(MessageIcon::Warning, QStringLiteral("提示"),
-                      QStringLiteral("大智慧目录没有保存：") + s.message());
+        dialogs_.show(MessageIcon::Warning, kNoticeTitle, QStringLiteral("大智慧目录没有保存：") + s.message());
 }
 
 }  // namespace lumenra::app

@@ -141,7 +141,7 @@ void ListTargets::dropOntoList(ListKind kind, const QMimeData *mime)
     saveList(kind);
     showFileCount();
     if (!refused.isEmpty())
-        messages_.show(MessageIcon::None, QStringLiteral("提示"), RefusedFilesMessage(refused));
+        messages_.show(MessageIcon::None, kNoticeTitle, RefusedFilesMessage(refused));
 }
 
 void ListTargets::doubleClickOnList(ListKind kind)

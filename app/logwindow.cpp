@@ -41,7 +41,7 @@ void SaveLogAs(const OperationLog &log, Dialogs &dialogs, const QString &suggest
     if (!path)
         return;
     if (const Status s = log.saveTo(*path); !s.ok())
-        dialogs.show(MessageIcon::Warning, QStringLiteral("提示"), QStringLiteral("操作记录没有保存：") + s.message());
+        dialogs.show(MessageIcon::Warning, kNoticeTitle, QStringLiteral("操作记录没有保存：") + s.message());
 }
 
 LogWindow::LogWindow(const OperationLog &log, Dialogs &dialogs, const QString &suggestedFile, QWidget *parent)

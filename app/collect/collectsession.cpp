@@ -27,7 +27,7 @@ QString CollectSession::settingsFile() const { return QDir(ToFsPath(programDir_)
 
 void CollectSession::setOpener(Opener *opener) { opener_ = opener ? opener : &ownOpener_; }
 
-void CollectSession::showMessage(const QString &text, MessageIcon icon) { dialogs_.show(icon, kCollectTitle, text); }
+void CollectSession::showMessage(const QString &text, MessageIcon icon) { dialogs_.show(icon, kNoticeTitle, text); }
 
 void CollectSession::openSafely(const QString &target)
 {

@@ -32,7 +32,6 @@ struct CollectControls {
 };
 
 // The caption of the collection windows' messages and questions.
-inline const QString kCollectTitle = QStringLiteral("提示");
 inline const QString kCollectNotFound = QStringLiteral("未找到所要查找的字符串。");
 
 class CollectSession {

@@ -399,7 +399,7 @@ void CollectUi::saveRule()
                              QStringLiteral("”") + CRLF + QStringLiteral("数据号：“") + extract_->dataNumberText() +
                              QStringLiteral("” ") + CRLF + QStringLiteral("类  型：“") + state.dataKind +
                              QStringLiteral("” ") + CRLF + CRLF + QStringLiteral("规则保存");
-    if (!session_->dialogs().askYesNo(kCollectTitle, question, DefaultAnswer::Yes))
+    if (!session_->dialogs().askYesNo(kNoticeTitle, question, DefaultAnswer::Yes))
         return;
     saving_ = true;
     const Status written = collect::WriteRuleSettings(session_->settingsFile(), root, state.dataSource, rule,

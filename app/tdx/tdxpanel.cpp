@@ -42,7 +42,6 @@ using namespace lumenra::store::tdx;
 namespace {
 
 const QString kProgramTitle = QStringLiteral("Lumenra");
-const QString kPrompt = QStringLiteral("提示");
 constexpr int kTwipsPerPixel = 15;
 constexpr qsizetype kBytesBetweenEvents = 1 << 16;
 
@@ -169,7 +168,7 @@ bool TdxPanel::confirmTdxRoot(const QString &tdxRoot)
     // A root without T0002 is most likely not TDX's folder: asked before anything is
     // written under it.
     const store::RootCheck check = store::CheckTdxRoot(tdxRoot);
-    return check.ok() || dialogs_.askYesNo(kPrompt, store::TdxRootProblem(check) + QStringLiteral("仍要写入吗？"),
+    return check.ok() || dialogs_.askYesNo(kNoticeTitle, store::TdxRootProblem(check) + QStringLiteral("仍要写入吗？"),
                                            DefaultAnswer::Yes);
 }
 QString TdxPanel::dataNumber() const { return items_->dataNumber; }
@@ -274,7 +273,7 @@ void TdxPanel::createDataNumber(int type)
         return;
 
     int wanted = -1;
-    if (dialogs_.askYesNo(kPrompt, QStringLiteral("是否手动输入一个数据号"), DefaultAnswer::Yes)) {
+    if (dialogs_.askYesNo(kNoticeTitle, QStringLiteral("是否手动输入一个数据号"), DefaultAnswer::Yes)) {
         const auto answer = dialogs_.input(QStringLiteral("输入数据号"), QStringLiteral("请输入一个数"), QString(),
                                            QPoint(8000 / kTwipsPerPixel, 5000 / kTwipsPerPixel));
         const auto number = ParseDataNumber(answer.value_or(QString()));
@@ -379,7 +378,7 @@ void TdxPanel::restoreHex()
         return;
     const auto hex = HexFromList(state_.list, state_.fileHex);
     if (!hex.ok()) {
-        dialogs_.show(MessageIcon::Warning, kPrompt,
+        dialogs_.show(MessageIcon::Warning, kNoticeTitle,
                       QStringLiteral("无法还原，未做改动：") + hex.status.context() + QStringLiteral(" ") +
                           hex.status.detail());
         return;
@@ -395,7 +394,8 @@ void TdxPanel::writeHex()
     busy_ = true;
     const auto bytes = SignalBytesFromHex(state_.writeHex);
     if (!bytes.ok()) {
-        dialogs_.show(MessageIcon::Warning, kPrompt, QStringLiteral("未写入，文件未改动：") + bytes.status.detail());
+        dialogs_.show(MessageIcon::Warning, kNoticeTitle,
+                      QStringLiteral("未写入，文件未改动：") + bytes.status.detail());
         busy_ = false;
         return;
     }
@@ -407,7 +407,7 @@ void TdxPanel::writeHex()
     if (const Status st = WriteSignalFileInRun(root(), path, bytes.value,
                                                store::BackupRunsFromSettings(programDir_ + SettingsFileName()));
         !st.ok())
-        dialogs_.show(MessageIcon::Warning, kPrompt,
+        dialogs_.show(MessageIcon::Warning, kNoticeTitle,
                       QStringLiteral("写入失败，文件未改动：") + QDir::toNativeSeparators(path) +
                           QStringLiteral("\r\n") + st.message());
     busy_ = false;
