@@ -19,6 +19,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <ranges>
 
 namespace lumenra::store {
 
@@ -153,83 +154,113 @@ QList<DataKind> KindsInStore(const QString &root, const QString &name)
     return kinds;
 }
 
+namespace {
+
+// One line per record that an input line gives back, the code first when there is one;
+// the others named by fileName and their date in result.skipped.
+template <typename Records>
+void WriteValueLines(Writer &w, ExportResult &result, const Records &records, const QString &fileName,
+                     QByteArrayView code)
+{
+    for (const SeriesRecord &r : records) {
+        const auto value = ExactValueText(r.value, r.time);
+        if (!value) {
+            result.skipped << RecordName(fileName, r.time);
+            continue;
+        }
+        if (code.isEmpty())
+            w.line({DateText(r.time), *value});
+        else
+            w.line({code, DateText(r.time), *value});
+        ++result.lines;
+    }
+}
+
+Status ExportSeries(Writer &w, ExportResult &result, const QString &root, const QString &name)
+{
+    const QString folder = SeriesFolder(root, name);
+    if (!IsFolder(folder))
+        return Status::NotFound(kContext, DisplayPath(folder));
+    QStringList files = QDir(ToFsPath(folder)).entryList(QDir::Files);
+    // By code number, as the importer writes them; the market letters follow from it.
+    std::sort(files.begin(), files.end(), [](const QString &a, const QString &b) { return a.mid(2) < b.mid(2); });
+    w.header({QStringLiteral("股票代码"), QStringLiteral("日期"), name});
+    for (const QString &file : files) {
+        const auto m = SeriesFilePattern().match(file);
+        if (!m.hasMatch())
+            continue;  // not a stock's file (a leftover temporary one, say)
+        const auto records = ReadSeriesFile(folder + file);
+        if (!records.ok())
+            return records.status;
+        WriteValueLines(w, result, records.value, file, m.captured(1).toLatin1());
+    }
+    return {};
+}
+
+Status ExportUnrelated(Writer &w, ExportResult &result, const QString &root, const QString &name)
+{
+    const QString path = UnrelatedFilePath(root, name);
+    if (!IsFile(path))
+        return Status::NotFound(kContext, DisplayPath(path));
+    const auto records = ReadSeriesFile(path);
+    if (!records.ok())
+        return records.status;
+    w.header({QStringLiteral("日期"), name});
+    WriteValueLines(w, result, std::views::reverse(records.value), FileNamePart(path), {});
+    return {};
+}
+
+// Whether a string record can be given back by an input line: a TAB or a line break
+// cannot stand in a field, nor can a code that the importer does not read as a stock's
+// code, or stores in another form (600000.SH becomes SH600000).
+bool HasInputLine(const StringRecord &r)
+{
+    const auto breaks = [](const QByteArray &b) { return b.contains('\t') || b.contains("\r\n"); };
+    const bool codeReadBack = detail::ReadCode(r.code, false).ok() && detail::PrefixedCode(r.code).isEmpty();
+    return !r.code.isEmpty() && !breaks(r.code) && !breaks(r.text) && codeReadBack;
+}
+
+Status ExportStrings(Writer &w, ExportResult &result, const QString &root, const QString &name)
+{
+    const QString path = StringFilePath(root, name);
+    if (!IsFile(path))
+        return Status::NotFound(kContext, DisplayPath(path));
+    const Result<QByteArray> bytes = ReadFileBytes(path, true);
+    if (!bytes.ok())
+        return bytes.status;
+    w.header({QStringLiteral("股票代码"), name});
+    QByteArrayView in(bytes.value);
+    for (StringRecord r; DecodeStringFrom(in, r);) {
+        if (!HasInputLine(r)) {
+            result.skipped << codec::Decode(r.code);
+            continue;
+        }
+        w.line({r.code, r.text});
+        ++result.lines;
+    }
+    return {};
+}
+
+}  // namespace
+
 Result<ExportResult> ExportDataItem(const QString &root, const QString &name, DataKind kind, bool csv)
 {
     ExportResult result;
     Writer w(csv);
+    Status st;
     switch (kind) {
-    case DataKind::Series: {
-        const QString folder = SeriesFolder(root, name);
-        if (!IsFolder(folder))
-            return Status::NotFound(kContext, DisplayPath(folder));
-        QStringList files = QDir(ToFsPath(folder)).entryList(QDir::Files);
-        // By code number, as the importer writes them; the market letters follow from it.
-        std::sort(files.begin(), files.end(), [](const QString &a, const QString &b) { return a.mid(2) < b.mid(2); });
-        w.header({QStringLiteral("股票代码"), QStringLiteral("日期"), name});
-        for (const QString &file : files) {
-            const auto m = SeriesFilePattern().match(file);
-            if (!m.hasMatch())
-                continue;  // not a stock's file (a leftover temporary one, say)
-            const auto records = ReadSeriesFile(folder + file);
-            if (!records.ok())
-                return records.status;
-            const QByteArray code = m.captured(1).toLatin1();
-            for (const SeriesRecord &r : records.value) {
-                const auto value = ExactValueText(r.value, r.time);
-                if (!value) {
-                    result.skipped << RecordName(file, r.time);
-                    continue;
-                }
-                w.line({code, DateText(r.time), *value});
-                ++result.lines;
-            }
-        }
+    case DataKind::Series:
+        st = ExportSeries(w, result, root, name);
+        break;
+    case DataKind::Unrelated:
+        st = ExportUnrelated(w, result, root, name);
+        break;
+    case DataKind::String:
+        st = ExportStrings(w, result, root, name);
         break;
     }
-    case DataKind::Unrelated: {
-        const QString path = UnrelatedFilePath(root, name);
-        if (!IsFile(path))
-            return Status::NotFound(kContext, DisplayPath(path));
-        const auto records = ReadSeriesFile(path);
-        if (!records.ok())
-            return records.status;
-        w.header({QStringLiteral("日期"), name});
-        for (auto it = records.value.rbegin(); it != records.value.rend(); ++it) {
-            const auto value = ExactValueText(it->value, it->time);
-            if (!value) {
-                result.skipped << RecordName(FileNamePart(path), it->time);
-                continue;
-            }
-            w.line({DateText(it->time), *value});
-            ++result.lines;
-        }
-        break;
-    }
-    case DataKind::String: {
-        const QString path = StringFilePath(root, name);
-        if (!IsFile(path))
-            return Status::NotFound(kContext, DisplayPath(path));
-        const Result<QByteArray> bytes = ReadFileBytes(path, true);
-        if (!bytes.ok())
-            return bytes.status;
-        w.header({QStringLiteral("股票代码"), name});
-        QByteArrayView in(bytes.value);
-        for (StringRecord r; DecodeStringFrom(in, r);) {
-            // A TAB or a line break cannot stand in a field of an input line.
-            const auto breaks = [](const QByteArray &b) { return b.contains('\t') || b.contains("\r\n"); };
-            // Nor can a code that the importer does not read as a stock's code, or stores
-            // in another form (600000.SH becomes SH600000).
-            const bool codeReadBack = detail::ReadCode(r.code, false).ok() && detail::PrefixedCode(r.code).isEmpty();
-            if (r.code.isEmpty() || breaks(r.code) || breaks(r.text) || !codeReadBack) {
-                result.skipped << codec::Decode(r.code);
-                continue;
-            }
-            w.line({r.code, r.text});
-            ++result.lines;
-        }
-        break;
-    }
-    }
+    if (!st.ok())
+        return st;
     result.bytes = w.take();
     return result;
 }

@@ -30,6 +30,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <span>
 #include <variant>
 #include <vector>
 
@@ -67,70 +68,85 @@ struct ParsedChunk {
     QString failure;
 };
 
-void ParseChunk(const InputChunk &chunk, const SeriesImport &run, int bucketCount, ParsedChunk &out)
+void Collect(ParsedChunk &out, int bucketCount, int32_t code, const NewEntry &e)
+{
+    out.buckets[size_t(code % bucketCount)].emplace_back(code, e);
+}
+
+// Stops the chunk at the line of the given index; false, for the caller to return.
+bool FailAt(ParsedChunk &out, qsizetype index, const QString &detail)
+{
+    out.failedAt = index;
+    out.failure = detail;
+    return false;
+}
+
+// A line the fast reading did not take, read by the full rules: collected, skipped or
+// taken for a header; false when it stops the import (out.failedAt says where).
+bool ParseFullLine(QByteArrayView piece, qsizetype index, const SeriesImport &run, int bucketCount, ParsedChunk &out)
 {
     const bool utf8 = run.utf8();
+    const qsizetype tab1 = FindTab(piece);
+    if (tab1 < 0) {
+        // An empty line, and a first line without TAB and digits (a title such as
+        // "代码 日期 数值"), are no data lines.
+        if (!IsBlankPiece(piece) && !(index == 0 && !HasDigit(piece)))
+            out.skipped.add(SkipReason::NoTab, index + 1, piece, utf8);
+        return true;
+    }
+    const qsizetype tab2 = FindTab(piece, tab1 + 1);
+    if (tab2 < 0)
+        return FailAt(out, index, LineDetail(index + 1, TooFewFieldsCause()));
+    const QByteArrayView codeField = piece.first(tab1);
+    const QByteArrayView dateField = piece.sliced(tab1 + 1, tab2 - tab1 - 1);
+
+    const CodeRead code = ReadCode(codeField, utf8);
+    if (code.verdict == CodeRead::Verdict::OutOfRange)
+        return FailAt(out, index, LineDetail(index + 1, CodeOutOfRangeCause(QuotedField(codeField, utf8))));
+    if (!code.ok() || code.number == 0) {
+        // A first line whose code holds no digit is a header (代码<TAB>日期<TAB>数值).
+        if (index == 0 && !HasDigit(codeField))
+            out.headerSkipped = true;
+        else
+            out.skipped.add(SkipReason::BadCode, index + 1, piece, utf8);
+        return true;
+    }
+
+    bool invalid = false;
+    const auto time = run.parseTime(dateField, invalid);
+    if (!time)
+        return FailAt(out, index, run.dateOverflowDetail(dateField, index + 1));
+    const std::optional<NewEntry> e = run.entry(*time, FieldAt(piece, tab2 + 1));
+    if (!e) {
+        out.skipped.add(SkipReason::BadValue, index + 1, piece, utf8);
+        return true;
+    }
+    Collect(out, bucketCount, code.number, *e);
+    if (invalid && out.invalidDates++ == 0) {
+        out.firstInvalidDate = index + 1;
+        out.firstInvalidText = QuotedField(piece, utf8).replace(QLatin1Char('\t'), QLatin1Char(' '));
+    }
+    return true;
+}
+
+// The chunk's lines into out: most by the fast reading of a plain line, the others by
+// the full rules, up to the first line that stops the import.
+void ParseChunk(const InputChunk &chunk, const SeriesImport &run, int bucketCount, ParsedChunk &out)
+{
     out.buckets.resize(size_t(bucketCount));
     for (auto &b : out.buckets)
         b.reserve(size_t(chunk.pieces / bucketCount + 16));
-    auto collect = [&](int32_t code, const NewEntry &e) {
-        out.buckets[size_t(code % bucketCount)].emplace_back(code, e);
-    };
     CrLfPieces pieces(chunk.text);
     qsizetype index = chunk.firstIndex;
-    auto fail = [&](const QString &detail) {
-        out.failedAt = index;
-        out.failure = detail;
-    };
     for (QByteArrayView piece; pieces.next(piece); ++index) {
         int32_t fastCode, fastTime;
         double fastValue;
         qsizetype valueChars;
-        if (FastSeriesLine(piece, fastCode, fastTime, fastValue, valueChars) && fastCode != 0) {
-            collect(fastCode,
+        if (FastSeriesLine(piece, fastCode, fastTime, fastValue, valueChars) && fastCode != 0)
+            Collect(out, bucketCount, fastCode,
                     {fastTime, ToSingle(fastValue), fastTime >= 1000000000 || PassesLengthRule(fastTime, valueChars)});
-            continue;
-        }
-        const qsizetype tab1 = FindTab(piece);
-        if (tab1 < 0) {
-            // An empty line, and a first line without TAB and digits (a title such as
-            // "代码 日期 数值"), are no data lines.
-            if (!IsBlankPiece(piece) && !(index == 0 && !HasDigit(piece)))
-                out.skipped.add(SkipReason::NoTab, index + 1, piece, utf8);
-            continue;
-        }
-        const qsizetype tab2 = FindTab(piece, tab1 + 1);
-        if (tab2 < 0)
-            return fail(LineDetail(index + 1, TooFewFieldsCause()));
-        const QByteArrayView codeField = piece.first(tab1);
-        const QByteArrayView dateField = piece.sliced(tab1 + 1, tab2 - tab1 - 1);
-
-        const CodeRead code = ReadCode(codeField, utf8);
-        if (code.verdict == CodeRead::Verdict::OutOfRange)
-            return fail(LineDetail(index + 1, CodeOutOfRangeCause(QuotedField(codeField, utf8))));
-        if (!code.ok() || code.number == 0) {
-            // A first line whose code holds no digit is a header (代码<TAB>日期<TAB>数值).
-            if (index == 0 && !HasDigit(codeField))
-                out.headerSkipped = true;
-            else
-                out.skipped.add(SkipReason::BadCode, index + 1, piece, utf8);
-            continue;
-        }
-
-        bool invalid = false;
-        const auto time = run.parseTime(dateField, invalid);
-        if (!time)
-            return fail(run.dateOverflowDetail(dateField, index + 1));
-        const std::optional<NewEntry> e = run.entry(*time, FieldAt(piece, tab2 + 1));
-        if (!e) {
-            out.skipped.add(SkipReason::BadValue, index + 1, piece, utf8);
-            continue;
-        }
-        collect(code.number, *e);
-        if (invalid && out.invalidDates++ == 0) {
-            out.firstInvalidDate = index + 1;
-            out.firstInvalidText = QuotedField(piece, utf8).replace(QLatin1Char('\t'), QLatin1Char(' '));
-        }
+        else if (!ParseFullLine(piece, index, run, bucketCount, out))
+            return;
     }
 }
 
@@ -308,16 +324,10 @@ struct Grouped {
     std::vector<CodeGroups::Stock> stocks;
 };
 
-// Group: the parsed entries grouped by code number, each code's entries in input order;
-// the chunks' counts of invalid dates, skipped lines and a skipped header go to run.
-// The parsed chunks are given back on the way.
-// announceIn: the data folder whose stock files are announced to the file-change
-// observer as each bucket is grouped (nullptr: none).
-Grouped GroupByCode(std::vector<ParsedChunk> &parsed, SeriesImport &run, int bucketCount, int workers,
-                    const QString *announceIn)
+// Each bucket's first slot in the grouped entries (and, last, their number); the chunks'
+// counts of invalid dates, skipped lines and a skipped header go to run on the way.
+std::vector<uint32_t> BucketBases(const std::vector<ParsedChunk> &parsed, SeriesImport &run, int bucketCount)
 {
-    // The buckets at the same time on the workers, each into its own stretch of the
-    // grouped entries.
     std::vector<uint32_t> bucketBase(static_cast<size_t>(bucketCount) + 1, 0);
     for (const ParsedChunk &c : parsed) {
         for (size_t b = 0; b < c.buckets.size(); ++b)
@@ -329,26 +339,49 @@ Grouped GroupByCode(std::vector<ParsedChunk> &parsed, SeriesImport &run, int buc
     }
     for (size_t b = 1; b < bucketBase.size(); ++b)
         bucketBase[b] += bucketBase[b - 1];
+    return bucketBase;
+}
+
+// On a worker: bucket b of every chunk grouped by code number into grouped from base on,
+// each code's entries in input order; the chunks' bucket is given back. The bucket's
+// stocks, ascending.
+std::vector<CodeGroups::Stock> GroupBucket(std::vector<ParsedChunk> &parsed, size_t b, int bucketCount, uint32_t base,
+                                           NewEntry *grouped)
+{
+    CodeGroups groups(bucketCount, int(b));
+    for (const ParsedChunk &c : parsed)
+        for (const Collected &e : c.buckets[b])
+            groups.count(e.code());
+    groups.layOut(base);
+    for (ParsedChunk &c : parsed) {
+        for (const Collected &e : c.buckets[b])
+            grouped[groups.place(e.code())] = e.entry();
+        c.buckets[b] = {};
+    }
+    return std::move(groups.stocks());
+}
+
+// Group: the parsed entries grouped by code number, each code's entries in input order;
+// the chunks' counts of invalid dates, skipped lines and a skipped header go to run.
+// The parsed chunks are given back on the way.
+// announceIn: the data folder whose stock files are announced to the file-change
+// observer as each bucket is grouped (nullptr: none).
+Grouped GroupByCode(std::vector<ParsedChunk> &parsed, SeriesImport &run, int bucketCount, int workers,
+                    const QString *announceIn)
+{
+    // The buckets at the same time on the workers, each into its own stretch of the
+    // grouped entries.
+    const std::vector<uint32_t> bucketBase = BucketBases(parsed, run, bucketCount);
     // Every slot is written below: no zeroing first.
     Grouped out;
     out.entries = std::make_unique_for_overwrite<NewEntry[]>(bucketBase.back());
-    const auto &grouped = out.entries;
-    platform::PreferLargePages(grouped.get(), qsizetype(bucketBase.back() * sizeof(NewEntry)));
+    platform::PreferLargePages(out.entries.get(), qsizetype(bucketBase.back() * sizeof(NewEntry)));
     std::vector<std::vector<CodeGroups::Stock>> bucketStocks(static_cast<size_t>(bucketCount));
     RunJobs(
         bucketCount, workers,
         [&](qsizetype b) {
-            CodeGroups groups(bucketCount, int(b));
-            for (const ParsedChunk &c : parsed)
-                for (const Collected &e : c.buckets[size_t(b)])
-                    groups.count(e.code());
-            groups.layOut(bucketBase[size_t(b)]);
-            for (ParsedChunk &c : parsed) {
-                for (const Collected &e : c.buckets[size_t(b)])
-                    grouped[groups.place(e.code())] = e.entry();
-                c.buckets[size_t(b)] = {};
-            }
-            bucketStocks[size_t(b)] = std::move(groups.stocks());
+            bucketStocks[size_t(b)] =
+                GroupBucket(parsed, size_t(b), bucketCount, bucketBase[size_t(b)], out.entries.get());
             // With a run backup watching, the stock files are announced here: their old
             // versions are kept while other buckets are grouped, and the journal then goes
             // to disk in one sync before the first file is replaced.
@@ -375,8 +408,157 @@ struct Rewritten {
     std::optional<QString> failure;
 };
 
+// The threads that write the stocks' files.
+int WriterCount(size_t stocks, const ImportOptions &options, int workers)
+{
+    constexpr size_t kStocksPerWorker = 8;  // fewer stocks are not worth the threads
+    // Files created on more threads than this at once mostly wait for one another in the
+    // file system (1,000 stocks: 0.07-0.10 s with 6 writers, 0.11-0.12 s with 15); with
+    // --sync each writer waits for the disk instead, and more of them in flight help.
+    constexpr int kMaxWriters = 6;
+    return stocks < kStocksPerWorker * 2    ? 1
+           : options.sync == SyncMode::None ? std::min(workers, kMaxWriters)
+                                            : workers;
+}
+
+// With several writers each one writes its temporary files into a folder of its own
+// inside the data folder: files made in one folder wait for one another.
+class WriterFolders {
+public:
+    WriterFolders(const QString &folder, int writers)
+        : folder_(folder), writers_(writers), importId_(++g_importSerial), own_(static_cast<size_t>(writers))
+    {
+    }
+    // The calling writer's folder, made on its first call (empty with one writer: the
+    // temporary files then lie beside the store files).
+    QString forThisThread()
+    {
+        if (writers_ <= 1)
+            return {};
+        // Only trivially destructible thread_locals on the workers: mingw-w64 runs the
+        // destructors of others at thread exit after their storage is gone, corrupting the
+        // heap. RunJobs runs at most `writers` threads, so the slots stay below that.
+        thread_local int id = -1;
+        thread_local int slot = -1;
+        if (id != importId_) {
+            id = importId_;
+            slot = nextSlot_++;
+            own_[size_t(slot)] = TempFolderIn(folder_, QStringLiteral("lumenra-") + QString::number(slot));
+            (void)MakeFolderPath(own_[size_t(slot)]);  // one that cannot be made shows as the write's failure
+        }
+        return own_[size_t(slot)];
+    }
+    // The folders made, removed (they are empty once every file is committed or dropped).
+    void removeAll()
+    {
+        for (int slot = 0; slot < nextSlot_; ++slot)
+            QDir().rmdir(ToFsPath(own_[size_t(slot)]));
+    }
+
+private:
+    QString folder_;
+    int writers_;
+    int importId_;
+    std::atomic<int> nextSlot_ = 0;
+    std::vector<QString> own_;
+};
+
+// On a worker: one stock's stored file read and merged with its new entries, and the
+// result written to its temporary file (r.prepared), or the failure's detail.
+void PrepareStock(const QString &path, std::span<NewEntry> news, const ImportOptions &options, bool holdOld,
+                  WriterFolders &tempFolders, StockResult &r)
+{
+    auto stored = ReadStored(path, holdOld ? &r.old : nullptr);
+    if (!stored.ok()) {
+        r.failure = UnreadableFileDetail(stored.status.detail());
+        return;
+    }
+    std::vector<SeriesRecord> out;
+    MergeSorted(news, stored.value, out, &r.replaced, &r.written);
+    auto prepared = PrepareReplacement(path, EncodeSeriesFile(out), options.sync, tempFolders.forThisThread());
+    if (prepared.ok())
+        r.prepared = std::move(prepared.value);
+    else
+        r.failure = UnwritableFileDetail(prepared.status.detail());
+}
+
+// On this thread: the prepared files put in place in ascending code order as they become
+// ready, up to the first failure, so the files of lower code numbers are rewritten and the
+// rest stay untouched.
+class InOrderCommit {
+public:
+    InOrderCommit(const std::vector<CodeGroups::Stock> &stocks, std::vector<StockResult> &results,
+                  ClosingQueue &closing, ImportSink &sink, const ImportOptions &options)
+        : stocks_(stocks), results_(results), closing_(closing), sink_(sink), options_(options)
+    {
+    }
+    // Commits the files that are ready; false once one has failed.
+    bool commitReady()
+    {
+        while (!out_.failure && committed_ < stocks_.size() &&
+               results_[committed_].done.load(std::memory_order_acquire)) {
+            if (!commit(results_[committed_]))
+                break;
+            // A rename may wait on the file system for a while: events get their chance
+            // after every file (the window takes them at its own pace).
+            sink_.letEventsThrough();
+        }
+        return !out_.failure;
+    }
+    size_t committed() const { return committed_; }
+    const Rewritten &result() const { return out_; }
+
+private:
+    bool commit(StockResult &r)
+    {
+        if (!r.prepared) {
+            out_.failure = r.failure;
+            return false;
+        }
+        // A link's target may lie in another folder: that one is synced with it.
+        const bool besideFolder = r.prepared->target == r.prepared->path;
+        const Status st = CommitReplacement(*r.prepared, options_.sync, besideFolder);
+        r.prepared.reset();
+        if (r.old)
+            closing_.push(std::move(r.old));
+        if (!st.ok()) {
+            out_.failure = UnwritableFileDetail(st.detail());
+            return false;
+        }
+        ++committed_;
+        out_.newRecords += r.written - r.replaced;
+        out_.replacedRecords += r.replaced;
+        if (++out_.filesWritten % 500 == 0) {
+            sink_.setBarValue(Bar::File, stocks_[committed_ - 1].code);
+            sink_.setBarText(Bar::File, QStringLiteral("正在更新。。。"));
+        }
+        return true;
+    }
+
+    const std::vector<CodeGroups::Stock> &stocks_;
+    std::vector<StockResult> &results_;
+    ClosingQueue &closing_;
+    ImportSink &sink_;
+    const ImportOptions &options_;
+    size_t committed_ = 0;
+    Rewritten out_;
+};
+
+// The replaced old files still open, closed on the workers (those of files not replaced
+// close with their results).
+void CloseReplacedFiles(ClosingQueue &closing, bool holdOld, int workers)
+{
+    RunJobs(
+        holdOld ? workers : 0, workers,
+        [&](qsizetype) {
+            while (closing.closeSome(8)) {
+            }
+        },
+        [] { return true; });
+}
+
 // Rewrite: each stock's file merged with its new entries and replaced, in ascending code
-// order, up to the first failure.
+// order, up to the first failure. The workers prepare the files, this thread commits them.
 Rewritten RewriteStocks(const QString &folder, const std::vector<CodeGroups::Stock> &stocks, NewEntry *grouped,
                         ImportSink &sink, const ImportOptions &options, int workers)
 {
@@ -385,47 +567,12 @@ Rewritten RewriteStocks(const QString &folder, const std::vector<CodeGroups::Sto
     if (!stocks.empty())
         (void)MakeFolderPath(folder);
 
-    // Rewriting: the workers prepare the stocks' files; this thread puts them in place
-    // in ascending code order and stops at the first failure, so the files of lower code
-    // numbers are rewritten and the rest stay untouched.
-    std::vector<StockResult> results(stocks.size());
-    size_t committed = 0;
-    Rewritten out;
-    qsizetype &filesWritten = out.filesWritten;
-    qsizetype &newRecords = out.newRecords;
-    qsizetype &replacedRecords = out.replacedRecords;
-    std::optional<QString> &failure = out.failure;
-    constexpr size_t kStocksPerWorker = 8;  // fewer stocks are not worth the threads
-    // Files created on more threads than this at once mostly wait for one another in the
-    // file system (1,000 stocks: 0.07-0.10 s with 6 writers, 0.11-0.12 s with 15); with
-    // --sync each writer waits for the disk instead, and more of them in flight help.
-    constexpr int kMaxWriters = 6;
-    const int writers = stocks.size() < kStocksPerWorker * 2 ? 1
-                        : options.sync == SyncMode::None     ? std::min(workers, kMaxWriters)
-                                                             : workers;
-    // With several writers each one writes its temporary files into a folder of its own
-    // inside the data folder: files made in one folder wait for one another.
-    std::atomic<int> nextSlot = 0;
-    const int importId = ++g_importSerial;
+    const int writers = WriterCount(stocks.size(), options, workers);
+    WriterFolders tempFolders(folder, writers);
     const bool holdOld = writers > 1 && platform::RenameOverOpenFileIsAtomic();
+    std::vector<StockResult> results(stocks.size());
     ClosingQueue closing;
-    // Only trivially destructible thread_locals on the workers: mingw-w64 runs the
-    // destructors of others at thread exit after their storage is gone, corrupting the heap.
-    // RunJobs runs at most `writers` threads, so the slots stay below that.
-    std::vector<QString> ownFolders(static_cast<size_t>(writers));
-    auto tempFolder = [&]() -> QString {
-        if (writers <= 1)
-            return {};
-        thread_local int id = -1;
-        thread_local int slot = -1;
-        if (id != importId) {
-            id = importId;
-            slot = nextSlot++;
-            ownFolders[size_t(slot)] = TempFolderIn(folder, QStringLiteral("lumenra-") + QString::number(slot));
-            (void)MakeFolderPath(ownFolders[size_t(slot)]);  // one that cannot be made shows as the write's failure
-        }
-        return ownFolders[size_t(slot)];
-    };
+    InOrderCommit commit(stocks, results, closing, sink, options);
     RunJobs(
         qsizetype(stocks.size()), writers,
         [&](qsizetype i) {
@@ -433,73 +580,26 @@ Rewritten RewriteStocks(const QString &folder, const std::vector<CodeGroups::Sto
             StockResult &r = results[size_t(i)];
             // Each job first closes a couple of old files that are already replaced.
             closing.closeSome(2);
-            const QString path = folder + SeriesFileName(stock.code);
-            auto stored = ReadStored(path, holdOld ? &r.old : nullptr);
-            if (!stored.ok()) {
-                r.failure = UnreadableFileDetail(stored.status.detail());
-            } else {
-                std::vector<SeriesRecord> out;
-                const std::span<NewEntry> news(grouped + stock.from, stock.size);
-                MergeSorted(news, stored.value, out, &r.replaced, &r.written);
-                auto prepared = PrepareReplacement(path, EncodeSeriesFile(out), options.sync, tempFolder());
-                if (prepared.ok())
-                    r.prepared = std::move(prepared.value);
-                else
-                    r.failure = UnwritableFileDetail(prepared.status.detail());
-            }
+            PrepareStock(folder + SeriesFileName(stock.code), std::span<NewEntry>(grouped + stock.from, stock.size),
+                         options, holdOld, tempFolders, r);
             r.done.store(true, std::memory_order_release);
         },
         [&] {
-            while (!failure && committed < stocks.size() && results[committed].done.load(std::memory_order_acquire)) {
-                StockResult &r = results[committed];
-                if (!r.prepared) {
-                    failure = r.failure;
-                    break;
-                }
-                // A link's target may lie in another folder: that one is synced with it.
-                const bool besideFolder = r.prepared->target == r.prepared->path;
-                const Status st = CommitReplacement(*r.prepared, options.sync, besideFolder);
-                r.prepared.reset();
-                if (r.old)
-                    closing.push(std::move(r.old));
-                if (!st.ok()) {
-                    failure = UnwritableFileDetail(st.detail());
-                    break;
-                }
-                ++committed;
-                newRecords += r.written - r.replaced;
-                replacedRecords += r.replaced;
-                if (++filesWritten % 500 == 0) {
-                    sink.setBarValue(Bar::File, stocks[committed - 1].code);
-                    sink.setBarText(Bar::File, QStringLiteral("正在更新。。。"));
-                }
-                // A rename may wait on the file system for a while: events get their chance
-                // after every file (the window takes them at its own pace).
+            const bool going = commit.commitReady();
+            if (going && writers > 1)
                 sink.letEventsThrough();
-            }
-            if (!failure && writers > 1)
-                sink.letEventsThrough();
-            return !failure;
+            return going;
         });
-    // The replaced old files still open are closed on the workers (those of files not
-    // replaced close with their results).
-    RunJobs(
-        holdOld ? workers : 0, workers,
-        [&](qsizetype) {
-            while (closing.closeSome(8)) {
-            }
-        },
-        [] { return true; });
+    CloseReplacedFiles(closing, holdOld, workers);
     // With --sync the renames are made durable once for the folder.
-    if (options.sync == SyncMode::Flush && committed > 0)
+    if (options.sync == SyncMode::Flush && commit.committed() > 0)
         SyncTargetFolder(folder);
     // Files prepared beyond a failing one are dropped: they stay as they were.
     for (StockResult &r : results)
         if (r.prepared)
             DiscardReplacement(*r.prepared);
-    for (int slot = 0; slot < nextSlot; ++slot)
-        QDir().rmdir(ToFsPath(ownFolders[size_t(slot)]));
-    return out;
+    tempFolders.removeAll();
+    return commit.result();
 }
 
 }  // namespace

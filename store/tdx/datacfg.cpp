@@ -12,6 +12,7 @@
 #include <QDir>
 
 #include <cstring>
+#include <optional>
 #include <set>
 
 namespace lumenra::store::tdx {
@@ -107,6 +108,126 @@ bool CutBack(const QString &path, const QByteArray &old)
     return now.ok() && now.value == old;
 }
 
+const QString kCreateContext = QStringLiteral("CreateDataNumber");
+
+// A wanted number or a type that no record can hold.
+std::optional<Status> BadRequest(const CreateRequest &request)
+{
+    if (request.wanted != -1 && (request.wanted < 1 || request.wanted > kLastNumber))
+        return Status::OutOfRange(kCreateContext, QStringLiteral("data number outside 1 to 65535"));
+    if (request.type != kTypeString && request.type != kTypeSeries)
+        return Status::BadFormat(kCreateContext, QStringLiteral("type is neither 0 nor 1"));
+    return std::nullopt;
+}
+
+// The old content (empty for a missing file): the record goes after it. A record appended
+// after a partial one would start off the 60-byte grid, and TDX would misread it and
+// everything after it.
+Result<QByteArray> ReadOldContent(const QString &cfg, bool existed)
+{
+    QByteArray old;
+    if (existed) {
+        auto bytes = ReadFileBytes(cfg, true);
+        if (!bytes.ok())
+            return bytes.status;
+        old = std::move(bytes.value);
+    }
+    if (old.size() % kDataConfigRecordSize != 0)
+        return Status::BadFormat(kCreateContext, cfg + QStringLiteral(": length %1 is not a whole number of "
+                                                                      "60-byte records")
+                                                           .arg(old.size()));
+    return old;
+}
+
+struct NumberChoice {
+    int number = 0;
+    CreateRefusal refusal = CreateRefusal::None;
+};
+
+// The number for the request, or why it is refused. The file's own items count as known
+// even when the caller's list has not been refreshed. A name counts as taken when it would
+// be stored as a known one (cut to 48 bytes, code page 936), so TDX never lists two items
+// of one name.
+NumberChoice ChooseNumber(const CreateRequest &request, const std::vector<DataItem> &known, const QByteArray &old)
+{
+    // A character code page 936 lacks would be stored as "?", another name than asked for.
+    if (codec::Decode(codec::Encode(request.name)) != request.name)
+        return {0, CreateRefusal::NameNotStorable};
+    std::set<int> used;
+    bool nameTaken = false;
+    const QString storedName = codec::Decode(ConfigNameBytes(request.name));
+    std::vector<DataItem> all = known;
+    for (const DataItem &item : DataItemsOf(DecodeDataConfigFile(old)))
+        all.push_back(item);
+    for (const DataItem &item : all) {
+        used.insert(item.number);
+        nameTaken = nameTaken || item.name == request.name || item.name == storedName;
+    }
+    if (request.wanted != -1)
+        return used.count(request.wanted) ? NumberChoice{0, CreateRefusal::NumberTaken} : NumberChoice{request.wanted};
+    if (nameTaken)
+        return {0, CreateRefusal::NameTaken};
+    for (int n = kFirstAutoNumber; n <= kLastAutoNumber; ++n)
+        if (!used.count(n))
+            return {n};
+    return {0, CreateRefusal::NoFreeNumber};
+}
+
+// A copy of the old content beside the file, verified before the file is touched.
+Status KeepBackupCopy(const QString &backup, const QByteArray &old, const QString &programDir)
+{
+    if (FileExists(backup))
+        (void)MoveAside(backup, programDir);  // replaced below in any case
+    if (Status st = ReplaceFileAtomically(backup, old); !st.ok())
+        return st;
+    auto copy = ReadFileBytes(backup, true);
+    if (!copy.ok() || copy.value != old)
+        return copy.ok() ? Status::IoError(kCreateContext, backup) : copy.status;
+    return {};
+}
+
+// The 60 bytes of the new record.
+QByteArray NewRecordBytes(const CreateRequest &request, int number)
+{
+    DataConfigRecord record;
+    record.number = uint16_t(number);
+    record.type = uint8_t(request.type);
+    record.name = ConfigNameBytes(request.name);
+    record.stamp = StampBytes(request.now);
+    QByteArray bytes(kDataConfigRecordSize, '\0');
+    EncodeDataConfig(record, bytes.data());
+    return bytes;
+}
+
+// After an append that did not check out (why): the append undone, and the report of
+// what the file is now. The file is cut back to its old length, which needs no free space
+// (a full disk is the usual cause); only when the old bytes themselves changed is the copy
+// written back whole. The backup copy stays where it is. Without an old file, the
+// unverified new one is set aside so that TDX never reads it.
+CreateOutcome UndoAppend(const CreateRequest &request, const Status &why, const QByteArray &old, bool existed)
+{
+    const QString cfg = DataConfigPath(request.root);
+    const QString backup = DataConfigBackupPath(request.root);
+    const QString goodCopy =
+        existed ? QStringLiteral("; the file as it was is kept in ") + QDir::toNativeSeparators(backup) : QString();
+    const auto report = [&](const QString &extra) {
+        return Damaged(Status::Error(why.code(), why.context(), why.detail() + extra + goodCopy));
+    };
+    if (existed) {
+        if (!CutBack(cfg, old)) {
+            if (Status st = ReplaceFileAtomically(cfg, old); !st.ok())
+                return report(QStringLiteral("; the file could not be put back: ") + st.message());
+        }
+        return report(QStringLiteral("; the file was put back as it was"));
+    }
+    if (FileExists(cfg)) {
+        // When even setting it aside fails, the report says the file is still there.
+        if (Status st = MoveAside(cfg, request.programDir); !st.ok())
+            return report(QStringLiteral("; left in place: ") + st.message());
+    }
+    return Damaged(why);
+}
+
 }  // namespace
 
 QString CreateRefusalText(const QString &name, CreateRefusal refusal, int wanted)
@@ -130,120 +251,41 @@ QString CreateRefusalText(const QString &name, CreateRefusal refusal, int wanted
 
 CreateOutcome CreateDataNumber(const CreateRequest &request, const std::vector<DataItem> &known)
 {
-    const QString context = QStringLiteral("CreateDataNumber");
-    if (request.wanted != -1 && (request.wanted < 1 || request.wanted > kLastNumber))
-        return Damaged(Status::OutOfRange(context, QStringLiteral("data number outside 1 to 65535")));
-    if (request.type != kTypeString && request.type != kTypeSeries)
-        return Damaged(Status::BadFormat(context, QStringLiteral("type is neither 0 nor 1")));
-
+    if (const auto bad = BadRequest(request))
+        return Damaged(*bad);
     const QString cfg = DataConfigPath(request.root);
     const QString backup = DataConfigBackupPath(request.root);
-
-    // The old content: the record goes after it, and its items count as known even
-    // when the caller's list has not been refreshed.
-    QByteArray old;
     const bool existed = FileExists(cfg);
+    const Result<QByteArray> old = ReadOldContent(cfg, existed);
+    if (!old.ok())
+        return Damaged(old.status);
+
+    // Nothing is touched when the request is refused.
+    const NumberChoice choice = ChooseNumber(request, known, old.value);
+    if (choice.refusal != CreateRefusal::None)
+        return Refused(choice.refusal);
     if (existed) {
-        auto bytes = ReadFileBytes(cfg, true);
-        if (!bytes.ok())
-            return Damaged(bytes.status);
-        old = std::move(bytes.value);
-    }
-
-    // A record appended after a partial one would start off the 60-byte grid, and TDX
-    // would misread it and everything after it.
-    if (old.size() % kDataConfigRecordSize != 0)
-        return Damaged(Status::BadFormat(context, cfg + QStringLiteral(": length %1 is not a whole number of "
-                                                                       "60-byte records")
-                                                            .arg(old.size())));
-
-    // Taken names and numbers: nothing is touched when the request is refused. A name
-    // counts as taken when it would be stored as a known one (cut to 48 bytes, code
-    // page 936), so TDX never lists two items of one name.
-    // A character code page 936 lacks would be stored as "?", another name than asked for.
-    if (codec::Decode(codec::Encode(request.name)) != request.name)
-        return Refused(CreateRefusal::NameNotStorable);
-    std::set<int> used;
-    bool nameTaken = false;
-    const QString storedName = codec::Decode(ConfigNameBytes(request.name));
-    std::vector<DataItem> all = known;
-    for (const DataItem &item : DataItemsOf(DecodeDataConfigFile(old)))
-        all.push_back(item);
-    for (const DataItem &item : all) {
-        used.insert(item.number);
-        nameTaken = nameTaken || item.name == request.name || item.name == storedName;
-    }
-    int number = 0;
-    if (request.wanted == -1) {
-        if (nameTaken)
-            return Refused(CreateRefusal::NameTaken);
-        for (int n = kFirstAutoNumber; n <= kLastAutoNumber && number == 0; ++n)
-            if (!used.count(n))
-                number = n;
-        if (number == 0)
-            return Refused(CreateRefusal::NoFreeNumber);
-    } else {
-        if (used.count(request.wanted))
-            return Refused(CreateRefusal::NumberTaken);
-        number = request.wanted;
-    }
-
-    // A copy of the old content beside the file, verified before the file is touched.
-    if (existed) {
-        if (FileExists(backup))
-            (void)MoveAside(backup, request.programDir);  // replaced below in any case
-        if (Status st = ReplaceFileAtomically(backup, old); !st.ok())
+        if (Status st = KeepBackupCopy(backup, old.value, request.programDir); !st.ok())
             return Damaged(st);
-        auto copy = ReadFileBytes(backup, true);
-        if (!copy.ok() || copy.value != old)
-            return Damaged(copy.ok() ? Status::IoError(context, backup) : copy.status);
     }
 
-    // The new record goes to the end of the file as it is.
-    DataConfigRecord record;
-    record.number = uint16_t(number);
-    record.type = uint8_t(request.type);
-    record.name = ConfigNameBytes(request.name);
-    record.stamp = StampBytes(request.now);
-    QByteArray bytes(kDataConfigRecordSize, '\0');
-    EncodeDataConfig(record, bytes.data());
-    const Status written = PutBytesAt(cfg, bytes, old.size() + 1);
+    // The new record goes to the end of the file as it is; the file must then be the old
+    // bytes followed by the record.
+    const QByteArray bytes = NewRecordBytes(request, choice.number);
+    const Status written = PutBytesAt(cfg, bytes, old.value.size() + 1);
     if (request.pause)
         request.pause();
-
-    // The file must now be the old bytes followed by the record.
     const auto now = ReadFileBytes(cfg, true);
-    if (written.ok() && now.ok() && now.value == old + bytes) {
+    if (written.ok() && now.ok() && now.value == old.value + bytes) {
         if (existed)
             (void)MoveAside(backup, request.programDir);  // a copy left behind does no harm
-        return {number, {}, CreateRefusal::None, codec::Decode(record.name)};
+        return {choice.number, {}, CreateRefusal::None, codec::Decode(ConfigNameBytes(request.name))};
     }
     const Status why = !written.ok() ? written
-                       : !now.ok()   ? now.status
-                                     : Status::IoError(context, cfg + QStringLiteral(": the file is not as written"));
-
-    // Otherwise the append is undone: the file is cut back to its old length, which needs
-    // no free space (a full disk is the usual cause); only when the old bytes themselves
-    // changed is the copy written back whole. The backup copy stays where it is.
-    const QString goodCopy =
-        existed ? QStringLiteral("; the file as it was is kept in ") + QDir::toNativeSeparators(backup) : QString();
-    const auto report = [&](const QString &extra) {
-        return Damaged(Status::Error(why.code(), why.context(), why.detail() + extra + goodCopy));
-    };
-    if (existed) {
-        if (!CutBack(cfg, old)) {
-            if (Status st = ReplaceFileAtomically(cfg, old); !st.ok())
-                return report(QStringLiteral("; the file could not be put back: ") + st.message());
-        }
-        return report(QStringLiteral("; the file was put back as it was"));
-    }
-    if (FileExists(cfg)) {
-        // There was no file before: the unverified new one is set aside so that TDX never
-        // reads it. When even that fails, the report says the file is still there.
-        if (Status st = MoveAside(cfg, request.programDir); !st.ok())
-            return report(QStringLiteral("; left in place: ") + st.message());
-    }
-    return Damaged(why);
+                       : !now.ok()
+                           ? now.status
+                           : Status::IoError(kCreateContext, cfg + QStringLiteral(": the file is not as written"));
+    return UndoAppend(request, why, old.value, existed);
 }
 
 }  // namespace lumenra::store::tdx

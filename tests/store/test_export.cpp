@@ -186,5 +186,51 @@ TEST_F(ExportTest, LinesAreSortedAndRecordsWithoutAnInputLineAreNamed)
     EXPECT_EQ(strings.value.skipped, (QStringList{QStringLiteral("ABC"), QStringLiteral("SH600000")}));
 }
 
+TEST_F(ExportTest, EveryKindNamesWhatNoLineGivesBackAndRefusesAMissingItem)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const QString folder = SeriesFolder(root, QStringLiteral("序列"));
+    QDir().mkpath(ToFsPath(folder));
+    WriteBytes(folder + QStringLiteral("SH600000.Dat"), SeriesBytes({{1567987200, 1.5f}, {1568073600, nan}}));
+    WriteBytes(folder + QStringLiteral("SH600001.Dat.tmp"), SeriesBytes({{1567987200, 9.0f}}));  // a leftover
+    WriteBytes(UnrelatedFilePath(root, QStringLiteral("无关")),
+               SeriesBytes({{1567987200, 1.0f}, {1568073600, -0.0f}, {1568160000, 3.0f}}));
+    QByteArray str;
+    AppendString(str, "", Gbk(QStringLiteral("无代码")));
+    AppendString(str, "600000.SH", Gbk(QStringLiteral("另一种写法")));
+    AppendString(str, "SZ000001", "a\r\nb");
+    AppendString(str, "SZ000002", Gbk(QStringLiteral("万科")));
+    WriteBytes(StringFilePath(root, QStringLiteral("字符")), str);
+
+    const struct {
+        const char *what;
+        QString name;
+        DataKind kind;
+        QString bytes;
+        QStringList skipped;
+    } rows[] = {
+        {"series: a NaN named by file and date, a leftover file ignored", QStringLiteral("序列"), DataKind::Series,
+         QStringLiteral("股票代码 日期 序列\r\nSH600000\t2019-09-09\t1.5\r\n"),
+         {QStringLiteral("SH600000.Dat 2019-09-10")}},
+        {"unrelated: last record first, a -0 named by file and date", QStringLiteral("无关"), DataKind::Unrelated,
+         QStringLiteral("日期 无关\r\n2019-09-11\t3\r\n2019-09-09\t1\r\n"), {QStringLiteral("无关.oth 2019-09-10")}},
+        {"string: an empty code, a suffixed code, a line break in the text", QStringLiteral("字符"), DataKind::String,
+         QStringLiteral("股票代码 字符\r\nSZ000002\t万科\r\n"),
+         {QString(), QStringLiteral("600000.SH"), QStringLiteral("SZ000001")}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        const Result<ExportResult> r = ExportDataItem(root, row.name, row.kind, false);
+        ASSERT_TRUE(r.ok()) << r.status.message().toStdString();
+        EXPECT_EQ(r.value.bytes, Gbk(row.bytes));
+        EXPECT_EQ(r.value.skipped, row.skipped);
+        EXPECT_EQ(r.value.lines, int(row.bytes.count(QStringLiteral("\r\n"))) - 1);
+
+        const Result<ExportResult> missing = ExportDataItem(root, QStringLiteral("没有"), row.kind, false);
+        EXPECT_FALSE(missing.ok());
+        EXPECT_EQ(missing.status.code(), ErrorCode::NotFound);
+    }
+}
+
 }  // namespace
 }  // namespace lumenra::store::testing

@@ -101,14 +101,17 @@ TEST_F(TdxTree, CreateRefusesTakenNamesAndNumbersWithoutTouchingAnything)
         QString name;
         int wanted;
         int expected;
+        int type = kTypeSeries;
     } rows[] = {
         {"automatic, name taken", QStringLiteral("北向资金"), -1, 0},
         {"manual, number taken", QStringLiteral("新数据"), 2, 0},
         {"manual number out of range", QStringLiteral("新数据"), 70000, -1},
+        {"manual number 0", QStringLiteral("新数据"), 0, -1},
+        {"a type that is neither string nor series", QStringLiteral("新数据"), -1, -1, 2},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
-        EXPECT_EQ(CreateDataNumber(request(row.name, kTypeSeries, row.wanted), known).result, row.expected);
+        EXPECT_EQ(CreateDataNumber(request(row.name, row.type, row.wanted), known).result, row.expected);
         EXPECT_EQ(ReadBytes(cfg), old);
         EXPECT_FALSE(Exists(backup));
     }
@@ -232,9 +235,12 @@ TEST_F(TdxTree, WrongResultIsRestoredAndTheBackupKept)
     struct Row {
         const char *what;
         QByteArray extra;  // what another writer adds between the append and the check
+        qint64 at = -1;    // where it writes it: -1 appends
     } rows[] = {
         {"length no longer a multiple of 60", QByteArray(7, 'x')},
         {"a whole foreign record, length still a multiple of 60", QByteArray(60, 'y')},
+        // Cutting the file back cannot undo that: the copy is written back whole.
+        {"an old byte overwritten", QByteArray(1, 'z'), 9},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
@@ -242,15 +248,36 @@ TEST_F(TdxTree, WrongResultIsRestoredAndTheBackupKept)
         CreateRequest r = request(QStringLiteral("融资余额"), kTypeSeries, -1);
         r.pause = [&] {
             QFile f(ToFsPath(cfg));
-            ASSERT_TRUE(f.open(QIODevice::Append));
+            ASSERT_TRUE(f.open(row.at < 0 ? QIODevice::Append : QIODevice::ReadWrite));
+            if (row.at >= 0) {
+                ASSERT_TRUE(f.seek(row.at));
+            }
             f.write(row.extra);
         };
         const CreateOutcome out = CreateDataNumber(r, known);
         EXPECT_EQ(out.result, -1);
+        EXPECT_TRUE(out.status.message().contains(QStringLiteral("put back as it was"))) << out.status.message().toStdString();
         EXPECT_EQ(ReadBytes(cfg), old);
         EXPECT_EQ(ReadBytes(backup), old);
         QFile::remove(ToFsPath(backup));
     }
+}
+
+TEST_F(TdxTree, AWrongNewFileIsSetAside)
+{
+    // There was no file: the one that did not check out is set aside where TDX does not
+    // look, rather than left for it to read.
+    CreateRequest r = request(QStringLiteral("融资余额"), kTypeSeries, -1);
+    r.pause = [&] {
+        QFile f(ToFsPath(cfg));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("xyz");
+    };
+    const CreateOutcome out = CreateDataNumber(r, {});
+    EXPECT_EQ(out.result, -1);
+    EXPECT_FALSE(out.status.ok());
+    EXPECT_FALSE(Exists(cfg));
+    EXPECT_EQ(ReadBytes(SetAsidePath(program)), RecordBytes(1, kTypeSeries, QStringLiteral("融资余额"), QTime(10, 7, 12)) + "xyz");
 }
 
 TEST_F(TdxTree, AFileOfBrokenRecordsGetsNoMisplacedRecord)

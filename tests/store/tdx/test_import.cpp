@@ -1,6 +1,8 @@
 // The series import into signal files.
 #include "tdx_fixture.h"
 
+#include "store/logtexts.h"
+
 namespace lumenra::store::tdx {
 namespace {
 
@@ -79,6 +81,9 @@ TEST_F(TdxImport, FailuresNameTheLineAndChangeNothing)
         // A long bad code is quoted with its first 64 characters, as the DZH import does.
         {"long code quoted short", QStringLiteral("SH") + QString(200, u'7') + QStringLiteral("\t2019-09-10\t2\r\n"),
          QStringLiteral(" 导入失败【通达信序列】数据名：bad\t第1行：代码超出范围：SH") + QString(62, u'7') + QStringLiteral("…")},
+        // A date the store cannot hold stops the file after earlier good lines were read.
+        {"date beyond 2038", QStringLiteral("SH600000\t2019-09-10\t2\r\nSH600000\t2039-01-01\t2\r\n"),
+         QStringLiteral(" 导入失败【通达信序列】数据名：bad\t第2行：日期超出范围：2039-01-01")},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
@@ -101,6 +106,46 @@ TEST_F(TdxImport, FailuresNameTheLineAndChangeNothing)
                                    input(QStringLiteral("y.txt"), QStringLiteral("SH600000\t2019-09-10\t2\r\n")), host)
                     .failed());
     EXPECT_FALSE(Exists(tmp.path() + QStringLiteral("/nowhere")));
+}
+
+TEST_F(TdxImport, LinesThatAreNotStoredAreNamedAndTheOthersStored)
+{
+    const QString content = QStringLiteral("代码\t日期\t数值\r\n"            // a heading: noted, not stored
+                                           "SH600000\t2019-09-09\t1\r\n"
+                                           "\r\n"                             // blank: no data line
+                                           "没有制表符的一行\r\n"             // no TAB
+                                           "ABC\t2019-09-09\t2\r\n"         // no stock's code
+                                           "SH000000\t2019-09-09\t3\r\n"    // code 0
+                                           "SZ000001\t2019-09-09\tnan\r\n"  // no number
+                                           "SZ000001\t2019-09-10\t1e39\r\n" // beyond single precision
+                                           "SZ000001\t2019/9/11\t4\r\n");
+    const ImportOutcome out =
+        ImportSignalSeries(root, 7, QStringLiteral("跳过"), input(QStringLiteral("跳过.txt"), content), host);
+    ASSERT_EQ(out.kind, ImportOutcome::Kind::Imported);
+    EXPECT_EQ(records(QStringLiteral("1_600000.dat")), (std::vector<SignalRecord>{{20190909, 1.0f}}));
+    EXPECT_EQ(records(QStringLiteral("0_000001.dat")), (std::vector<SignalRecord>{{20190911, 4.0f}}));
+    EXPECT_EQ(QDir(signalFile(QString())).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(out.skippedLines, 5);
+    EXPECT_EQ(out.firstSkippedLine, 4);
+    const QStringList texts = host.texts();
+    ASSERT_EQ(texts.size(), 5) << texts.join(u'\n').toStdString();
+    EXPECT_EQ(texts[2], QStringLiteral(" 写入：新增2条，替换0条，股票文件2个"));
+    const QString word = QStringLiteral("【通达信序列】"), name = QStringLiteral("跳过");
+    EXPECT_EQ(texts[3], WarningText(word, name, HeaderSkippedDetail()));
+    EXPECT_TRUE(texts[4].startsWith(WarningText(word, name, QStringLiteral("跳过5行未导入（")))) << texts[4].toStdString();
+    EXPECT_TRUE(texts[4].contains(QStringLiteral("第4行："))) << texts[4].toStdString();
+
+    // A signal folder that cannot be made stops the import before any file is written.
+    QDir(signalFile(QString())).removeRecursively();
+    WriteBytes(signalFile(QString()).chopped(1), "not a folder");
+    host.lines.clear();
+    EXPECT_TRUE(ImportSignalSeries(root, 7, QStringLiteral("x"), input(QStringLiteral("x.txt"),
+                                                                      QStringLiteral("SH600000\t2019-09-10\t2\r\n")),
+                                   host)
+                    .failed());
+    ASSERT_EQ(host.texts().size(), 2);
+    EXPECT_TRUE(host.texts()[1].startsWith(QStringLiteral(" 导入失败【通达信序列】数据名：x\t无法创建文件夹：")))
+        << host.texts()[1].toStdString();
 }
 
 // Signal files an import changes inside a run backup keep their old bytes under
