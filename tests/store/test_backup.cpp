@@ -380,6 +380,8 @@ TEST_F(BackupTest, AKilledRunIsUndoneUnlessAFileChangedAfterIt)
             EXPECT_EQ(store(), before);
         } else {
             EXPECT_TRUE(store().empty());  // the import before the killed run undone
+            // The undo, a run that succeeded, removed the killed run's folder.
+            EXPECT_FALSE(Exists(backupBase() + u'/' + killed));
         }
     }
 }
