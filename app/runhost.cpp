@@ -6,6 +6,7 @@
 #include "base/programfiles.h"
 #include "base/wait.h"
 #include "store/backup.h"
+#include "store/logtexts.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -13,6 +14,23 @@
 #include <QListWidget>
 
 namespace lumenra::app {
+
+namespace {
+
+// How the operation log shows a line of that kind.
+LogLevel LevelOf(store::LogLineKind kind)
+{
+    switch (kind) {
+    case store::LogLineKind::Warning:
+        return LogLevel::Warning;
+    case store::LogLineKind::Failure:
+        return LogLevel::Failure;
+    default:
+        return LogLevel::Plain;
+    }
+}
+
+}  // namespace
 
 WindowRunHost::WindowRunHost(const RunControls &controls, MessageBoxes &messages, const TraceLog &trace)
     : c_(controls), messages_(messages), trace_(trace)
@@ -27,9 +45,11 @@ ProgressBar *WindowRunHost::bar(store::Bar which) const
 void WindowRunHost::log(const QString &text)
 {
     // The summary says when the run's log holds warnings or failures.
-    const QString line =
-        IsRunSummary(text) ? text + ProblemsNote(c_.logLines->warnings(), c_.logLines->failures()) : text;
-    c_.logLines->append(line);
+    const store::LogLineKind kind = store::KindOfLogLine(text);
+    const QString line = kind == store::LogLineKind::Summary
+                             ? text + ProblemsNote(c_.logLines->warnings(), c_.logLines->failures())
+                             : text;
+    c_.logLines->append(line, LevelOf(kind));
     // Rows as high as a line of the font and as wide as their text: the 62-pixel list
     // shows as many lines as fit, and scrolls sideways only for a line wider than
     // itself; the newest line is always in view.

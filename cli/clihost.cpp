@@ -6,6 +6,7 @@
 #include "base/programfiles.h"
 #include "base/textfile.h"
 #include "cli/console.h"
+#include "store/logtexts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -52,8 +53,9 @@ void CliHost::log(const QString &line)
     // Quiet keeps what tells of a failure or of the whole run: not the lines that a
     // file's import started, went well and what it wrote.
     if (quiet_) {
-        const QStringView text = QStringView(line).mid(line.indexOf(u' ') + 1);  // after the time of day
-        if (text.startsWith(u"开始导入") || text.startsWith(u"导入成功") || text.startsWith(u"写入"))
+        const store::LogLineKind kind = store::KindOfLogLine(line);
+        if (kind == store::LogLineKind::Started || kind == store::LogLineKind::Succeeded ||
+            kind == store::LogLineKind::Written)
             return;
     }
     clearProgress();

@@ -6,9 +6,26 @@
 
 namespace lumenra::store {
 
+namespace {
+
+// The words a line begins with, after the time of day: the builders below write them and
+// KindOfLogLine reads them.
+const QString kStartWord = QStringLiteral(" 开始导入");
+const QString kSuccessWord = QStringLiteral(" 导入成功");
+const QString kFailureWord = QStringLiteral(" 导入失败");
+const QString kWarningWord = QStringLiteral(" 警告");
+const QString kWrittenWord = QStringLiteral(" 写入：新增");
+const QString kMissingWord = QStringLiteral(" 文件不存在 ");
+const QString kSummaryWord = QStringLiteral(" 所有文件导入完成，导入");
+const QString kStringReadWord = QStringLiteral(" 导入【字符串】数据名：");
+const QString kStringReadError = QStringLiteral("\t 数据错误");
+const QString kStringWriteWord = QStringLiteral(" 写入大智慧字符串错误 数据名：");
+
+}  // namespace
+
 QString StartText(const QString &word, const QString &name)
 {
-    return QStringLiteral(" 开始导入") + word + QStringLiteral("数据名：") + name;
+    return kStartWord + word + QStringLiteral("数据名：") + name;
 }
 
 QString StartText(const QString &word, const QString &name, qsizetype lineCount)
@@ -18,7 +35,7 @@ QString StartText(const QString &word, const QString &name, qsizetype lineCount)
 
 QString SuccessText(const QString &word, const QString &name)
 {
-    return QStringLiteral(" 导入成功") + word + QStringLiteral("数据名：") + name;
+    return kSuccessWord + word + QStringLiteral("数据名：") + name;
 }
 
 QString SuccessText(const QString &word, const QString &name, qint64 milliseconds)
@@ -28,12 +45,12 @@ QString SuccessText(const QString &word, const QString &name, qint64 millisecond
 
 QString FailureText(const QString &word, const QString &name, const QString &detail)
 {
-    return QStringLiteral(" 导入失败") + word + QStringLiteral("数据名：") + name + QLatin1Char('\t') + detail;
+    return kFailureWord + word + QStringLiteral("数据名：") + name + QLatin1Char('\t') + detail;
 }
 
 QString WarningText(const QString &word, const QString &name, const QString &detail)
 {
-    return QStringLiteral(" 警告") + word + QStringLiteral("数据名：") + name + QLatin1Char('\t') + detail;
+    return kWarningWord + word + QStringLiteral("数据名：") + name + QLatin1Char('\t') + detail;
 }
 
 QString LineDetail(qsizetype lineNumber, const QString &cause)
@@ -68,7 +85,7 @@ QString NothingStoredDetail(qsizetype skippedLines)
 
 QString WrittenText(qsizetype newRecords, qsizetype replacedRecords, const QString &fileWord, qsizetype files)
 {
-    return QStringLiteral(" 写入：新增") + QString::number(newRecords) + QStringLiteral("条，替换") +
+    return kWrittenWord + QString::number(newRecords) + QStringLiteral("条，替换") +
            QString::number(replacedRecords) + QStringLiteral("条，") + fileWord + QString::number(files) +
            QStringLiteral("个");
 }
@@ -106,11 +123,11 @@ namespace lumenra::store {
 
 QString HeaderSkippedDetail() { return QStringLiteral("第1行是标题行，已跳过（未导入）"); }
 
-QString MissingFileText(const QString &path) { return QStringLiteral(" 文件不存在 ") + DisplayPath(path); }
+QString MissingFileText(const QString &path) { return kMissingWord + DisplayPath(path); }
 
 QString RunSummaryText(qsizetype imported, qint64 milliseconds, qsizetype failed, qsizetype empty, qsizetype missing)
 {
-    QString summary = QStringLiteral(" 所有文件导入完成，导入") + QString::number(imported) +
+    QString summary = kSummaryWord + QString::number(imported) +
                       QStringLiteral("个文件,共计耗时") + SecondsText(milliseconds) + QStringLiteral("秒");
     if (failed > 0 || missing > 0 || empty > 0) {
         QStringList parts;
@@ -139,13 +156,13 @@ QString StringReadErrorTrace(const QString &name, int number, const QString &des
 
 QString StringReadErrorText(const QString &name, int number, const QString &description)
 {
-    return QStringLiteral(" 导入【字符串】数据名：") + name + QStringLiteral("\t 数据错误") + QString::number(number) +
+    return kStringReadWord + name + kStringReadError + QString::number(number) +
            QStringLiteral("\t详细:") + description;
 }
 
 QString StringWriteErrorText(const QString &name, int number, const QString &description)
 {
-    return QStringLiteral(" 写入大智慧字符串错误 数据名：") + name + QString::number(number) +
+    return kStringWriteWord + name + QString::number(number) +
            QStringLiteral("\t详细:") + description;
 }
 
@@ -156,5 +173,25 @@ QString UnwritableFileDetail(const QString &detail) { return QStringLiteral("无
 QString TooFewFieldsCause() { return QStringLiteral("少于三个字段（代码、日期、数值）"); }
 
 QString CodeOutOfRangeCause(const QString &quotedCode) { return QStringLiteral("代码超出范围：") + quotedCode; }
+
+LogLineKind KindOfLogLine(QStringView line)
+{
+    const qsizetype blank = line.indexOf(u' ');
+    const QStringView text = blank < 0 ? line : line.mid(blank);
+    if (text.startsWith(kStartWord))
+        return LogLineKind::Started;
+    if (text.startsWith(kSuccessWord))
+        return LogLineKind::Succeeded;
+    if (text.startsWith(kWrittenWord))
+        return LogLineKind::Written;
+    if (text.startsWith(kWarningWord))
+        return LogLineKind::Warning;
+    if (text.startsWith(kFailureWord) || text.startsWith(kMissingWord) || text.startsWith(kStringWriteWord) ||
+        (text.startsWith(kStringReadWord) && text.contains(kStringReadError)))
+        return LogLineKind::Failure;
+    if (text.startsWith(kSummaryWord))
+        return LogLineKind::Summary;
+    return LogLineKind::Other;
+}
 
 }  // namespace lumenra::store

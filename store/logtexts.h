@@ -53,6 +53,13 @@ QString StringReadErrorText(const QString &name, int number, const QString &desc
 // The input or the string store file that could not be written: the log line.
 QString StringWriteErrorText(const QString &name, int number, const QString &description);
 
+// What an operation-log line tells, from its words after the time of day (the lines
+// built here): a file's import started, went well or wrote its records; a warning; a
+// failure (an import failed, a listed file missing, a string store file not read or not
+// written); the run's summary; anything else.
+enum class LogLineKind { Started, Succeeded, Written, Warning, Failure, Summary, Other };
+LogLineKind KindOfLogLine(QStringView line);
+
 // Details of a failure: a file not read or not written, with the system's detail.
 QString UnreadableFileDetail(const QString &detail);
 QString UnwritableFileDetail(const QString &detail);

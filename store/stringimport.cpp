@@ -19,6 +19,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace lumenra::store {
@@ -199,61 +200,42 @@ QByteArrayView StoredText(QByteArrayView text) { return ByteLeftBytes(text, kStr
 
 Status TooManyCodes() { return Status::OutOfRange(kContext, QStringLiteral("超过100000个代码")); }
 
-}  // namespace
+// The import's failures, each with the lines it owes the user.
+struct StringFailures {
+    ImportSink &sink;
+    const QString &name;
 
-ImportOutcome 字符串导入(const QString &root, const QString &name, const QString &inputPath, ImportSink &sink,
-                         const ImportOptions &options)
-{
-    sink.log(LogLine(StartText(kWord, name)));
-    const QString storePath = StringFilePath(root, name);
-
-    // A failure while the store file is read: message box, trace log and log line; the
-    // store file is not written.
-    auto failReading = [&](const Status &st) {
+    // The store file could not be read: message box, trace log and log line; the store
+    // file is not written.
+    ImportOutcome reading(const Status &st) const
+    {
         const ErrorNumber num = NumberOf(st);
         const QString desc = Description(st);
         sink.messages().show(MessageIcon::Warning, QStringLiteral("Lumenra"), StringReadErrorMessage(num.number, desc));
         sink.trace(DateTimeStamp() + StringReadErrorTrace(name, num.number, desc));
         sink.log(LogLine(StringReadErrorText(name, num.number, desc)));
         return ImportOutcome{ImportOutcome::Kind::Failed};
-    };
-    // A failure while the input is read or the store file written: one log line.
-    auto failWriting = [&](const Status &st) {
+    }
+    // The input could not be read or the store file written: one log line.
+    ImportOutcome writing(const Status &st) const
+    {
         const ErrorNumber num = NumberOf(st);
         sink.log(LogLine(StringWriteErrorText(name, num.number, Description(st))));
         return ImportOutcome{ImportOutcome::Kind::Failed};
-    };
+    }
     // An input that is no input at all (no data name, empty, not text): the reason alone.
-    auto failInput = [&](const QString &reason) {
+    ImportOutcome input(const QString &reason) const
+    {
         sink.log(LogLine(FailureText(kWord, name, reason)));
         return ImportOutcome{ImportOutcome::Kind::Failed};
-    };
-    if (name.isEmpty())
-        return failInput(EmptyNameDetail());
+    }
+};
 
-    // The existing store file; its folder is not created here, so a missing SelfData
-    // folder is a failure.
-    const QFileInfo storeInfo(ToFsPath(storePath));
-    if (!storeInfo.dir().exists())
-        return failReading(
-            Status::PathNotFound(kContext, DisplayPath(storePath) + QStringLiteral(": 所在文件夹不存在")));
-    // A temporary file that a kill left beside the store file.
-    RemoveLeftoverTemporary(storePath);
-    // The input is read first so that the table is sized once for the stored codes and
-    // the lines; a failure to read it is reported after any failure of the store file,
-    // as before, except that an input that is no text is refused before anything else.
-    auto input = LoadInput(inputPath, InputKind::String);
-    if (!input.ok() && input.status.IsBadFormat())
-        return failInput(input.status.detail());
-    const QByteArrayView text = input.ok() ? input.value.text() : QByteArrayView();
-    const bool utf8 = input.ok() && input.value.utf8();
-    const qsizetype lineCount = CountCrLf(text);
-    // The stored records, read a block at a time (a trailing part of a record is
-    // ignored).
+// Puts the stored records into the table, read a block at a time (a trailing part of a
+// record is ignored).
+Status ReadStoredRecords(const QString &storePath, SlotTable &table)
+{
     constexpr qsizetype kReadBlock = qsizetype(1024) * kStringRecordSize;
-    SlotTable table;
-    const qsizetype storedCount = storeInfo.exists() ? storeInfo.size() / kStringRecordSize : 0;
-    table.reserve(storedCount + lineCount + 1);
     bool tooMany = false;
     const Status readStatus = ReadFilePieces(storePath, kReadBlock, [&](QByteArrayView block) {
         QByteArrayView in = block;
@@ -268,19 +250,44 @@ ImportOutcome 字符串导入(const QString &root, const QString &name, const QS
         }
         return true;
     });
-    if (tooMany)
-        return failReading(TooManyCodes());
-    if (!readStatus.ok())
-        return failReading(readStatus);
-    if (!input.ok())
-        return failWriting(input.status);
+    return tooMany ? TooManyCodes() : readStatus;
+}
 
-    // Which stored codes the input gives a new text (each counted once).
+// What the input's lines did to the table.
+struct MergedLines {
+    Status status;               // TooManyCodes when a line needed a 100,001st code
+    qsizetype replaced = 0;      // stored codes given a new text, each counted once
+    bool headerSkipped = false;  // a first line 代码<TAB>简称
+    SkippedLines skipped;
+};
+
+// The code of a line as its record stores it, any bytes it needed held by the table;
+// empty when the line names no code.
+std::optional<QByteArrayView> StoredCode(QByteArrayView code, bool utf8, SlotTable &table)
+{
+    if (code.contains('\0')) {
+        QByteArray tight = code.toByteArray();
+        tight.replace('\0', QByteArrayView());
+        code = table.hold(std::move(tight));
+    }
+    // A code as the series read it: a prefix without digits and six digits, or six
+    // digits with a market suffix, which is stored in the prefixed form.
+    if (!ReadCode(code, utf8).ok())
+        return std::nullopt;
+    if (QByteArray prefixed = PrefixedCode(code); !prefixed.isEmpty())
+        code = table.hold(std::move(prefixed));
+    if (utf8 && !codec::IsAscii(code))
+        code = table.hold(FieldToGbk(code, utf8));
+    // Compared as stored: cut to the code field, at a character boundary.
+    return CutCode(code);
+}
+
+// Puts each line's code and text into the table, after the stored slots.
+MergedLines MergeLines(QByteArrayView text, bool utf8, SlotTable &table)
+{
+    MergedLines merged;
     const size_t storedSlots = table.size();
     std::vector<bool> touched(storedSlots, false);
-    qsizetype replaced = 0;
-    bool headerSkipped = false;
-    SkippedLines skipped;
     CrLfPieces pieces(text);
     qsizetype index = 0;
     for (QByteArrayView piece; pieces.next(piece); ++index) {
@@ -289,69 +296,40 @@ ImportOutcome 字符串导入(const QString &root, const QString &name, const QS
             // An empty line, and a first line without TAB and digits (a title such as
             // "代码 简称"), are no data lines.
             if (!IsBlankPiece(piece) && !(index == 0 && !HasDigit(piece)))
-                skipped.add(SkipReason::NoTab, index + 1, piece, utf8);
+                merged.skipped.add(SkipReason::NoTab, index + 1, piece, utf8);
             continue;
         }
-        QByteArrayView code = piece.first(tab);
         // A first line that is a header (代码<TAB>简称): a code without any digit.
-        if (index == 0 && !HasDigit(code)) {
-            headerSkipped = true;
+        if (index == 0 && !HasDigit(piece.first(tab))) {
+            merged.headerSkipped = true;
             continue;
         }
-        if (code.contains('\0')) {
-            QByteArray tight = code.toByteArray();
-            tight.replace('\0', QByteArrayView());
-            code = table.hold(std::move(tight));
-        }
-        // A code as the series read it: a prefix without digits and six digits, or six
-        // digits with a market suffix, which is stored in the prefixed form.
-        if (!ReadCode(code, utf8).ok()) {
-            skipped.add(SkipReason::BadCode, index + 1, piece, utf8);
+        const std::optional<QByteArrayView> code = StoredCode(piece.first(tab), utf8, table);
+        if (!code) {
+            merged.skipped.add(SkipReason::BadCode, index + 1, piece, utf8);
             continue;
         }
-        if (QByteArray prefixed = PrefixedCode(code); !prefixed.isEmpty())
-            code = table.hold(std::move(prefixed));
         QByteArrayView value = FieldAt(piece, tab + 1);
-        if (utf8 && !codec::IsAscii(code))
-            code = table.hold(FieldToGbk(code, utf8));
-        // Compared as stored: cut to the code field, at a character boundary.
-        code = CutCode(code);
         if (utf8 && !codec::IsAscii(value))
             value = table.hold(FieldToGbk(value, utf8));
-        const qsizetype slot = table.put(code, StoredText(value));
-        if (slot < 0)
-            return failWriting(TooManyCodes());
+        const qsizetype slot = table.put(*code, StoredText(value));
+        if (slot < 0) {
+            merged.status = TooManyCodes();
+            return merged;
+        }
         if (size_t(slot) < storedSlots && !touched[size_t(slot)]) {
             touched[size_t(slot)] = true;
-            ++replaced;
+            ++merged.replaced;
         }
     }
-    const qsizetype added = qsizetype(table.size() - storedSlots);
+    return merged;
+}
 
-    ImportOutcome outcome;
-    outcome.skippedLines = skipped.count;
-    outcome.firstSkippedLine = skipped.firstLine;
-    if (skipped.count > 0) {
-        outcome.firstSkippedReason = SkipReasonText(skipped.firstReason);
-        outcome.firstSkippedText = skipped.firstText;
-    }
-    auto notes = [&] {
-        if (headerSkipped)
-            sink.log(LogLine(WarningText(kWord, name, HeaderSkippedDetail())));
-        if (skipped.count > 0)
-            sink.log(LogLine(WarningText(kWord, name, SkippedDetail(skipped))));
-    };
-    if (added + replaced == 0) {
-        // Nothing of the input to store: the store file stays as it was (or missing).
-        sink.log(LogLine(WarningText(kWord, name, NothingStoredDetail(skipped.count))));
-        notes();
-        outcome.kind = ImportOutcome::Kind::NothingToImport;
-        return outcome;
-    }
-
-    // The records are encoded a block at a time and written as they are ready, so the new
-    // file is never held whole; a helper thread encodes the next blocks while one is
-    // written. Events go through after each block.
+// Writes the table's records as the new store file. They are encoded a block at a time
+// and written as they are ready, so the new file is never held whole; a helper thread
+// encodes the next blocks while one is written. Events go through after each block.
+Status WriteRecords(const QString &storePath, const SlotTable &table, ImportSink &sink, const ImportOptions &options)
+{
     constexpr qsizetype kBlock = 256;  // records: 64 KiB, so the blocks in flight stay small
     constexpr int kBlocksAhead = 3;
     const qsizetype records = qsizetype(table.size());
@@ -372,14 +350,79 @@ ImportOutcome 字符串导入(const QString &root, const QString &name, const QS
                      return true;
                  });
     };
-    if (const Status st = ReplaceFileAtomically(storePath, produce, options.sync); !st.ok())
-        return failWriting(st);
+    return ReplaceFileAtomically(storePath, produce, options.sync);
+}
+
+}  // namespace
+
+ImportOutcome 字符串导入(const QString &root, const QString &name, const QString &inputPath, ImportSink &sink,
+                         const ImportOptions &options)
+{
+    sink.log(LogLine(StartText(kWord, name)));
+    const QString storePath = StringFilePath(root, name);
+    const StringFailures fail{sink, name};
+    if (name.isEmpty())
+        return fail.input(EmptyNameDetail());
+
+    // The existing store file; its folder is not created here, so a missing SelfData
+    // folder is a failure.
+    const QFileInfo storeInfo(ToFsPath(storePath));
+    if (!storeInfo.dir().exists())
+        return fail.reading(
+            Status::PathNotFound(kContext, DisplayPath(storePath) + QStringLiteral(": 所在文件夹不存在")));
+    // A temporary file that a kill left beside the store file.
+    RemoveLeftoverTemporary(storePath);
+    // The input is read first so that the table is sized once for the stored codes and
+    // the lines; a failure to read it is reported after any failure of the store file,
+    // as before, except that an input that is no text is refused before anything else.
+    auto input = LoadInput(inputPath, InputKind::String);
+    if (!input.ok() && input.status.IsBadFormat())
+        return fail.input(input.status.detail());
+    const QByteArrayView text = input.ok() ? input.value.text() : QByteArrayView();
+    const bool utf8 = input.ok() && input.value.utf8();
+
+    SlotTable table;
+    const qsizetype storedCount = storeInfo.exists() ? storeInfo.size() / kStringRecordSize : 0;
+    table.reserve(storedCount + CountCrLf(text) + 1);
+    if (const Status st = ReadStoredRecords(storePath, table); !st.ok())
+        return fail.reading(st);
+    if (!input.ok())
+        return fail.writing(input.status);
+
+    const size_t storedSlots = table.size();
+    const MergedLines merged = MergeLines(text, utf8, table);
+    if (!merged.status.ok())
+        return fail.writing(merged.status);
+    const qsizetype added = qsizetype(table.size() - storedSlots);
+
+    ImportOutcome outcome;
+    outcome.skippedLines = merged.skipped.count;
+    outcome.firstSkippedLine = merged.skipped.firstLine;
+    if (merged.skipped.count > 0) {
+        outcome.firstSkippedReason = SkipReasonText(merged.skipped.firstReason);
+        outcome.firstSkippedText = merged.skipped.firstText;
+    }
+    auto notes = [&] {
+        if (merged.headerSkipped)
+            sink.log(LogLine(WarningText(kWord, name, HeaderSkippedDetail())));
+        if (merged.skipped.count > 0)
+            sink.log(LogLine(WarningText(kWord, name, SkippedDetail(merged.skipped))));
+    };
+    if (added + merged.replaced == 0) {
+        // Nothing of the input to store: the store file stays as it was (or missing).
+        sink.log(LogLine(WarningText(kWord, name, NothingStoredDetail(merged.skipped.count))));
+        notes();
+        outcome.kind = ImportOutcome::Kind::NothingToImport;
+        return outcome;
+    }
+    if (const Status st = WriteRecords(storePath, table, sink, options); !st.ok())
+        return fail.writing(st);
 
     sink.log(LogLine(SuccessText(kWord, name)));
-    sink.log(LogLine(WrittenText(added, replaced, QStringLiteral("文件"), 1)));
+    sink.log(LogLine(WrittenText(added, merged.replaced, QStringLiteral("文件"), 1)));
     notes();
     outcome.newRecords = added;
-    outcome.replacedRecords = replaced;
+    outcome.replacedRecords = merged.replaced;
     outcome.filesWritten = 1;
     return outcome;
 }

@@ -20,7 +20,7 @@ void TraceLog::appendStamped(const QString &text) const { appendLine(DateTimeSta
 
 namespace {
 
-// The text behind the time of day ("14:03:07 导入成功…" gives " 导入成功…").
+// The text behind the time of day ("14:03:07 导入成功…" gives " 导入成功…"), as run.log keeps it.
 QString TextAfterTime(const QString &line)
 {
     const qsizetype blank = line.indexOf(QLatin1Char(' '));
@@ -28,30 +28,6 @@ QString TextAfterTime(const QString &line)
 }
 
 }  // namespace
-
-LogLevel LevelOfLine(const QString &line)
-{
-    const QString text = TextAfterTime(line);
-    if (text.startsWith(QStringLiteral(" 警告")))
-        return LogLevel::Warning;
-    static const QString kFailures[] = {
-        QStringLiteral(" 导入失败"),
-        QStringLiteral(" 文件不存在 "),
-        QStringLiteral(" 写入大智慧字符串错误"),
-    };
-    for (const QString &start : kFailures)
-        if (text.startsWith(start))
-            return LogLevel::Failure;
-    // The string importer's read failure: " 导入【字符串】数据名：name\t 数据错误…".
-    if (text.startsWith(QStringLiteral(" 导入【")) && text.contains(QStringLiteral("\t 数据错误")))
-        return LogLevel::Failure;
-    return LogLevel::Plain;
-}
-
-bool IsRunSummary(const QString &line)
-{
-    return TextAfterTime(line).startsWith(QStringLiteral(" 所有文件导入完成，导入"));
-}
 
 QString ProblemsNote(qsizetype warnings, qsizetype failures)
 {
@@ -74,9 +50,9 @@ void OperationLog::clear()
         onCleared();
 }
 
-void OperationLog::append(const QString &line)
+void OperationLog::append(const QString &line, LogLevel level)
 {
-    const LogEntry entry{line, LevelOfLine(line)};
+    const LogEntry entry{line, level};
     entries_.append(entry);
     if (entry.level == LogLevel::Warning)
         ++warnings_;

@@ -36,12 +36,6 @@ struct LogEntry {
     LogLevel level = LogLevel::Plain;
 };
 
-// The level of an operation-log line from its text after the time of day: the
-// importers' and the run's warning and failure lines begin with their own words.
-LogLevel LevelOfLine(const QString &line);
-
-// True for the run's summary line (" 所有文件导入完成，导入…").
-bool IsRunSummary(const QString &line);
 // What the summary of a run adds when the log holds warnings or failures, such as
 // "；记录中有警告2行、失败1行，双击操作记录可查看全部"; empty when it holds none.
 QString ProblemsNote(qsizetype warnings, qsizetype failures);
@@ -51,8 +45,9 @@ public:
     explicit OperationLog(const TraceLog *trace = nullptr) : trace_(trace) {}
 
     void clear();
-    // Adds the line, and its copy to run.log.
-    void append(const QString &line);
+    // Adds the line with its level (the run host knows it from the line's words), and its
+    // copy to run.log.
+    void append(const QString &line, LogLevel level);
 
     const QList<LogEntry> &entries() const { return entries_; }
     qsizetype warnings() const { return warnings_; }

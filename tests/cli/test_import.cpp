@@ -132,6 +132,35 @@ TEST_F(CliTest, FailedImportExitsOne)
     }
 }
 
+// --quiet keeps every line that tells of a failure, whichever importer wrote it, and the
+// summary; it leaves out the lines of files that went well.
+TEST_F(CliTest, QuietKeepsEveryFailureLine)
+{
+    writeSamples();
+    QStringList many;
+    for (int i = 0; i <= 100000; ++i)
+        many << QStringLiteral("SZ%1\tx").arg(i, 6, 10, QLatin1Char('0'));
+    writeBytes(QStringLiteral("dzh/USERDATA/SelfData/多.str"), QByteArray());
+    const CliOutput r = Cli({QStringLiteral("import"), QStringLiteral("--quiet"), QStringLiteral("--root"), root_,
+                             QStringLiteral("--series"), series_, QStringLiteral("--series"),
+                             writeText(QStringLiteral("in/短行.txt"), {QStringLiteral("SH600000\t2019-09-10")}),
+                             QStringLiteral("--series"), path(QStringLiteral("in/不存在.txt")), QStringLiteral("--string"),
+                             writeText(QStringLiteral("in/多.txt"), many)});
+    EXPECT_EQ(r.exitCode, 1);
+    const QStringList lines = r.lines();
+    const QStringList starts = {
+        QStringLiteral(" 导入失败【序列】数据名：短行\t"),
+        QStringLiteral(" 文件不存在 "),
+        QStringLiteral(" 写入大智慧字符串错误 数据名：多9\t"),
+        QStringLiteral(" 所有文件导入完成，导入4个文件"),
+    };
+    ASSERT_EQ(lines.size(), starts.size()) << r.out.toStdString();
+    for (qsizetype i = 0; i < starts.size(); ++i)
+        EXPECT_TRUE(LogText(lines[i]).startsWith(starts[i])) << "line " << i << ": " << lines[i].toStdString();
+    // The file that went well was imported all the same.
+    EXPECT_TRUE(QFile::exists(selfData_ + QStringLiteral("/市盈率/SH600000.Dat")));
+}
+
 // The files users really have: each row's input, its exit status, what the store holds
 // afterwards and a line the log must hold.
 TEST_F(CliTest, FilesAsUsersHaveThemAreReadOrRefusedByName)
