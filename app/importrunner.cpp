@@ -5,7 +5,7 @@
 #include "app/listtargets.h"
 #include "app/runhost.h"
 #include "app/widgets/logmodel.h"
-#include "app/widgets/messageboxes.h"
+#include "app/widgets/dialogs.h"
 #include "base/ini.h"
 #include "base/logtime.h"
 #include "base/platform/files.h"
@@ -69,10 +69,8 @@ QString ComparableRoot(const QString &root)
 
 }  // namespace
 
-ImportRunner::ImportRunner(RunnerControls controls, QString settingsFile, MessageBoxes &messages,
-                           WindowMessages &questions, const TraceLog &trace)
-    : c_(std::move(controls)), settingsFile_(std::move(settingsFile)), messages_(messages), questions_(questions),
-      trace_(trace)
+ImportRunner::ImportRunner(RunnerControls controls, QString settingsFile, Dialogs &dialogs, const TraceLog &trace)
+    : c_(std::move(controls)), settingsFile_(std::move(settingsFile)), dialogs_(dialogs), trace_(trace)
 {
 }
 
@@ -91,8 +89,8 @@ bool ImportRunner::confirmRoot(bool &rootChecked)
     if (root != c_.rootBox->text())
         c_.rootBox->setText(root);
     if (root.isEmpty()) {
-        messages_.show(MessageIcon::None, QStringLiteral("提示"),
-                       QStringLiteral("请先填写大智慧根目录（大智慧的安装目录，其中有 USERDATA 文件夹）。"));
+        dialogs_.show(MessageIcon::None, kNoticeTitle,
+                      QStringLiteral("请先填写大智慧根目录（大智慧的安装目录，其中有 USERDATA 文件夹）。"));
         return false;
     }
     const store::RootCheck check = store::CheckDzhRoot(root);
@@ -100,7 +98,7 @@ bool ImportRunner::confirmRoot(bool &rootChecked)
     if (check.ok())
         return true;
     traceTag(QStringLiteral("大智慧目录未通过检查：") + root);
-    return questions_.askYesNo(QStringLiteral("提示"), store::DzhRootQuestion(check), DefaultAnswer::No);
+    return dialogs_.askYesNo(kNoticeTitle, store::DzhRootQuestion(check), DefaultAnswer::No);
 }
 
 bool ImportRunner::previewAccepted(const store::RunLists &lists)
@@ -121,8 +119,7 @@ bool ImportRunner::previewAccepted(const store::RunLists &lists)
         },
         result);
     if (items.empty()) {
-        messages_.show(MessageIcon::Warning, QStringLiteral("提示"),
-                       QStringLiteral("无法建立预览用的临时副本，没有导入。"));
+        dialogs_.show(MessageIcon::Warning, kNoticeTitle, QStringLiteral("无法建立预览用的临时副本，没有导入。"));
         return false;
     }
     QStringList text{QStringLiteral("预览（尚未写入任何文件）：")};
@@ -132,8 +129,8 @@ bool ImportRunner::previewAccepted(const store::RunLists &lists)
     text << runLines.mid(0, kPreviewLogLines);
     if (runLines.size() > kPreviewLogLines)
         text << QStringLiteral("……另有 %1 行未列出").arg(runLines.size() - kPreviewLogLines);
-    return questions_.askChoice(QStringLiteral("导入预览"), text.join(QLatin1Char('\n')), QStringLiteral("导入"),
-                                QStringLiteral("取消"), DefaultAnswer::Yes);
+    return dialogs_.askChoice(QStringLiteral("导入预览"), text.join(QLatin1Char('\n')), QStringLiteral("导入"),
+                              QStringLiteral("取消"), DefaultAnswer::Yes);
 }
 
 void ImportRunner::start(bool preview)
@@ -200,19 +197,18 @@ void ImportRunner::importRecordLines(const QStringList &records, bool series, co
     if (running_)
         return;
     if (records.isEmpty()) {
-        messages_.show(MessageIcon::None, QStringLiteral("提示"),
-                       QStringLiteral("没有可以导入的记录，请先点击“测试导入”。"));
+        dialogs_.show(MessageIcon::None, kNoticeTitle, QStringLiteral("没有可以导入的记录，请先点击“测试导入”。"));
         return;
     }
     if (item == nullptr || item->name.isEmpty()) {
-        messages_.show(MessageIcon::None, QStringLiteral("提示"), QStringLiteral("请先选择数据名。"));
+        dialogs_.show(MessageIcon::None, kNoticeTitle, QStringLiteral("请先选择数据名。"));
         return;
     }
     const QString name = item->name;
     const store::CollectedInput input = store::InputOfRecordLines(records, series);
     if (input.lines == 0) {
-        messages_.show(MessageIcon::Warning, QStringLiteral("提示"),
-                       QStringLiteral("记录的格式不能导入大智慧：记录") + input.skipped.first());
+        dialogs_.show(MessageIcon::Warning, kNoticeTitle,
+                      QStringLiteral("记录的格式不能导入大智慧：记录") + input.skipped.first());
         return;
     }
     bool rootChecked = false;
@@ -230,7 +226,7 @@ void ImportRunner::importRecordLines(const QStringList &records, bool series, co
     setRunning(false);
     c_.startButton->setEnabled(true);
     if (!st.ok())
-        messages_.show(MessageIcon::Warning, QStringLiteral("提示"), st.message());
+        dialogs_.show(MessageIcon::Warning, kNoticeTitle, st.message());
     if (c_.host->closeRequested) {
         c_.closeWindow();
         return;
@@ -254,14 +250,12 @@ void ImportRunner::offerToKeepRoot(const QString &root)
     if (key == ComparableRoot(IniRead(settingsFile_, QStringLiteral("大智慧目录"), QStringLiteral("目录"))) ||
         declinedRoots_.contains(key))
         return;
-    if (!questions_.askYesNo(QStringLiteral("提示"), QStringLiteral("以后都使用这个大智慧目录吗？"),
-                             DefaultAnswer::Yes)) {
+    if (!dialogs_.askYesNo(kNoticeTitle, QStringLiteral("以后都使用这个大智慧目录吗？"), DefaultAnswer::Yes)) {
         declinedRoots_.insert(key);
         return;
     }
     if (const Status s = IniWrite(settingsFile_, QStringLiteral("大智慧目录"), QStringLiteral("目录"), root); !s.ok())
-        messages_.show(MessageIcon::Warning, QStringLiteral("提示"),
-                       QStringLiteral("大智慧目录没有保存：") + s.message());
+        dialogs_.show(MessageIcon::Warning, kNoticeTitle, QStringLiteral("大智慧目录没有保存：") + s.message());
 }
 
 }  // namespace lumenra::app

@@ -3,7 +3,6 @@
 // the import run behind "开始导入" (with Shift, its preview on a scratch copy first), the
 // string pass alone, the import of the collection's record lines, and after a run the
 // log's window on problems and the offer to keep a new root.
-#include "base/messages.h"
 #include "store/dataitems.h"
 #include "store/importrun.h"
 
@@ -20,8 +19,8 @@ namespace lumenra::app {
 
 class ListTargets;
 class OperationLog;
+class Dialogs;
 class TraceLog;
-class WindowMessages;
 class WindowRunHost;
 
 // What the runs read, write and call on the window.
@@ -37,9 +36,8 @@ struct RunnerControls {
 
 class ImportRunner {
 public:
-    // settingsFile: where a kept root is saved.
-    ImportRunner(RunnerControls controls, QString settingsFile, MessageBoxes &messages, WindowMessages &questions,
-                 const TraceLog &trace);
+    // settingsFile: where a kept root is saved; dialogs: the messages and questions.
+    ImportRunner(RunnerControls controls, QString settingsFile, Dialogs &dialogs, const TraceLog &trace);
 
     bool running() const { return running_; }
     const store::RunState &state() const { return state_; }
@@ -71,8 +69,7 @@ private:
 
     RunnerControls c_;
     QString settingsFile_;
-    MessageBoxes &messages_;
-    WindowMessages &questions_;
+    Dialogs &dialogs_;
     const TraceLog &trace_;
     store::RunState state_;
     bool running_ = false;

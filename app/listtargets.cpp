@@ -32,6 +32,21 @@ QStringList DroppedPaths(const QMimeData *mime)
     return paths;
 }
 
+// The events the drop targets handle: drags, drops, presses and double-clicks.
+bool IsTargetEvent(QEvent::Type type)
+{
+    return type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop ||
+           type == QEvent::MouseButtonDblClick || type == QEvent::MouseButtonPress;
+}
+
+// The target of an event: a list view's events may arrive at the view or at its viewport.
+QObject *TargetOf(QObject *watched)
+{
+    auto *w = qobject_cast<QWidget *>(watched);
+    auto *list = w ? qobject_cast<QListWidget *>(w->parentWidget()) : nullptr;
+    return list && list->viewport() == w ? list : watched;
+}
+
 }  // namespace
 
 ListTargets::ListTargets(const ListControls &controls, QString programDir, MessageBoxes &messages,
@@ -126,7 +141,7 @@ void ListTargets::dropOntoList(ListKind kind, const QMimeData *mime)
     saveList(kind);
     showFileCount();
     if (!refused.isEmpty())
-        messages_.show(MessageIcon::None, QStringLiteral("提示"), RefusedFilesMessage(refused));
+        messages_.show(MessageIcon::None, kNoticeTitle, RefusedFilesMessage(refused));
 }
 
 void ListTargets::doubleClickOnList(ListKind kind)
@@ -183,65 +198,75 @@ bool DropFilter::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type type = event->type();
     if (watched == t_.startButton && type == QEvent::MouseButtonRelease)
         startReleased_(static_cast<QMouseEvent *>(event)->modifiers().testFlag(Qt::ShiftModifier));
-    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop &&
-        type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonPress)
+    if (!IsTargetEvent(type))
         return QObject::eventFilter(watched, event);
 
-    // Which target: a list view's events may arrive at the view or at its viewport.
-    QObject *target = watched;
-    if (auto *w = qobject_cast<QWidget *>(watched); w && w->parentWidget() &&
-                                                    qobject_cast<QListWidget *>(w->parentWidget()) &&
-                                                    static_cast<QListWidget *>(w->parentWidget())->viewport() == w)
-        target = w->parentWidget();
-
+    QObject *target = TargetOf(watched);
     const std::optional<ListKind> kind = lists_.kindOf(target);
-    const bool windowTarget = target == t_.rootBox || target == t_.startButton || target == t_.log;
-    if (!kind && !windowTarget)
+    if (!kind && target != t_.rootBox && target != t_.startButton && target != t_.log)
         return QObject::eventFilter(watched, event);
 
+    bool taken = false;
     switch (type) {
     case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        // A list takes any drop: one without file paths still rewrites its file and
-        // refreshes the count. The other targets take drops of files.
-        auto *drag = static_cast<QDragMoveEvent *>(event);
-        if (kind || (drag->mimeData() && drag->mimeData()->hasUrls()))
-            drag->acceptProposedAction();
-        else
-            drag->ignore();
-        return true;
-    }
-    case QEvent::MouseButtonPress: {
-        // A press on a list's blank area would clear the selection, and the double-click
-        // that follows would then remove nothing: the selection stays.
-        auto *press = static_cast<QMouseEvent *>(event);
-        auto *list = qobject_cast<QListWidget *>(target);
-        if (kind && list && watched == list->viewport() && !list->indexAt(press->position().toPoint()).isValid())
-            return true;
-        return QObject::eventFilter(watched, event);
-    }
-    case QEvent::Drop: {
-        auto *drop = static_cast<QDropEvent *>(event);
-        drop->acceptProposedAction();
-        if (kind)
-            lists_.dropOntoList(*kind, drop->mimeData());
-        else
-            lists_.dropOntoWindow(drop->mimeData(), target == t_.log);
-        return true;
-    }
+    case QEvent::DragMove:
+        taken = takeDrag(*static_cast<QDragMoveEvent *>(event), kind.has_value());
+        break;
+    case QEvent::MouseButtonPress:
+        taken = kind && keepsSelection(watched, target, *static_cast<QMouseEvent *>(event));
+        break;
+    case QEvent::Drop:
+        taken = takeDrop(*static_cast<QDropEvent *>(event), kind, target);
+        break;
     case QEvent::MouseButtonDblClick:
-        if (kind) {
-            lists_.doubleClickOnList(*kind);
-            return true;
-        }
-        if (target == t_.log) {
-            openLog_();
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
+        taken = takeDoubleClick(kind, target);
+        break;
     default:
-        return QObject::eventFilter(watched, event);
+        break;
     }
+    return taken || QObject::eventFilter(watched, event);
+}
+
+bool DropFilter::takeDrag(QDragMoveEvent &drag, bool ontoList)
+{
+    // A list takes any drop: one without file paths still rewrites its file and
+    // refreshes the count. The other targets take drops of files.
+    if (ontoList || (drag.mimeData() && drag.mimeData()->hasUrls()))
+        drag.acceptProposedAction();
+    else
+        drag.ignore();
+    return true;
+}
+
+bool DropFilter::keepsSelection(const QObject *watched, QObject *target, const QMouseEvent &press)
+{
+    // A press on a list's blank area would clear the selection, and the double-click
+    // that follows would then remove nothing: the selection stays.
+    auto *list = qobject_cast<QListWidget *>(target);
+    return list && watched == list->viewport() && !list->indexAt(press.position().toPoint()).isValid();
+}
+
+bool DropFilter::takeDrop(QDropEvent &drop, std::optional<ListKind> kind, const QObject *target)
+{
+    drop.acceptProposedAction();
+    if (kind)
+        lists_.dropOntoList(*kind, drop.mimeData());
+    else
+        lists_.dropOntoWindow(drop.mimeData(), target == t_.log);
+    return true;
+}
+
+bool DropFilter::takeDoubleClick(std::optional<ListKind> kind, const QObject *target)
+{
+    if (kind) {
+        lists_.doubleClickOnList(*kind);
+        return true;
+    }
+    if (target == t_.log) {
+        openLog_();
+        return true;
+    }
+    return false;
 }
 
 }  // namespace lumenra::app

@@ -16,10 +16,13 @@
 
 #include <QObject>
 
+class QDragMoveEvent;
+class QDropEvent;
 class QEvent;
 class QLineEdit;
 class QListWidget;
 class QMimeData;
+class QMouseEvent;
 class QPushButton;
 class QTimer;
 
@@ -95,6 +98,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Each returns true when the event is taken (not passed on).
+    bool takeDrag(QDragMoveEvent &drag, bool ontoList);
+    // A press on a list's blank area, which keeps the list's selection.
+    static bool keepsSelection(const QObject *watched, QObject *target, const QMouseEvent &press);
+    bool takeDrop(QDropEvent &drop, std::optional<ListKind> kind, const QObject *target);
+    // On a list: its selected entry removed; on the log: the log's window.
+    bool takeDoubleClick(std::optional<ListKind> kind, const QObject *target);
+
     ListTargets &lists_;
     Targets t_;
     std::function<void()> openLog_;

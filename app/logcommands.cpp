@@ -4,7 +4,7 @@
 
 #include "app/logwindow.h"
 #include "app/widgets/logmodel.h"
-#include "app/widgets/messageboxes.h"
+#include "app/widgets/dialogs.h"
 
 #include <QAction>
 #include <QListWidget>
@@ -12,9 +12,9 @@
 
 namespace lumenra::app {
 
-LogCommands::LogCommands(QWidget &window, QListWidget &logView, OperationLog &lines, WindowMessages &questions,
+LogCommands::LogCommands(QWidget &window, QListWidget &logView, OperationLog &lines, Dialogs &dialogs,
                          QString programDir)
-    : window_(window), logView_(logView), lines_(lines), questions_(questions), programDir_(std::move(programDir))
+    : window_(window), logView_(logView), lines_(lines), dialogs_(dialogs), programDir_(std::move(programDir))
 {
     menu_ = new QMenu(&window_);
     menu_->setObjectName(QStringLiteral("菜单"));
@@ -25,7 +25,7 @@ LogCommands::LogCommands(QWidget &window, QListWidget &logView, OperationLog &li
     QAction *copyAll = logMenu_->addAction(QStringLiteral("复制全部"));
     QObject::connect(copyAll, &QAction::triggered, &window_, [this] { CopyLogToClipboard(lines_); });
     QAction *saveAs = logMenu_->addAction(QStringLiteral("另存为…"));
-    QObject::connect(saveAs, &QAction::triggered, &window_, [this] { SaveLogAs(lines_, questions_, saveName()); });
+    QObject::connect(saveAs, &QAction::triggered, &window_, [this] { SaveLogAs(lines_, dialogs_, saveName()); });
     QAction *whole = logMenu_->addAction(QStringLiteral("查看完整记录…"));
     QObject::connect(whole, &QAction::triggered, &window_, [this] { openLogWindow(); });
     commandsAt_ = logMenu_->addSeparator();
@@ -41,7 +41,7 @@ QString LogCommands::saveName() const { return programDir_ + QStringLiteral("操
 void LogCommands::openLogWindow()
 {
     if (logWindow_ == nullptr) {
-        logWindow_ = new LogWindow(lines_, questions_, saveName(), &window_);
+        logWindow_ = new LogWindow(lines_, dialogs_, saveName(), &window_);
         lines_.onAppended = [this](const LogEntry &entry) { logWindow_->lineAdded(entry); };
         lines_.onCleared = [this] { logWindow_->reload(); };
     }

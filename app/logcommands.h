@@ -16,13 +16,12 @@ namespace lumenra::app {
 
 class LogWindow;
 class OperationLog;
-class WindowMessages;
+class Dialogs;
 
 class LogCommands {
 public:
     // window: the parent of the menus and of the log's window; logView: 任务完成度.
-    LogCommands(QWidget &window, QListWidget &logView, OperationLog &lines, WindowMessages &questions,
-                QString programDir);
+    LogCommands(QWidget &window, QListWidget &logView, OperationLog &lines, Dialogs &dialogs, QString programDir);
 
     QMenu *menu() const { return menu_; }  // 菜单
     // Null until the log's window is first opened.
@@ -40,7 +39,7 @@ private:
     QWidget &window_;
     QListWidget &logView_;
     OperationLog &lines_;
-    WindowMessages &questions_;
+    Dialogs &dialogs_;
     QString programDir_;
     QMenu *menu_ = nullptr;          // 菜单
     QMenu *logMenu_ = nullptr;       // the context menu of 任务完成度

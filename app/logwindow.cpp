@@ -1,7 +1,7 @@
 // The log window: the whole operation log of the last run, to read, copy and save.
 #include "app/logwindow.h"
 
-#include "app/widgets/messageboxes.h"
+#include "app/widgets/dialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -34,18 +34,18 @@ QColor LevelColour(LogLevel level, const QColor &plain)
 
 void CopyLogToClipboard(const OperationLog &log) { QApplication::clipboard()->setText(log.text()); }
 
-void SaveLogAs(const OperationLog &log, WindowMessages &messages, const QString &suggested)
+void SaveLogAs(const OperationLog &log, Dialogs &dialogs, const QString &suggested)
 {
     const std::optional<QString> path =
-        messages.chooseSaveFile(QStringLiteral("另存为"), suggested, QStringLiteral("文本文件 (*.txt);;所有文件 (*)"));
+        dialogs.chooseSaveFile(QStringLiteral("另存为"), suggested, QStringLiteral("文本文件 (*.txt);;所有文件 (*)"));
     if (!path)
         return;
     if (const Status s = log.saveTo(*path); !s.ok())
-        messages.show(MessageIcon::Warning, QStringLiteral("提示"), QStringLiteral("操作记录没有保存：") + s.message());
+        dialogs.show(MessageIcon::Warning, kNoticeTitle, QStringLiteral("操作记录没有保存：") + s.message());
 }
 
-LogWindow::LogWindow(const OperationLog &log, WindowMessages &messages, const QString &suggestedFile, QWidget *parent)
-    : QWidget(parent, Qt::Window), log_(log), messages_(messages), suggestedFile_(suggestedFile)
+LogWindow::LogWindow(const OperationLog &log, Dialogs &dialogs, const QString &suggestedFile, QWidget *parent)
+    : QWidget(parent, Qt::Window), log_(log), dialogs_(dialogs), suggestedFile_(suggestedFile)
 {
     setObjectName(QStringLiteral("LogWindow"));
     setWindowTitle(QStringLiteral("操作记录"));
@@ -77,7 +77,7 @@ LogWindow::LogWindow(const OperationLog &log, WindowMessages &messages, const QS
 
     connect(c_.problemsOnly, &QCheckBox::toggled, this, [this] { reload(); });
     connect(c_.copyAll, &QPushButton::clicked, this, [this] { CopyLogToClipboard(log_); });
-    connect(c_.saveAs, &QPushButton::clicked, this, [this] { SaveLogAs(log_, messages_, suggestedFile_); });
+    connect(c_.saveAs, &QPushButton::clicked, this, [this] { SaveLogAs(log_, dialogs_, suggestedFile_); });
     reload();
 }
 

@@ -15,7 +15,7 @@ class QPushButton;
 
 namespace lumenra::app {
 
-class WindowMessages;
+class Dialogs;
 
 // The colour a line of the level is shown in (plain lines: the text colour).
 QColor LevelColour(LogLevel level, const QColor &plain);
@@ -24,7 +24,7 @@ QColor LevelColour(LogLevel level, const QColor &plain);
 void CopyLogToClipboard(const OperationLog &log);
 // "另存为…": asks for a file (starting at suggested) and writes the log there; a failed
 // write is reported in a message box.
-void SaveLogAs(const OperationLog &log, WindowMessages &messages, const QString &suggested);
+void SaveLogAs(const OperationLog &log, Dialogs &dialogs, const QString &suggested);
 
 // The controls of the window, for its owner and its tests.
 struct LogWindowControls {
@@ -40,8 +40,7 @@ class LogWindow : public QWidget {
 
 public:
     // suggestedFile: where "另存为…" starts.
-    LogWindow(const OperationLog &log, WindowMessages &messages, const QString &suggestedFile,
-              QWidget *parent = nullptr);
+    LogWindow(const OperationLog &log, Dialogs &dialogs, const QString &suggestedFile, QWidget *parent = nullptr);
 
     const LogWindowControls &controls() const { return c_; }
     bool problemsOnly() const;
@@ -60,7 +59,7 @@ private:
     void showCounts();
 
     const OperationLog &log_;
-    WindowMessages &messages_;
+    Dialogs &dialogs_;
     QString suggestedFile_;
     LogWindowControls c_;
     bool placed_ = false;

@@ -15,7 +15,7 @@
 #include "app/undocommand.h"
 #include "app/widgets/advancedmode.h"
 #include "app/widgets/logmodel.h"
-#include "app/widgets/messageboxes.h"
+#include "app/widgets/dialogs.h"
 #include "app/widgets/progressbar.h"
 #include "app/widgets/screenplace.h"
 #include "base/ini.h"
@@ -49,10 +49,9 @@ constexpr int kClientHeight = 561;
 struct MainWindow::Impl {
     MainWindow *window;
     QString programDir;  // 程序目录
-    QtMessageBoxes ownMessages;
+    QtDialogs ownDialogs;
     std::optional<UnansweredQuestions> unanswered;
-    MessageBoxes *messageBoxes;
-    WindowMessages *questions;       // questions and file choices
+    Dialogs *dialogs;                // of this window, the collection windows and the TDX tools
     TraceLog trace;                  // run.log
     OperationLog logLines;           // what 任务完成度 shows
     Ui::MainWindow ui;               // the controls as the form places them (app/mainwindow.ui)
@@ -65,12 +64,12 @@ struct MainWindow::Impl {
     std::optional<ImportRunner> runner;
     bool shiftOnStart = false;  // the last click on 开始导入 was made with Shift held
 
-    Impl(MainWindow *w, const QString &dir, MessageBoxes *messages, WindowMessages *asked)
-        : window(w), programDir(dir), ownMessages(w), messageBoxes(messages ? messages : &ownMessages),
-          questions(asked ? asked : &ownMessages), trace(dir + TraceLogFileName()), logLines(&trace)
+    Impl(MainWindow *w, const QString &dir, MessageBoxes *messages, Dialogs *given)
+        : window(w), programDir(dir), ownDialogs(w), dialogs(given ? given : &ownDialogs),
+          trace(dir + TraceLogFileName()), logLines(&trace)
     {
-        if (messages != nullptr && asked == nullptr)
-            questions = &unanswered.emplace(*messages);
+        if (messages != nullptr && given == nullptr)
+            dialogs = &unanswered.emplace(*messages);
     }
 
     QString settingsFile() const { return programDir + SettingsFileName(); }
@@ -91,7 +90,7 @@ void MainWindow::Impl::setUp()
     for (ProgressBar *bar : {ui.ProgressBar1, ui.ProgressBar2})
         bar->setTextFont(barFont);
 
-    log.emplace(*window, *ui.任务完成度, logLines, *questions, programDir);
+    log.emplace(*window, *ui.任务完成度, logLines, *dialogs, programDir);
 
     startupTimer = new QTimer(window);
     startupTimer->setObjectName(QStringLiteral("延迟读取默认"));
@@ -103,10 +102,10 @@ void MainWindow::Impl::setUp()
         if (collectUi != nullptr)
             collectUi->resetForImportFile(path);
     };
-    host.emplace(controls, *messageBoxes, trace);
+    host.emplace(controls, *dialogs, trace);
 
     lists.emplace(ListControls{ui.文件列表, ui.文件列表2, ui.文件列表3, ui.ProgressBar2, ui.Label12, startupTimer},
-                  programDir, *messageBoxes, [this](const QString &tag) { traceTag(tag); });
+                  programDir, *dialogs, [this](const QString &tag) { traceTag(tag); });
     RunnerControls run{ui.大智慧目录,
                        ui.一键写入,
                        &*lists,
@@ -114,7 +113,7 @@ void MainWindow::Impl::setUp()
                        &logLines,
                        [this] { log->openLogWindow(); },
                        [this] { window->close(); }};
-    runner.emplace(std::move(run), settingsFile(), *messageBoxes, *questions, trace);
+    runner.emplace(std::move(run), settingsFile(), *dialogs, trace);
 
     // Drop targets: the three lists, the root box, the start button and the log; the
     // window's background takes what lands on no other target.
@@ -181,8 +180,8 @@ TdxControls MainWindow::Impl::tdxControls() const
     return c;
 }
 
-MainWindow::MainWindow(const QString &programDir, WindowMessages *messages, QWidget *parent)
-    : MainWindow(programDir, messages, messages, parent)
+MainWindow::MainWindow(const QString &programDir, Dialogs *dialogs, QWidget *parent)
+    : MainWindow(programDir, nullptr, dialogs, parent)
 {
 }
 
@@ -191,10 +190,10 @@ MainWindow::MainWindow(const QString &programDir, MessageBoxes *messages, QWidge
 {
 }
 
-MainWindow::MainWindow(const QString &programDir, MessageBoxes *messages, WindowMessages *questions, QWidget *parent)
+MainWindow::MainWindow(const QString &programDir, MessageBoxes *messages, Dialogs *dialogs, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      d_(std::make_unique<Impl>(this, programDir, messages, questions))
+      d_(std::make_unique<Impl>(this, programDir, messages, dialogs))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowIcon(QIcon(QStringLiteral(":/lumenra/lumenra.png")));
@@ -209,9 +208,8 @@ MainWindow::MainWindow(const QString &programDir, MessageBoxes *messages, Window
     connect(d_->ui.Command23, &QPushButton::clicked, this, &MainWindow::reloadLists);
     connect(d_->ui.Command2, &QPushButton::clicked, this, &MainWindow::readLocalFile);
     // The collection panels first: the TDX tools work on their data-number box.
-    d_->collectUi = new CollectUi(this, d_->collectControls(), programDir, messages);
-    d_->tdx =
-        new TdxPanel(this, d_->tdxControls(), d_->programDir, *d_->messageBoxes, &d_->collectUi->engine().dataItems());
+    d_->collectUi = new CollectUi(this, d_->collectControls(), programDir, *d_->dialogs);
+    d_->tdx = new TdxPanel(this, d_->tdxControls(), d_->programDir, *d_->dialogs, &d_->collectUi->engine().dataItems());
     d_->startUp();
     d_->collectUi->setAdvancedMode(AdvancedModeOn(d_->settingsFile()));
     connect(d_->collectUi, &CollectUi::importRecordLinesClicked, this, [this] {
@@ -224,8 +222,7 @@ MainWindow::MainWindow(const QString &programDir, MessageBoxes *messages, Window
     // The run backup's undo, for the root in 大智慧目录 (not while a run is under way).
     addLogCommand(QStringLiteral("撤销上次导入"), [this] {
         if (!d_->runner->running())
-            UndoLastImport(d_->ui.大智慧目录->text(), store::BackupRunsFromSettings(d_->settingsFile()),
-                           *d_->questions);
+            UndoLastImport(d_->ui.大智慧目录->text(), store::BackupRunsFromSettings(d_->settingsFile()), *d_->dialogs);
     });
 }
 

@@ -21,18 +21,18 @@ class CollectUi;
 class LogWindow;
 class OperationLog;
 class TdxPanel;
-class WindowMessages;
+class Dialogs;
 
 class MainWindow : public QWidget {
     Q_OBJECT
 
 public:
     // programDir: the folder holding the program's own files, ending in one separator.
-    // messages: where message boxes and questions go; null means real message boxes on
-    // this window.
-    explicit MainWindow(const QString &programDir, WindowMessages *messages = nullptr, QWidget *parent = nullptr);
-    // Messages with an OK button go to messages; a question is shown there too and
-    // answered 否, a choice of file cancelled.
+    // dialogs: where the messages, questions, input boxes and file choices of this window,
+    // the collection windows and the TDX tools go; null means real dialogs on this window.
+    explicit MainWindow(const QString &programDir, Dialogs *dialogs = nullptr, QWidget *parent = nullptr);
+    // Messages with an OK button go to messages; a question or an input box is shown
+    // there too and answered 否 or cancelled, a choice of file cancelled.
     MainWindow(const QString &programDir, MessageBoxes *messages, QWidget *parent = nullptr);
     ~MainWindow() override;
 
@@ -84,7 +84,7 @@ private slots:
     void readLocalFile();
 
 private:
-    MainWindow(const QString &programDir, MessageBoxes *messages, WindowMessages *questions, QWidget *parent);
+    MainWindow(const QString &programDir, MessageBoxes *messages, Dialogs *dialogs, QWidget *parent);
 
     struct Impl;
     std::unique_ptr<Impl> d_;

@@ -9,7 +9,6 @@ namespace lumenra::app {
 
 namespace {
 
-const QString kTitle = QStringLiteral("提示");
 
 QString Names(const QStringList &names)
 {
@@ -29,7 +28,7 @@ QString FileList(const QStringList &files)
 
 }  // namespace
 
-void UndoLastImport(const QString &rootText, int keep, WindowMessages &questions)
+void UndoLastImport(const QString &rootText, int keep, Dialogs &dialogs)
 {
     const QString root = store::CleanRootText(rootText);
     const store::BackupRunInfo *run = nullptr;
@@ -42,31 +41,31 @@ void UndoLastImport(const QString &rootText, int keep, WindowMessages &questions
         }
     }
     if (!run) {
-        questions.show(MessageIcon::None, kTitle, QStringLiteral("没有可以撤销的导入。"));
+        dialogs.show(MessageIcon::None, kNoticeTitle, QStringLiteral("没有可以撤销的导入。"));
         return;
     }
     const QString what =
         QStringLiteral("%1 的导入（数据名：%2，%3 个文件）").arg(run->time, Names(run->names)).arg(run->files.size());
-    if (!questions.askYesNo(kTitle,
-                            QStringLiteral("撤销 ") + what + QStringLiteral("吗？\r\n这些文件将恢复成导入前的样子。"),
-                            DefaultAnswer::No))
+    if (!dialogs.askYesNo(kNoticeTitle,
+                          QStringLiteral("撤销 ") + what + QStringLiteral("吗？\r\n这些文件将恢复成导入前的样子。"),
+                          DefaultAnswer::No))
         return;
     store::UndoOutcome out = store::UndoBackupRun(root, run->id, false, keep);
     if (!out.status.ok() && !out.changedFiles.isEmpty()) {
-        if (!questions.askYesNo(kTitle,
-                                QStringLiteral("以下文件在这次导入之后又被改过：\r\n") + FileList(out.changedFiles) +
-                                    QStringLiteral("\r\n仍要撤销吗？这些改动将会丢失。"),
-                                DefaultAnswer::No))
+        if (!dialogs.askYesNo(kNoticeTitle,
+                              QStringLiteral("以下文件在这次导入之后又被改过：\r\n") + FileList(out.changedFiles) +
+                                  QStringLiteral("\r\n仍要撤销吗？这些改动将会丢失。"),
+                              DefaultAnswer::No))
             return;
         out = store::UndoBackupRun(root, run->id, true, keep);
     }
     if (!out.status.ok()) {
-        questions.show(MessageIcon::Warning, kTitle, QStringLiteral("撤销失败：") + out.status.message());
+        dialogs.show(MessageIcon::Warning, kNoticeTitle, QStringLiteral("撤销失败：") + out.status.message());
         return;
     }
-    questions.show(MessageIcon::None, kTitle,
-                   QStringLiteral("已撤销 ") + what +
-                       QStringLiteral("：恢复 %1 个文件，删除 %2 个文件。").arg(out.restored).arg(out.removed));
+    dialogs.show(MessageIcon::None, kNoticeTitle,
+                 QStringLiteral("已撤销 ") + what +
+                     QStringLiteral("：恢复 %1 个文件，删除 %2 个文件。").arg(out.restored).arg(out.removed));
 }
 
 }  // namespace lumenra::app

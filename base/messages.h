@@ -5,7 +5,11 @@
 
 namespace lumenra {
 
-enum class MessageIcon { None, Information, Warning };
+// Critical: an error, such as input that cannot be used.
+enum class MessageIcon { None, Information, Warning, Critical };
+
+// The title of the program's notices and questions.
+inline const QString kNoticeTitle = QStringLiteral("提示");
 
 class MessageBoxes {
 public:

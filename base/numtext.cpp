@@ -48,31 +48,43 @@ Decimal15 ToDecimal15(double magnitude)
     return d;
 }
 
-}  // namespace
-
-std::optional<double> NumericValue(QStringView text)
+// The text without the blanks around it.
+QStringView TrimBlanks(QStringView text)
 {
     qsizetype b = 0, e = text.size();
     while (b < e && IsBlank(text[b]))
         ++b;
     while (e > b && IsBlank(text[e - 1]))
         --e;
-    const QStringView t = text.mid(b, e - b);
-    if (t.isEmpty())
-        return std::nullopt;
+    return text.mid(b, e - b);
+}
 
-    if (t[0] == u'&') {
-        if (t.size() < 2)
-            return std::nullopt;
-        const char16_t kind = t[1].unicode();
-        if (kind == u'H' || kind == u'h')
-            return RadixValue(t.mid(2), 16);
-        if (kind == u'O' || kind == u'o')
-            return RadixValue(t.mid(2), 8);
+// "&H" hexadecimal or "&O" octal digits, the text starting at its "&".
+std::optional<double> PrefixedRadixValue(QStringView t)
+{
+    if (t.size() < 2)
         return std::nullopt;
-    }
+    const char16_t kind = t[1].unicode();
+    if (kind == u'H' || kind == u'h')
+        return RadixValue(t.mid(2), 16);
+    if (kind == u'O' || kind == u'o')
+        return RadixValue(t.mid(2), 8);
+    return std::nullopt;
+}
 
-    std::string buf;
+// The ASCII digits from t[i] on appended to buf; the index after them.
+qsizetype AppendDigits(QStringView t, qsizetype i, std::string &buf)
+{
+    for (; i < t.size() && IsAsciiDigit(t[i].unicode()); ++i)
+        buf.push_back(char(t[i].unicode()));
+    return i;
+}
+
+// The whole text as a decimal number written for from_chars ("-1.5e3"): false when any
+// of it is not part of one (no digit around the point, an exponent without digits, a
+// character after the number).
+bool DecimalSyntax(QStringView t, std::string &buf)
+{
     buf.reserve(size_t(t.size()));
     qsizetype i = 0;
     if (t[i] == u'+' || t[i] == u'-') {
@@ -80,43 +92,59 @@ std::optional<double> NumericValue(QStringView text)
             buf.push_back('-');
         ++i;
     }
-    int mantissaDigits = 0;
-    for (; i < t.size() && IsAsciiDigit(t[i].unicode()); ++i, ++mantissaDigits)
-        buf.push_back(char(t[i].unicode()));
+    qsizetype digitsEnd = AppendDigits(t, i, buf);
+    qsizetype mantissaDigits = digitsEnd - i;
+    i = digitsEnd;
     if (i < t.size() && t[i] == u'.') {
         buf.push_back('.');
-        for (++i; i < t.size() && IsAsciiDigit(t[i].unicode()); ++i, ++mantissaDigits)
-            buf.push_back(char(t[i].unicode()));
+        digitsEnd = AppendDigits(t, i + 1, buf);
+        mantissaDigits += digitsEnd - (i + 1);
+        i = digitsEnd;
     }
     if (mantissaDigits == 0)
-        return std::nullopt;
-    if (i < t.size()) {
-        const char16_t c = t[i].unicode();
-        if (c != u'E' && c != u'e' && c != u'D' && c != u'd')
-            return std::nullopt;
-        buf.push_back('e');
-        ++i;
-        if (i < t.size() && (t[i] == u'+' || t[i] == u'-'))
-            buf.push_back(char(t[i++].unicode()));
-        int expDigits = 0;
-        for (; i < t.size() && IsAsciiDigit(t[i].unicode()); ++i, ++expDigits)
-            buf.push_back(char(t[i].unicode()));
-        if (expDigits == 0 || i < t.size())
-            return std::nullopt;
-    }
-    // "5." is numeric; from_chars wants a digit after the point.
+        return false;
+    if (i == t.size())
+        return true;
+    const char16_t c = t[i].unicode();
+    if (c != u'E' && c != u'e' && c != u'D' && c != u'd')
+        return false;
+    buf.push_back('e');
+    ++i;
+    if (i < t.size() && (t[i] == u'+' || t[i] == u'-'))
+        buf.push_back(char(t[i++].unicode()));
+    digitsEnd = AppendDigits(t, i, buf);
+    return digitsEnd > i && digitsEnd == t.size();
+}
+
+// The value of a decimal number in from_chars' syntax, once a point without a digit on
+// one side has one ("5." and ".5" are numbers); empty when not finite.
+std::optional<double> DecimalValue(std::string &buf)
+{
     if (!buf.empty() && buf.back() == '.')
         buf.push_back('0');
+    if (buf[0] == '.' || (buf[0] == '-' && buf[1] == '.'))
+        buf.insert(buf.begin() + (buf[0] == '-' ? 1 : 0), '0');
     const char *first = buf.data();
-    if (*first == '.' || (*first == '-' && first[1] == '.')) {
-        buf.insert(buf.begin() + (*first == '-' ? 1 : 0), '0');
-        first = buf.data();
-    }
     double v = 0;
     const auto r = std::from_chars(first, first + buf.size(), v);
     if (r.ec != std::errc() || r.ptr != first + buf.size() || !std::isfinite(v))
         return std::nullopt;
     return v;
+}
+
+}  // namespace
+
+std::optional<double> NumericValue(QStringView text)
+{
+    const QStringView t = TrimBlanks(text);
+    if (t.isEmpty())
+        return std::nullopt;
+    if (t[0] == u'&')
+        return PrefixedRadixValue(t);
+    std::string buf;
+    if (!DecimalSyntax(t, buf))
+        return std::nullopt;
+    return DecimalValue(buf);
 }
 
 QString ShortestNumberText(double value)

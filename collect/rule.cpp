@@ -16,7 +16,7 @@
 #include <QDir>
 
 #include <algorithm>
-
+#include <iterator>
 #include <utility>
 
 namespace lumenra::collect {
@@ -139,102 +139,81 @@ QString UnescapeRuleValue(const QString &value)
 
 QString RuleNumberText(const QString &text) { return ShortestNumberText(LeadingNumber(QStringView(text))); }
 
+namespace {
+
+// How each of the lines 1..28 is read into its field: as written, reversed from its
+// escaped form, as a number, or as a flag that is on when the line's number is 1.
+using LineReader = void (*)(RuleRecord &, const QString &);
+
+template <QString RuleRecord::*Field>
+void AsWritten(RuleRecord &rule, const QString &line)
+{
+    rule.*Field = line;
+}
+
+template <QString RuleRecord::*Field>
+void Unescaped(RuleRecord &rule, const QString &line)
+{
+    rule.*Field = UnescapeRuleValue(line);
+}
+
+template <QString RuleRecord::*Field>
+void AsNumber(RuleRecord &rule, const QString &line)
+{
+    rule.*Field = RuleNumberText(line);
+}
+
+template <MethodChoice RuleRecord::*Field>
+void AsMethod(RuleRecord &rule, const QString &line)
+{
+    rule.*Field = IsPost(line) ? MethodChoice::Post : MethodChoice::Get;
+}
+
+void AsGb2312Flag(RuleRecord &rule, const QString &line) { rule.decodeGb2312 = IsPost(line); }
+
+constexpr LineReader kLineReaders[] = {
+    Unescaped<&RuleRecord::listSeparator>,   // 1
+    Unescaped<&RuleRecord::dataSeparator>,   // 2
+    AsWritten<&RuleRecord::codeIndex>,       // 3
+    AsWritten<&RuleRecord::timeIndex>,       // 4
+    AsWritten<&RuleRecord::stringIndex>,     // 5
+    AsWritten<&RuleRecord::valueIndex>,      // 6
+    Unescaped<&RuleRecord::startMarker>,     // 7
+    Unescaped<&RuleRecord::endMarker>,       // 8
+    Unescaped<&RuleRecord::timeStart>,       // 9
+    Unescaped<&RuleRecord::timeEnd>,         // 10
+    AsWritten<&RuleRecord::fixedTime>,       // 11
+    Unescaped<&RuleRecord::filter>,          // 12
+    Unescaped<&RuleRecord::finalFilter>,     // 13
+    Unescaped<&RuleRecord::finalReplace>,    // 14
+    AsWritten<&RuleRecord::preAddress>,      // 15
+    Unescaped<&RuleRecord::preStart>,        // 16
+    Unescaped<&RuleRecord::preEnd>,          // 17
+    AsGb2312Flag,                            // 18
+    AsNumber<&RuleRecord::firstPage>,        // 19
+    AsNumber<&RuleRecord::lastPage>,         // 20
+    AsMethod<&RuleRecord::preMethod>,        // 21
+    AsMethod<&RuleRecord::mainMethod>,       // 22
+    Unescaped<&RuleRecord::postBody>,        // 23
+    Unescaped<&RuleRecord::referer>,         // 24
+    Unescaped<&RuleRecord::combination>,     // 25
+    Unescaped<&RuleRecord::valueFilter>,     // 26
+    AsNumber<&RuleRecord::pageInterval>,     // 27
+    Unescaped<&RuleRecord::refreshAddress>,  // 28
+};
+static_assert(std::size(kLineReaders) == kRuleFieldLines);
+
+}  // namespace
+
 Status ApplyRuleLines(const QStringList &lines, RuleRecord &rule)
 {
+    // Lines are read in order, so a short file sets the fields of the lines it has.
     for (int n = 1; n <= kRuleFieldLines; ++n) {
         if (n >= lines.size())
             return Status::BadFormat(
                 QStringLiteral("应用规则行"),
                 QStringLiteral("the rule has %1 of its %2 lines").arg(lines.size()).arg(kRuleFieldLines + 1));
-        const QString &line = lines[n];
-        switch (n) {
-        case 1:
-            rule.listSeparator = UnescapeRuleValue(line);
-            break;
-        case 2:
-            rule.dataSeparator = UnescapeRuleValue(line);
-            break;
-        case 3:
-            rule.codeIndex = line;
-            break;
-        case 4:
-            rule.timeIndex = line;
-            break;
-        case 5:
-            rule.stringIndex = line;
-            break;
-        case 6:
-            rule.valueIndex = line;
-            break;
-        case 7:
-            rule.startMarker = UnescapeRuleValue(line);
-            break;
-        case 8:
-            rule.endMarker = UnescapeRuleValue(line);
-            break;
-        case 9:
-            rule.timeStart = UnescapeRuleValue(line);
-            break;
-        case 10:
-            rule.timeEnd = UnescapeRuleValue(line);
-            break;
-        case 11:
-            rule.fixedTime = line;
-            break;
-        case 12:
-            rule.filter = UnescapeRuleValue(line);
-            break;
-        case 13:
-            rule.finalFilter = UnescapeRuleValue(line);
-            break;
-        case 14:
-            rule.finalReplace = UnescapeRuleValue(line);
-            break;
-        case 15:
-            rule.preAddress = line;
-            break;
-        case 16:
-            rule.preStart = UnescapeRuleValue(line);
-            break;
-        case 17:
-            rule.preEnd = UnescapeRuleValue(line);
-            break;
-        case 18:
-            rule.decodeGb2312 = IsPost(line);
-            break;
-        case 19:
-            rule.firstPage = RuleNumberText(line);
-            break;
-        case 20:
-            rule.lastPage = RuleNumberText(line);
-            break;
-        case 21:
-            rule.preMethod = IsPost(line) ? MethodChoice::Post : MethodChoice::Get;
-            break;
-        case 22:
-            rule.mainMethod = IsPost(line) ? MethodChoice::Post : MethodChoice::Get;
-            break;
-        case 23:
-            rule.postBody = UnescapeRuleValue(line);
-            break;
-        case 24:
-            rule.referer = UnescapeRuleValue(line);
-            break;
-        case 25:
-            rule.combination = UnescapeRuleValue(line);
-            break;
-        case 26:
-            rule.valueFilter = UnescapeRuleValue(line);
-            break;
-        case 27:
-            rule.pageInterval = RuleNumberText(line);
-            break;
-        case 28:
-            rule.refreshAddress = UnescapeRuleValue(line);
-            break;
-        default:
-            break;
-        }
+        kLineReaders[n - 1](rule, lines[n]);
     }
     return Status::Ok();
 }
@@ -337,23 +316,35 @@ double UploadSetting(const QString &programDir)
 
 bool UploadModeOn(const QString &programDir) { return UploadSetting(programDir) != 0.0; }
 
+namespace {
+
+// The part of a text between the whole-content markers: after the first start marker,
+// up to the first end marker found after it; a marker that is empty or not found does
+// not narrow the part.
+struct MarkedPart {
+    qsizetype from;
+    qsizetype to;
+};
+
+MarkedPart MarkersIn(const QString &text, const RuleRecord &rule)
+{
+    MarkedPart part{0, text.size()};
+    if (!rule.startMarker.isEmpty())
+        if (const qsizetype at = text.indexOf(rule.startMarker); at >= 0)
+            part.from = at + rule.startMarker.size();
+    if (!rule.endMarker.isEmpty())
+        if (const qsizetype at = QStringView(text).sliced(part.from).indexOf(rule.endMarker); at >= 0)
+            part.to = part.from + at;
+    return part;
+}
+
+}  // namespace
+
 void CutMarkers(QString &source, const RuleRecord &rule)
 {
-    // The text after the start marker, up to the end marker found in that text, copied
-    // once; a page-sized copy is asked for in large pages (a few faults instead of one
-    // per 4 KiB).
-    qsizetype from = 0;
-    qsizetype to = source.size();
-    if (!rule.startMarker.isEmpty()) {
-        const qsizetype at = source.indexOf(rule.startMarker);
-        if (at >= 0)
-            from = at + rule.startMarker.size();
-    }
-    if (!rule.endMarker.isEmpty()) {
-        const qsizetype at = QStringView(source).sliced(from).indexOf(rule.endMarker);
-        if (at >= 0)
-            to = from + at;
-    }
+    // The part is copied once; a page-sized copy is asked for in large pages (a few
+    // faults instead of one per 4 KiB).
+    const auto [from, to] = MarkersIn(source, rule);
     if (from == 0 && to == source.size())
         return;
     QString cut(to - from, Qt::Uninitialized);
@@ -371,13 +362,7 @@ Result<QString> PreparePage(QString page, const RuleRecord &rule, const text::Cl
     }
     // The filter reads the part between the markers where it lies in the page, so a
     // page that is also kept as fetched is not copied before it is filtered.
-    qsizetype from = 0, to = page.size();
-    if (!rule.startMarker.isEmpty())
-        if (const qsizetype at = page.indexOf(rule.startMarker); at >= 0)
-            from = at + rule.startMarker.size();
-    if (!rule.endMarker.isEmpty())
-        if (const qsizetype at = QStringView(page).sliced(from).indexOf(rule.endMarker); at >= 0)
-            to = from + at;
+    const auto [from, to] = MarkersIn(page, rule);
     text::CleanBudget budget(maxChars);
     if (from == 0 && to == page.size())
         return text::ApplyFilterListBounded(page, rule.filter, clock, budget);

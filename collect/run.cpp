@@ -556,9 +556,8 @@ void CollectEngine::onHttp2Arrived()
 {
     state_.preSource = http2_.responseText2();
     if (env_.messages) {
-        env_.messages->show(MessageIcon::None, QStringLiteral("提示"), state_.preSource);
-        env_.messages->show(MessageIcon::None, QStringLiteral("提示"),
-                            MaskCookieHeaders(http2_.getAllResponseHeaders()));
+        env_.messages->show(MessageIcon::None, kNoticeTitle, state_.preSource);
+        env_.messages->show(MessageIcon::None, kNoticeTitle, MaskCookieHeaders(http2_.getAllResponseHeaders()));
     }
     const QString tmp = QDir(ToFsPath(env_.programDir)).filePath(QStringLiteral("tmp.txt"));
     (void)WriteTextFile(tmp, state_.preSource);

@@ -114,7 +114,7 @@ RunResult RunImport(const RunLists &lists, RunHost &host, RunState &state)
     state = RunState{};
     const qsizetype total = lists.total();
     if (total == 0) {
-        host.messages().show(MessageIcon::None, QStringLiteral("提示"), QStringLiteral("没有数据可以更新"));
+        host.messages().show(MessageIcon::None, kNoticeTitle, QStringLiteral("没有数据可以更新"));
         return RunResult::NothingToDo;
     }
     // Every store file the run changes keeps its old version in the run's backup; the

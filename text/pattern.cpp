@@ -6,6 +6,8 @@
 
 #include <QHash>
 
+#include <optional>
+
 namespace lumenra::text {
 
 namespace {
@@ -24,104 +26,128 @@ namespace {
 
 bool IsHex(QChar c) { return DigitValue(c.unicode()) >= 0; }
 
+// Letters with a meaning of their own after a backslash in the script dialect; any other
+// escaped letter stands for itself there, but may be an error or a class to the matcher.
+bool IsKnownEscape(char16_t u, bool inClass)
+{
+    if (inClass && u == u'B')
+        return false;  // no word boundary inside a class
+    return QStringView(u"dDwWsSbBnrtfck").contains(QChar(u));
+}
+
+// One pass over a pattern, character by character, writing the matcher's syntax.
+class PatternTranslator {
+public:
+    explicit PatternTranslator(const QString &pattern) : p_(pattern), n_(pattern.size())
+    {
+        out_.reserve(n_ + 16);
+    }
+
+    QString run()
+    {
+        for (i_ = 0; i_ < n_; ++i_) {
+            const QChar c = p_[i_];
+            if (c == u'\\')
+                escape();
+            else if (inClass_)
+                classMember(c);
+            else if (c == u'[')
+                classOpening();
+            else if (c == u'.')
+                out_ += u"[^\\r\\n]";
+            else if (c == u'$')
+                out_ += u"\\z";
+            else
+                out_ += c;
+        }
+        return out_;
+    }
+
+private:
+    // The backslash at i_ and what it escapes.
+    void escape()
+    {
+        if (i_ + 1 >= n_) {
+            out_ += u'\\';  // a trailing backslash: invalid in both dialects
+            return;
+        }
+        const QChar e = p_[++i_];
+        const char16_t u = e.unicode();
+        if (u == u'u' || u == u'x') {
+            codePoint(e, u == u'u' ? 4 : 2);
+        } else if (u == u'v') {
+            out_ += u"\\x0B";  // the vertical tab, not a class of line breaks
+        } else if (((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z')) && !IsKnownEscape(u, inClass_)) {
+            out_ += e;
+        } else {
+            out_ += u'\\';
+            out_ += e;
+        }
+    }
+
+    // "\uXXXX" or "\xXX" as the matcher's "\x{...}"; without its digits, the letter itself.
+    void codePoint(QChar letter, int digits)
+    {
+        bool hex = i_ + digits < n_;
+        for (int k = 1; hex && k <= digits; ++k)
+            hex = IsHex(p_[i_ + k]);
+        if (!hex) {
+            out_ += letter;
+            return;
+        }
+        out_ += u"\\x{";
+        out_ += QStringView(p_).mid(i_ + 1, digits);
+        out_ += u'}';
+        i_ += digits;
+    }
+
+    // A character inside a class: "]" ends it; "[" is literal here, but the start of
+    // [:name:] to the matcher.
+    void classMember(QChar c)
+    {
+        if (c == u']')
+            inClass_ = false;
+        if (c == u'[')
+            out_ += u"\\[";
+        else
+            out_ += c;
+    }
+
+    // "[" outside a class: "[]" never matches, "[^]" matches anything, else a class
+    // starts. A "]" right after the opening ends an empty class in the script dialect but
+    // is a literal to the matcher; both cases are handled here.
+    void classOpening()
+    {
+        if (i_ + 1 < n_ && p_[i_ + 1] == u']') {
+            out_ += u"(?!)";
+            ++i_;
+            return;
+        }
+        if (i_ + 2 < n_ && p_[i_ + 1] == u'^' && p_[i_ + 2] == u']') {
+            out_ += u"[\\s\\S]";
+            i_ += 2;
+            return;
+        }
+        inClass_ = true;
+        out_ += u'[';
+        if (i_ + 1 < n_ && p_[i_ + 1] == u'^')
+            out_ += p_[++i_];
+    }
+
+    const QString &p_;
+    const qsizetype n_;
+    qsizetype i_ = 0;
+    bool inClass_ = false;
+    QString out_;
+};
+
 }  // namespace
 
 // The pattern in the matcher's own syntax, with the script dialect's meaning: "." stops
 // at CR and LF, "$" is the end of the text only, "\uXXXX" names a character, "\v" is the
 // vertical tab, an escaped letter without a meaning is that letter, "[]" never matches
 // and "[^]" matches anything.
-QString TranslatePattern(const QString &pattern)
-{
-    QString out;
-    out.reserve(pattern.size() + 16);
-    bool inClass = false;
-    const qsizetype n = pattern.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = pattern[i];
-        if (c == u'\\') {
-            if (i + 1 >= n) {
-                out += c;  // a trailing backslash: invalid in both dialects
-                continue;
-            }
-            const QChar e = pattern[++i];
-            const char16_t u = e.unicode();
-            if (u == u'u' || u == u'x') {
-                const int digits = u == u'u' ? 4 : 2;
-                bool hex = i + digits < n;
-                for (int k = 1; hex && k <= digits; ++k)
-                    hex = IsHex(pattern[i + k]);
-                if (hex) {
-                    out += u"\\x{";
-                    out += QStringView(pattern).mid(i + 1, digits);
-                    out += u'}';
-                    i += digits;
-                } else {
-                    out += e;  // "\u" or "\x" without its digits is the letter itself
-                }
-                continue;
-            }
-            if (u == u'v') {
-                out += u"\\x0B";  // the vertical tab, not a class of line breaks
-                continue;
-            }
-            const bool letter = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
-            // Letters with a meaning of their own in the script dialect; any other
-            // escaped letter stands for itself there, but may be an error or a class here.
-            static constexpr char16_t kKnown[] = u"dDwWsSbBnrtfck";
-            bool known = false;
-            for (char16_t k : kKnown)
-                known = known || (k != 0 && k == u);
-            if (inClass && u == u'B')
-                known = false;
-            if (letter && !known) {
-                out += e;
-                continue;
-            }
-            out += c;
-            out += e;
-            continue;
-        }
-        if (inClass) {
-            if (c == u']')
-                inClass = false;
-            else if (c == u'[') {
-                out += u"\\[";  // literal here, but the start of [:name:] to the matcher
-                continue;
-            }
-            out += c;
-            continue;
-        }
-        if (c == u'[') {
-            if (i + 1 < n && pattern[i + 1] == u']') {
-                out += u"(?!)";
-                ++i;
-                continue;
-            }
-            if (i + 2 < n && pattern[i + 1] == u'^' && pattern[i + 2] == u']') {
-                out += u"[\\s\\S]";
-                i += 2;
-                continue;
-            }
-            inClass = true;
-            out += c;
-            if (i + 1 < n && pattern[i + 1] == u'^')
-                out += pattern[++i];
-            // A "]" right after the opening ends an empty class in the script dialect but
-            // is a literal to the matcher; both cases were handled above.
-            continue;
-        }
-        if (c == u'.') {
-            out += u"[^\\r\\n]";
-            continue;
-        }
-        if (c == u'$') {
-            out += u"\\z";
-            continue;
-        }
-        out += c;
-    }
-    return out;
-}
+QString TranslatePattern(const QString &pattern) { return PatternTranslator(pattern).run(); }
 
 // The compiled matcher of a pattern. Cleaning runs the same few patterns on every column
 // of every row, and compiling one costs far more than matching a short column, so the
@@ -141,61 +167,74 @@ QRegularExpression CompiledPattern(const QString &pattern)
     return re;
 }
 
+namespace {
+
+bool IsAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// A reference of a replacement, and how many characters its text takes.
+struct Reference {
+    ReplacementPiece::Kind kind;  // Literal: "$$", a dollar
+    int group;
+    int length;
+};
+
+// The reference that the "$" at r[i] starts; nothing when the "$" is literal ("$0", a
+// group the pattern lacks, "$" before any other character or at the end).
+std::optional<Reference> ReferenceAt(const QString &r, qsizetype i, int groups)
+{
+    if (i + 1 >= r.size())
+        return std::nullopt;
+    const QChar d = r[i + 1];
+    switch (d.unicode()) {
+    case u'$':
+        return Reference{ReplacementPiece::Literal, 0, 2};
+    case u'&':
+        return Reference{ReplacementPiece::Group, 0, 2};
+    case u'`':
+        return Reference{ReplacementPiece::Before, 0, 2};
+    case u'\'':
+        return Reference{ReplacementPiece::After, 0, 2};
+    default:
+        break;
+    }
+    if (!IsAsciiDigit(d))
+        return std::nullopt;
+    const int one = d.unicode() - u'0';
+    if (i + 2 < r.size() && IsAsciiDigit(r[i + 2])) {
+        const int two = one * 10 + (r[i + 2].unicode() - u'0');
+        if (two >= 1 && two <= groups)
+            return Reference{ReplacementPiece::Group, two, 3};
+    }
+    if (one >= 1 && one <= groups)
+        return Reference{ReplacementPiece::Group, one, 2};
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::vector<ReplacementPiece> ParseReplacement(const QString &r, int groups)
 {
     std::vector<ReplacementPiece> pieces;
     QString lit;
-    auto flush = [&] {
+    const auto flush = [&] {
         if (!lit.isEmpty()) {
             pieces.push_back({ReplacementPiece::Literal, lit, 0});
             lit.clear();
         }
     };
-    auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
-    const qsizetype n = r.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = r[i];
-        if (c != u'$' || i + 1 >= n) {
-            lit += c;
+    for (qsizetype i = 0; i < r.size(); ++i) {
+        const std::optional<Reference> ref = r[i] == u'$' ? ReferenceAt(r, i, groups) : std::nullopt;
+        if (!ref) {
+            lit += r[i];
             continue;
         }
-        const QChar d = r[i + 1];
-        if (d == u'$') {
+        i += ref->length - 1;
+        if (ref->kind == ReplacementPiece::Literal) {
             lit += u'$';
-            ++i;
-        } else if (d == u'&') {
-            flush();
-            pieces.push_back({ReplacementPiece::Group, {}, 0});
-            ++i;
-        } else if (d == u'`') {
-            flush();
-            pieces.push_back({ReplacementPiece::Before, {}, 0});
-            ++i;
-        } else if (d == u'\'') {
-            flush();
-            pieces.push_back({ReplacementPiece::After, {}, 0});
-            ++i;
-        } else if (isDigit(d)) {
-            const int one = d.unicode() - u'0';
-            if (i + 2 < n && isDigit(r[i + 2])) {
-                const int two = one * 10 + (r[i + 2].unicode() - u'0');
-                if (two >= 1 && two <= groups) {
-                    flush();
-                    pieces.push_back({ReplacementPiece::Group, {}, two});
-                    i += 2;
-                    continue;
-                }
-            }
-            if (one >= 1 && one <= groups) {
-                flush();
-                pieces.push_back({ReplacementPiece::Group, {}, one});
-                ++i;
-            } else {
-                lit += c;  // "$0" or a group the pattern lacks stays as written
-            }
-        } else {
-            lit += c;
+            continue;
         }
+        flush();
+        pieces.push_back({ref->kind, {}, ref->group});
     }
     flush();
     return pieces;

@@ -182,94 +182,91 @@ Mode TestSequence(QStringView text, qsizetype p, int b)
     return n == 0 ? Mode::TwoByte : Mode::Utf8;
 }
 
+// The UTF-8 sequence whose lead byte b is the escape at text[lead]: its character
+// appended; a byte that leads no sequence is kept as its escape text, a sequence cut
+// short or of code point 0 gives nothing. The index after what was read.
+qsizetype DecodeUtf8Sequence(QStringView text, qsizetype lead, int b, QString &out)
+{
+    qsizetype i = lead + 3;
+    const int n = LeadRank(b);
+    if (n < 0) {
+        out += text.mid(lead, 3);
+        return i;
+    }
+    char32_t cp = char32_t(b ^ kLeads[n]);
+    for (int k = 0; k <= n; ++k) {
+        const int v = EscapeAt(text, i);
+        if (v < 128 || v > 191)
+            return i;
+        cp = (cp << 6) | char32_t(v & 0x3F);
+        i += 3;
+    }
+    if (cp == 0)
+        return i;
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        cp = 0xFFFD;
+    out += QStringView(QChar::fromUcs4(cp));
+    return i;
+}
+
+// The GBK (or two-byte) character whose lead byte b is the escape at text[lead]: the
+// trail byte is the next escape, or else the next character. The single byte 0x80 is the
+// euro sign; a lead byte without its trail byte is kept as its escape text. The index
+// after what was read.
+qsizetype DecodeGbkSequence(QStringView text, qsizetype lead, int b, QString &out)
+{
+    const qsizetype i = lead + 3;
+    const int t = EscapeAt(text, i);
+    if (t > 0 && IsGbkLead(b) && IsGbkTrail(t)) {
+        out += DecodeGbkPair(b, t);
+        return i + 3;
+    }
+    if (t <= 0 && i < text.size() && text[i] != u'%' && IsGbkLead(b) && text[i].unicode() < 0x80 &&
+        IsGbkTrail(text[i].unicode())) {
+        out += DecodeGbkPair(b, text[i].unicode());
+        return i + 1;
+    }
+    if (b == 0x80)
+        out += QChar(0x20AC);
+    else
+        out += text.mid(lead, 3);
+    return i;
+}
+
+// The mode for the sequence that the byte b at text[lead] starts, tested while the mode
+// is undecided or a two-byte guess; false when the guess must be given up (mode is then
+// the new one).
+bool SettleMode(QStringView text, qsizetype lead, int b, Mode &mode)
+{
+    if (mode != Mode::Undecided && mode != Mode::TwoByte)
+        return true;
+    const Mode tested = TestSequence(text, lead, b);
+    const bool keeps = mode != Mode::TwoByte || tested == Mode::TwoByte;
+    mode = tested;
+    return keeps;
+}
+
 // One decoding pass from start; false when a two-byte guess must be given up, with
 // the new mode in mode.
 bool DecodePass(QStringView text, qsizetype start, Mode &mode, QString &out)
 {
     for (qsizetype i = start; i < text.size();) {
         const QChar c = text[i];
-        if (c != u'%') {
+        // A "%" too near the end for its digits, or not before two of them, is kept.
+        const int b = c == u'%' && i + 2 < text.size() ? UrlDecodeHex(text.mid(i + 1, 2)) : -1;
+        if (b < 0) {
             out += c;
             ++i;
-            continue;
-        }
-        if (i + 2 >= text.size()) {  // a "%" too near the end: kept as it is
-            out += c;
-            ++i;
-            continue;
-        }
-        const int b = UrlDecodeHex(text.mid(i + 1, 2));
-        if (b < 0) {  // not an escape: kept as it is
-            out += c;
-            ++i;
-            continue;
-        }
-        if (b < 32) {  // an escaped control character: the "%" is dropped
-            ++i;
-            continue;
-        }
-        if (b < 128) {
+        } else if (b < 32) {
+            ++i;  // an escaped control character: the "%" is dropped
+        } else if (b < 128) {
             out += QChar(char16_t(b));
             i += 3;
-            continue;
+        } else if (!SettleMode(text, i, b, mode)) {
+            return false;
+        } else {
+            i = mode == Mode::Utf8 ? DecodeUtf8Sequence(text, i, b, out) : DecodeGbkSequence(text, i, b, out);
         }
-        const qsizetype lead = i;
-        if (mode == Mode::Undecided || mode == Mode::TwoByte) {
-            const Mode tested = TestSequence(text, lead, b);
-            if (mode == Mode::TwoByte && tested != Mode::TwoByte) {
-                mode = tested;
-                return false;
-            }
-            mode = tested;
-        }
-        i += 3;
-        if (mode == Mode::Utf8) {
-            const int n = LeadRank(b);
-            if (n < 0) {  // not a lead byte: kept as its escape text
-                out += text.mid(lead, 3);
-                continue;
-            }
-            char32_t cp = char32_t(b ^ kLeads[n]);
-            bool complete = true;
-            for (int k = 0; k <= n; ++k) {
-                const int v = EscapeAt(text, i);
-                if (v < 128 || v > 191) {
-                    complete = false;
-                    break;
-                }
-                cp = (cp << 6) | char32_t(v & 0x3F);
-                i += 3;
-            }
-            if (!complete || cp == 0)
-                continue;
-            if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-                cp = 0xFFFD;
-            out += QStringView(QChar::fromUcs4(cp));
-            continue;
-        }
-        // GBK or two-byte: the trail byte is the next escape, or the next character.
-        const int t = EscapeAt(text, i);
-        if (t > 0) {
-            if (IsGbkLead(b) && IsGbkTrail(t)) {
-                out += DecodeGbkPair(b, t);
-                i += 3;
-            } else if (b == 0x80) {
-                out += QChar(0x20AC);  // the euro sign, page 936's single byte 0x80
-            } else {
-                out += text.mid(lead, 3);
-            }
-            continue;
-        }
-        if (i < text.size() && text[i] != u'%' && IsGbkLead(b) && text[i].unicode() < 0x80 &&
-            IsGbkTrail(text[i].unicode())) {
-            out += DecodeGbkPair(b, text[i].unicode());
-            ++i;
-            continue;
-        }
-        if (b == 0x80)
-            out += QChar(0x20AC);
-        else
-            out += text.mid(lead, 3);  // a lead byte without its trail byte
     }
     return true;
 }

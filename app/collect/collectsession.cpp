@@ -8,14 +8,13 @@
 
 namespace lumenra::app {
 
-CollectSession::CollectSession(const QString &programDir, MessageBoxes &messages, QWidget *questionParent)
-    : programDir_(programDir), messages_(messages), ownDialogs_(questionParent), dialogs_(&ownDialogs_),
-      opener_(&ownOpener_)
+CollectSession::CollectSession(const QString &programDir, Dialogs &dialogs)
+    : programDir_(programDir), dialogs_(dialogs), opener_(&ownOpener_)
 {
     collect::CollectEnvironment env;
     env.programDir = programDir;
     env.settingsFile = settingsFile();
-    env.messages = &messages_;
+    env.messages = &dialogs_;
     engine_ = std::make_unique<collect::CollectEngine>(env);
     context.programDir = programDir;
     context.clock = env.clock;
@@ -26,13 +25,9 @@ CollectSession::~CollectSession() = default;
 
 QString CollectSession::settingsFile() const { return QDir(ToFsPath(programDir_)).filePath(SettingsFileName()); }
 
-void CollectSession::setServices(Dialogs *dialogs, Opener *opener)
-{
-    dialogs_ = dialogs ? dialogs : &ownDialogs_;
-    opener_ = opener ? opener : &ownOpener_;
-}
+void CollectSession::setOpener(Opener *opener) { opener_ = opener ? opener : &ownOpener_; }
 
-void CollectSession::showMessage(const QString &text, MessageIcon icon) { messages_.show(icon, kCollectTitle, text); }
+void CollectSession::showMessage(const QString &text, MessageIcon icon) { dialogs_.show(icon, kNoticeTitle, text); }
 
 void CollectSession::openSafely(const QString &target)
 {

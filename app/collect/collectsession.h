@@ -4,7 +4,6 @@
 // the system through. The windows show this model and write user edits back to it.
 #include "app/widgets/dialogs.h"
 #include "app/widgets/opener.h"
-#include "base/messages.h"
 #include "base/result.h"
 #include "collect/run.h"
 #include "extract/extraction.h"
@@ -33,14 +32,13 @@ struct CollectControls {
 };
 
 // The caption of the collection windows' messages and questions.
-inline const QString kCollectTitle = QStringLiteral("提示");
 inline const QString kCollectNotFound = QStringLiteral("未找到所要查找的字符串。");
 
 class CollectSession {
 public:
-    // programDir: the program's folder ending in a separator; messages: where message
-    // boxes go; questionParent: the window the Qt questions and input boxes belong to.
-    CollectSession(const QString &programDir, MessageBoxes &messages, QWidget *questionParent);
+    // programDir: the program's folder ending in a separator; dialogs: the windows'
+    // messages, questions and input boxes (the engine's messages go there too).
+    CollectSession(const QString &programDir, Dialogs &dialogs);
     ~CollectSession();
 
     collect::CollectEngine &engine() { return *engine_; }
@@ -52,9 +50,9 @@ public:
     const QString &programDir() const { return programDir_; }
     QString settingsFile() const;
 
-    // Replaces the dialogs and the opener (null: the Qt ones).
-    void setServices(Dialogs *dialogs, Opener *opener);
-    Dialogs &dialogs() { return *dialogs_; }
+    // Replaces the opener (null: the system's).
+    void setOpener(Opener *opener);
+    Dialogs &dialogs() { return dialogs_; }
 
     void showMessage(const QString &text, MessageIcon icon = MessageIcon::None);
     // Hands target to the system when SafeOpenTarget allows it; otherwise says why not.
@@ -66,10 +64,8 @@ public:
 
 private:
     QString programDir_;
-    MessageBoxes &messages_;
-    QtDialogs ownDialogs_;
+    Dialogs &dialogs_;
     QtOpener ownOpener_;
-    Dialogs *dialogs_;
     Opener *opener_;
     std::unique_ptr<collect::CollectEngine> engine_;
 };

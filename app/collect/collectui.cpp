@@ -8,7 +8,6 @@
 #include "app/collect/rulewizard.h"
 #include "app/collect/sourceviewer.h"
 #include "app/collect/waitingpanel.h"
-#include "app/widgets/messageboxes.h"
 #include "app/widgets/screenplace.h"
 #include "base/fspath.h"
 #include "base/ini.h"
@@ -120,39 +119,71 @@ std::optional<Result<QString>> PrepareAside(qsizetype sourceSize, const std::fun
     return running.get();
 }
 
-class AppTestImportHost : public extract::TestImportHost {
+// The test import as the collection windows show it: its messages, the failure lines in
+// the main window's log, the cut source in the boxes and the growing record list. Window
+// events are let through between list items, at most once a millisecond: the window
+// answers as promptly, and a long source does not pay for an event-loop pass per item.
+// The count is shown as often as the record list catches up, not at every pass: each new
+// caption is a repaint. gone() says whether the window went away meanwhile.
+class WindowTestImportHost : public extract::TestImportHost {
 public:
-    std::function<void(const QString &)> message, log;
-    std::function<void()> cut, cleared;
-    std::function<bool(const QStringList &)> done;
-    std::function<std::optional<Result<QString>>(const std::function<Result<QString>()> &)> aside;
-    void showMessage(const QString &text) override { message(text); }
-    void logFailureLine(const QString &line) override { log(line); }
-    void sourceCut() override { cut(); }
-    void recordsCleared() override { cleared(); }
-    bool itemDone(const QStringList &records) override { return done(records); }
+    WindowTestImportHost(CollectSession &session, ExtractPanel &extract, RecordPanel &records, RulePanels &rules,
+                         QListWidget *log, std::function<bool()> gone)
+        : session_(session), extract_(extract), records_(records), rules_(rules), log_(log), gone_(std::move(gone))
+    {
+        sinceEvents_.start();
+    }
+    void showMessage(const QString &text) override { session_.showMessage(text); }
+    void logFailureLine(const QString &line) override
+    {
+        if (log_ != nullptr)
+            log_->insertItem(0, line);
+    }
+    void sourceCut() override
+    {
+        // Text1 is emptied and shows the cut source, even where the user had typed.
+        session_.showing = true;
+        records_.clearSource();
+        extract_.showState();
+        rules_.showState();
+        session_.showing = false;
+    }
+    void recordsCleared() override { records_.resetRecords(); }
+    bool itemDone(const QStringList &) override
+    {
+        if (sinceEvents_.elapsed() < 1)
+            return true;
+        records_.syncRecords(false);
+        if (!sinceCount_.isValid() || sinceCount_.elapsed() >= RecordPanel::kRefreshMs) {
+            records_.showCount();
+            sinceCount_.start();
+        }
+        QCoreApplication::processEvents();
+        sinceEvents_.start();
+        return !gone_();
+    }
+    // A long source is cut and filtered on a worker thread while the window answers.
     std::optional<Result<QString>> prepare(const std::function<Result<QString>()> &work) override
     {
-        return aside(work);
+        return PrepareAside(session_.state().currentSource.size(), work, gone_);
     }
+
+private:
+    CollectSession &session_;
+    ExtractPanel &extract_;
+    RecordPanel &records_;
+    RulePanels &rules_;
+    QListWidget *log_;
+    std::function<bool()> gone_;
+    QElapsedTimer sinceEvents_, sinceCount_;
 };
-
-
-MessageBoxes &MessagesOrOwn(MessageBoxes *messages, std::unique_ptr<MessageBoxes> &own, QWidget *parent)
-{
-    if (messages == nullptr) {
-        own = std::make_unique<QtMessageBoxes>(parent);
-        messages = own.get();
-    }
-    return *messages;
-}
 
 }  // namespace
 
-CollectUi::CollectUi(QWidget *form1, CollectControls controls, const QString &programDir, MessageBoxes *messages)
+CollectUi::CollectUi(QWidget *form1, CollectControls controls, const QString &programDir, Dialogs &dialogs)
     : QObject(form1), form1_(form1), controls_(std::move(controls))
 {
-    session_ = std::make_unique<CollectSession>(programDir, MessagesOrOwn(messages, ownMessages_, form1), form1);
+    session_ = std::make_unique<CollectSession>(programDir, dialogs);
     // The waiting panel follows this engine's runs.
     if (controls_.waitingPanel != nullptr)
         new WaitingPanel(*controls_.waitingPanel, session_->engine());
@@ -168,7 +199,7 @@ CollectUi::~CollectUi()
         delete viewer_.data();
 }
 
-void CollectUi::setServices(Dialogs *dialogs, Opener *opener) { session_->setServices(dialogs, opener); }
+void CollectUi::setOpener(Opener *opener) { session_->setOpener(opener); }
 
 void CollectUi::setKnownDataItems(const store::DataItemList *items)
 {
@@ -311,64 +342,33 @@ void CollectUi::testImport()
     if (testImportRunning_)
         return;
     testImportRunning_ = true;
-    collect::RuleRecord &rule = session_->engine().rule();
-    collect::CollectionState &state = session_->engine().state();
+    renumberCodeBeforeImport();
+
+    QPointer<QWidget> window = form1_;
+    QPointer<CollectUi> self = this;
+    WindowTestImportHost host(*session_, *extract_, *records_, *rules_, controls_.log,
+                              [window, self] { return window.isNull() || self.isNull(); });
+    collect::CollectEngine &engine = session_->engine();
+    const Status result = extract::TestImport(engine.rule(), engine.state(), engine.dataItems(), session_->context,
+                                              session_->display, host);
+    if (self.isNull())
+        return;
+    testImportRunning_ = false;
+    if (result.ok() && !engine.state().isSeries() && engine.dataItems().items.empty())
+        engine.state().testResult = extract::kTestResultHeading + CRLF + kNoDataNameNote;
+    refresh();
+}
+
+void CollectUi::renumberCodeBeforeImport()
+{
     // Rewriting the code number raises its check, as typing does, before the import.
-    if (!state.dataSource.isEmpty() && !rule.listSeparator.isEmpty() && !rule.dataSeparator.isEmpty() &&
-        !rule.codeIndex.isEmpty() && !collect::UploadModeOn(session_->programDir())) {
+    const collect::RuleRecord &rule = session_->engine().rule();
+    if (!session_->engine().state().dataSource.isEmpty() && !rule.listSeparator.isEmpty() &&
+        !rule.dataSeparator.isEmpty() && !rule.codeIndex.isEmpty() && !collect::UploadModeOn(session_->programDir())) {
         const QString number = collect::RuleNumberText(rule.codeIndex);
         if (number != rule.codeIndex)
             extract_->setSequenceNumber(extract::SequenceField::Code, number);
     }
-
-    QPointer<QWidget> window = form1_;
-    QPointer<CollectUi> self = this;
-    AppTestImportHost host;
-    host.message = [&](const QString &text) { session_->showMessage(text); };
-    host.log = [&](const QString &line) {
-        if (controls_.log != nullptr)
-            controls_.log->insertItem(0, line);
-    };
-    host.cut = [&] {
-        // Text1 is emptied and shows the cut source, even where the user had typed.
-        session_->showing = true;
-        records_->clearSource();
-        extract_->showState();
-        rules_->showState();
-        session_->showing = false;
-    };
-    host.cleared = [&] { records_->resetRecords(); };
-    // A long source is cut and filtered on a worker thread while the window answers.
-    host.aside = [&](const std::function<Result<QString>()> &work) {
-        return PrepareAside(state.currentSource.size(), work, [&] { return window.isNull() || self.isNull(); });
-    };
-    // Window events are let through between list items, at most once a millisecond: the
-    // window answers as promptly, and a long source does not pay for an event-loop pass
-    // per item.
-    // The count is shown as often as the record list catches up, not at every pass: each
-    // new caption is a repaint.
-    QElapsedTimer sinceEvents, sinceCount;
-    sinceEvents.start();
-    host.done = [&](const QStringList &) {
-        if (sinceEvents.elapsed() < 1)
-            return true;
-        records_->syncRecords(false);
-        if (!sinceCount.isValid() || sinceCount.elapsed() >= RecordPanel::kRefreshMs) {
-            records_->showCount();
-            sinceCount.start();
-        }
-        QCoreApplication::processEvents();
-        sinceEvents.start();
-        return !window.isNull() && !self.isNull();
-    };
-    const Status result =
-        extract::TestImport(rule, state, session_->engine().dataItems(), session_->context, session_->display, host);
-    if (self.isNull())
-        return;
-    testImportRunning_ = false;
-    if (result.ok() && !state.isSeries() && session_->engine().dataItems().items.empty())
-        state.testResult = extract::kTestResultHeading + CRLF + kNoDataNameNote;
-    refresh();
 }
 
 // ---- rule save ----
@@ -399,7 +399,7 @@ void CollectUi::saveRule()
                              QStringLiteral("”") + CRLF + QStringLiteral("数据号：“") + extract_->dataNumberText() +
                              QStringLiteral("” ") + CRLF + QStringLiteral("类  型：“") + state.dataKind +
                              QStringLiteral("” ") + CRLF + CRLF + QStringLiteral("规则保存");
-    if (!session_->dialogs().askYesNo(kCollectTitle, question))
+    if (!session_->dialogs().askYesNo(kNoticeTitle, question, DefaultAnswer::Yes))
         return;
     saving_ = true;
     const Status written = collect::WriteRuleSettings(session_->settingsFile(), root, state.dataSource, rule,

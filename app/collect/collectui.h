@@ -31,13 +31,13 @@ class CollectUi : public QObject {
 
 public:
     // form1: the main window the panels are placed on (hidden); controls: its controls the
-    // collection side uses; programDir: the program's folder ending in a separator.
-    // messages: null means real message boxes.
-    CollectUi(QWidget *form1, CollectControls controls, const QString &programDir, MessageBoxes *messages);
+    // collection side uses; programDir: the program's folder ending in a separator;
+    // dialogs: the window's messages, questions and input boxes.
+    CollectUi(QWidget *form1, CollectControls controls, const QString &programDir, Dialogs &dialogs);
     ~CollectUi() override;
 
-    // Replaces the dialogs and the opener (tests answer them at once).
-    void setServices(Dialogs *dialogs, Opener *opener);
+    // Replaces the opener (null: the system's), so that tests keep what would be opened.
+    void setOpener(Opener *opener);
     void setClock(text::Clock clock);
     // The window's list of known data items (数据名, 字符序列), filled by the TDX tools; the
     // collection side shows the same entries and keeps its own selection.
@@ -97,10 +97,11 @@ private:
     void placeTools();
     void reloadTask();
     void takeKnownItems();
+    // Before the test import: a code number given as text is rewritten as its number.
+    void renumberCodeBeforeImport();
 
     QPointer<QWidget> form1_;
     CollectControls controls_;
-    std::unique_ptr<MessageBoxes> ownMessages_;
     std::unique_ptr<CollectSession> session_;
 
     ExtractPanel *extract_ = nullptr;

@@ -110,38 +110,23 @@ void ExtractPanel::showDisplay()
 
 // ---- widgets to model ----
 
+std::array<std::pair<QLineEdit *, SequenceField>, 4> ExtractPanel::sequenceBoxes() const
+{
+    return {{{ui_->代码序号, SequenceField::Code},
+             {ui_->时间序号, SequenceField::Time},
+             {ui_->字符串序号, SequenceField::String},
+             {ui_->数值序号, SequenceField::Value}}};
+}
+
 void ExtractPanel::connectControls()
 {
+    connectSeparators();
     auto &e = *ui_;
-    connect(e.Text4, &QPlainTextEdit::textChanged, this, [this] {
-        if (session_.showing)
-            return;
-        session_.rule().listSeparator = BoxRaw(ui_->Text4, session_.rule().listSeparator);
-        afterListSeparatorChange();
-    });
-    connect(e.Text5, &QPlainTextEdit::textChanged, this, [this] {
-        if (session_.showing)
-            return;
-        session_.rule().dataSeparator = BoxRaw(ui_->Text5, session_.rule().dataSeparator);
-        afterDataSeparatorChange();
-    });
     for (QWidget *w :
          std::initializer_list<QWidget *>{e.Text4, e.Text5, e.代码序号, e.时间序号, e.字符串序号, e.数值序号, e.List3})
         w->installEventFilter(this);
     e.List3->setFocusPolicy(Qt::NoFocus);
-
-    const std::pair<QLineEdit *, SequenceField> boxes[] = {{e.代码序号, SequenceField::Code},
-                                                           {e.时间序号, SequenceField::Time},
-                                                           {e.字符串序号, SequenceField::String},
-                                                           {e.数值序号, SequenceField::Value}};
-    for (const auto &[box, field] : boxes) {
-        connect(box, &QLineEdit::textChanged, this, [this, f = field](const QString &text) {
-            if (session_.showing)
-                return;
-            extract::FieldText(session_.rule(), f) = text;
-            runCheck(f);
-        });
-    }
+    connectSequenceNumbers();
     connect(e.组合字符串, &QLineEdit::textChanged, this, [this](const QString &t) {
         if (!session_.showing)
             session_.rule().combination = t;
@@ -150,17 +135,50 @@ void ExtractPanel::connectControls()
         if (!session_.showing)
             session_.engine().dataItems().dataNumber = t;
     });
-    connect(e.List3, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+    connectPickerAndHint();
+    connectButtons();
+}
+
+void ExtractPanel::connectSeparators()
+{
+    connect(ui_->Text4, &QPlainTextEdit::textChanged, this, [this] {
+        if (session_.showing)
+            return;
+        session_.rule().listSeparator = BoxRaw(ui_->Text4, session_.rule().listSeparator);
+        afterListSeparatorChange();
+    });
+    connect(ui_->Text5, &QPlainTextEdit::textChanged, this, [this] {
+        if (session_.showing)
+            return;
+        session_.rule().dataSeparator = BoxRaw(ui_->Text5, session_.rule().dataSeparator);
+        afterDataSeparatorChange();
+    });
+}
+
+void ExtractPanel::connectSequenceNumbers()
+{
+    for (const auto &[box, field] : sequenceBoxes()) {
+        connect(box, &QLineEdit::textChanged, this, [this, f = field](const QString &text) {
+            if (session_.showing)
+                return;
+            extract::FieldText(session_.rule(), f) = text;
+            runCheck(f);
+        });
+    }
+}
+
+void ExtractPanel::connectPickerAndHint()
+{
+    connect(ui_->List3, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         const std::optional<extract::PickerWrite> w = extract::ChoosePickerEntry(item->text(), session_.display);
         ui_->List3->hide();
         if (w)
             setSequenceNumber(w->field, w->text);
     });
-    connect(e.Command5, &QPushButton::clicked, this, [this] {
+    connect(ui_->Command5, &QPushButton::clicked, this, [this] {
         session_.display.hintVisible = false;
         ui_->Picture1->hide();
     });
-    connectButtons();
 }
 
 void ExtractPanel::connectButtons()
@@ -275,11 +293,7 @@ bool ExtractPanel::eventFilter(QObject *watched, QEvent *event)
     auto &e = *ui_;
     const QEvent::Type type = event->type();
     if (type == QEvent::MouseButtonPress) {
-        const std::pair<QLineEdit *, SequenceField> boxes[] = {{e.代码序号, SequenceField::Code},
-                                                               {e.时间序号, SequenceField::Time},
-                                                               {e.字符串序号, SequenceField::String},
-                                                               {e.数值序号, SequenceField::Value}};
-        for (const auto &[box, field] : boxes)
+        for (const auto &[box, field] : sequenceBoxes())
             if (watched == box)
                 openPicker(field, box);
     } else if (type == QEvent::FocusOut && watched == e.List3) {

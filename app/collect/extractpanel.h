@@ -7,7 +7,9 @@
 
 #include <QWidget>
 
+#include <array>
 #include <memory>
+#include <utility>
 
 class QComboBox;
 class QLabel;
@@ -73,6 +75,14 @@ protected:
 private:
     // The boxes write the rule and run their checks.
     void connectControls();
+    // Text4 and Text5 write the separators.
+    void connectSeparators();
+    // The four sequence-number boxes write their fields and run their checks.
+    void connectSequenceNumbers();
+    // A click in the picker List3 writes its entry; Command5 closes the hint.
+    void connectPickerAndHint();
+    // The sequence-number boxes with their fields: code, time, string, value.
+    std::array<std::pair<QLineEdit *, extract::SequenceField>, 4> sequenceBoxes() const;
     // The buttons and choosers run their commands.
     void connectButtons();
     void runCheck(extract::SequenceField field);

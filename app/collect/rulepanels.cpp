@@ -105,20 +105,30 @@ void RulePanels::switchPanel(int n)
 {
     if (n < 1 || n > 6)
         return;
-    auto &p = *ui_;
-    QWidget *frame = p.Frame1;
-    const int width = frame->width();
-    p.Label9->setText(QString::number(n));
+    const int width = ui_->Frame1->width();
+    ui_->Label9->setText(QString::number(n));
+    QGroupBox &panel = showOnlyPanel(n, width);
+    fitPanelFields(n, panel, width);
+}
+
+QGroupBox &RulePanels::showOnlyPanel(int n, int frameWidth)
+{
     for (int i = 1; i <= 6; ++i)
         if (i != n)
             panels_[static_cast<size_t>(i - 1)]->hide();
     QGroupBox *panel = panels_[static_cast<size_t>(n - 1)];
-    panel->setGeometry(8, 24, width - 16, panel->height());
+    panel->setGeometry(8, 24, frameWidth - 16, panel->height());
     panel->show();
     for (QWidget *child : panel->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
         child->show();
+    return *panel;
+}
+
+void RulePanels::fitPanelFields(int n, const QGroupBox &panel, int frameWidth)
+{
+    auto &p = *ui_;
     // Long single-line fields end 24 pixels before Frame1's right edge.
-    const auto widen = [&](QWidget *w) { w->resize(width - 24 - panel->x() - w->x(), w->height()); };
+    const auto widen = [&](QWidget *w) { w->resize(frameWidth - 24 - panel.x() - w->x(), w->height()); };
     switch (n) {
     case 1:
         widen(p.预先采集);
@@ -129,18 +139,9 @@ void RulePanels::switchPanel(int n)
         widen(p.来路);
         widen(p.过滤字符);
         break;
-    case 3: {
-        QWidget *fields[] = {p.时间起点, p.时间终点, p.固定时间};
-        QWidget *labels[] = {p.lbl时间起点, p.lbl时间终点, p.lbl固定时间};
-        const int fieldTops[] = {24, 64, 112};
-        const int labelTops[] = {24, 68, 112};
-        for (int i = 0; i < 3; ++i) {
-            fields[i]->setGeometry(40, fieldTops[i], width - 64, fields[i]->height());
-            labels[i]->move(labels[i]->x(), labelTops[i]);
-        }
-        p.lbl当日提示->move(40, 138);
+    case 3:
+        placeTimeFields(frameWidth);
         break;
-    }
     case 4:
         widen(p.过滤字符2);
         widen(p.过滤字符3);
@@ -150,12 +151,26 @@ void RulePanels::switchPanel(int n)
         p.Frame2_1->hide();
         if (n == 6) {
             for (QWidget *w : std::initializer_list<QWidget *>{p.WebBrowser1, p.多页采集时刷新指定网址})
-                w->resize(panel->width() - 8 - w->x(), w->height());
+                w->resize(panel.width() - 8 - w->x(), w->height());
         }
         break;
     default:
         break;
     }
+}
+
+void RulePanels::placeTimeFields(int frameWidth)
+{
+    auto &p = *ui_;
+    QWidget *fields[] = {p.时间起点, p.时间终点, p.固定时间};
+    QWidget *labels[] = {p.lbl时间起点, p.lbl时间终点, p.lbl固定时间};
+    const int fieldTops[] = {24, 64, 112};
+    const int labelTops[] = {24, 68, 112};
+    for (int i = 0; i < 3; ++i) {
+        fields[i]->setGeometry(40, fieldTops[i], frameWidth - 64, fields[i]->height());
+        labels[i]->move(labels[i]->x(), labelTops[i]);
+    }
+    p.lbl当日提示->move(40, 138);
 }
 
 }  // namespace lumenra::app

@@ -35,6 +35,12 @@ public:
 
 private:
     void connectControls();
+    // Panel n alone shown in Frame1 (frameWidth wide), with all its fields.
+    QGroupBox &showOnlyPanel(int n, int frameWidth);
+    // The fields of panel n that take its width.
+    void fitPanelFields(int n, const QGroupBox &panel, int frameWidth);
+    // Panel 3's time fields and their labels, one below the other.
+    void placeTimeFields(int frameWidth);
 
     CollectSession &session_;
     std::unique_ptr<Ui::RulePanels> ui_;

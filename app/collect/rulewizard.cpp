@@ -165,7 +165,7 @@ void RuleWizard::add()
             continue;
         const QString question = QStringLiteral("该规则已存在是否需要替换") + CRLF + CRLF + address + u' ' + CRLF +
                                  CRLF + QStringLiteral("导入规则");
-        if (!session_.dialogs().askYesNo(kCollectTitle, question))
+        if (!session_.dialogs().askYesNo(kNoticeTitle, question, DefaultAnswer::Yes))
             return;
         delete list->takeItem(i);
     }

@@ -42,7 +42,6 @@ using namespace lumenra::store::tdx;
 namespace {
 
 const QString kProgramTitle = QStringLiteral("Lumenra");
-const QString kPrompt = QStringLiteral("提示");
 constexpr int kTwipsPerPixel = 15;
 constexpr qsizetype kBytesBetweenEvents = 1 << 16;
 
@@ -64,12 +63,12 @@ void ShowPlainText(QPlainTextEdit *box, const QString &text)
 
 }  // namespace
 
-TdxPanel::TdxPanel(QWidget *window, const TdxControls &controls, const QString &programDir, MessageBoxes &messages,
+TdxPanel::TdxPanel(QWidget *window, const TdxControls &controls, const QString &programDir, Dialogs &dialogs,
                    store::DataItemList *items)
     : QWidget(window), ui_(std::make_unique<Ui::TdxPanel>()), window_(window), programDir_(programDir),
-      messages_(messages), ownDialogs_(window), dialogs_(&ownDialogs_), items_(items ? items : &ownItems_),
-      rootBox_(controls.rootBox), numberBox_(controls.numberBox), names_(controls.names), kinds_(controls.kinds),
-      kindLabel_(controls.kindLabel), seriesList_(controls.seriesList), menu_(controls.menu)
+      dialogs_(dialogs), items_(items ? items : &ownItems_), rootBox_(controls.rootBox), numberBox_(controls.numberBox),
+      names_(controls.names), kinds_(controls.kinds), kindLabel_(controls.kindLabel), seriesList_(controls.seriesList),
+      menu_(controls.menu)
 {
     ui_->setupUi(this);
     setObjectName(QStringLiteral("TdxPanel"));
@@ -162,8 +161,6 @@ TdxPanel::~TdxPanel() = default;
 UserBlocksWindow *TdxPanel::userBlocksWindow() const { return blocksWindow_.data(); }
 FormulaTextWindow *TdxPanel::formulaTextWindow() const { return formulaWindow_.data(); }
 
-void TdxPanel::setDialogs(Dialogs *dialogs) { dialogs_ = dialogs ? dialogs : &ownDialogs_; }
-
 QString TdxPanel::root() const { return rootBox_ ? rootBox_->text() : programDir_; }
 
 bool TdxPanel::confirmTdxRoot(const QString &tdxRoot)
@@ -171,7 +168,8 @@ bool TdxPanel::confirmTdxRoot(const QString &tdxRoot)
     // A root without T0002 is most likely not TDX's folder: asked before anything is
     // written under it.
     const store::RootCheck check = store::CheckTdxRoot(tdxRoot);
-    return check.ok() || dialogs_->askYesNo(kPrompt, store::TdxRootProblem(check) + QStringLiteral("仍要写入吗？"));
+    return check.ok() || dialogs_.askYesNo(kNoticeTitle, store::TdxRootProblem(check) + QStringLiteral("仍要写入吗？"),
+                                           DefaultAnswer::Yes);
 }
 QString TdxPanel::dataNumber() const { return items_->dataNumber; }
 
@@ -257,7 +255,7 @@ void TdxPanel::readDataItems()
         QString text = QStringLiteral("请设置设置正确的大智慧目录，或预先创建好数据号。");
         if (records.status.code() != ErrorCode::NotFound)
             text += QStringLiteral("\r\n") + records.status.message();
-        messages_.show(MessageIcon::None, kProgramTitle, text);
+        dialogs_.show(MessageIcon::None, kProgramTitle, text);
     }
 }
 
@@ -275,12 +273,12 @@ void TdxPanel::createDataNumber(int type)
         return;
 
     int wanted = -1;
-    if (dialogs_->askYesNo(kPrompt, QStringLiteral("是否手动输入一个数据号"))) {
-        const auto answer = dialogs_->input(QStringLiteral("输入数据号"), QStringLiteral("请输入一个数"), QString(),
-                                            QPoint(8000 / kTwipsPerPixel, 5000 / kTwipsPerPixel));
+    if (dialogs_.askYesNo(kNoticeTitle, QStringLiteral("是否手动输入一个数据号"), DefaultAnswer::Yes)) {
+        const auto answer = dialogs_.input(QStringLiteral("输入数据号"), QStringLiteral("请输入一个数"), QString(),
+                                           QPoint(8000 / kTwipsPerPixel, 5000 / kTwipsPerPixel));
         const auto number = ParseDataNumber(answer.value_or(QString()));
         if (!number) {
-            messages_.show(MessageIcon::None, kProgramTitle, QStringLiteral("请输入一个有效的数字"));
+            dialogs_.show(MessageIcon::None, kProgramTitle, QStringLiteral("请输入一个有效的数字"));
             return;
         }
         wanted = *number;
@@ -299,19 +297,19 @@ void TdxPanel::createDataNumber(int type)
     const QString crlf = QStringLiteral("\r\n");
     if (outcome.result > 0) {
         // The name as the record holds it: a long name is stored cut to 48 bytes.
-        messages_.show(MessageIcon::None, kProgramTitle,
-                       QStringLiteral("创建数据名：") + outcome.storedName + crlf + QStringLiteral("数据号：") +
-                           QString::number(outcome.result) + crlf +
-                           (type == kTypeString ? QStringLiteral("类型：字符串") : QStringLiteral("类型：序列")) +
-                           crlf + QStringLiteral("请重新登录通达信。"));
+        dialogs_.show(MessageIcon::None, kProgramTitle,
+                      QStringLiteral("创建数据名：") + outcome.storedName + crlf + QStringLiteral("数据号：") +
+                          QString::number(outcome.result) + crlf +
+                          (type == kTypeString ? QStringLiteral("类型：字符串") : QStringLiteral("类型：序列")) + crlf +
+                          QStringLiteral("请重新登录通达信。"));
         readDataItems();
     } else if (outcome.result < 0) {
-        messages_.show(MessageIcon::None, kProgramTitle,
-                       QStringLiteral("创建数据名 ") + name + QStringLiteral(" 发生错误，请检查后重新操作。") + crlf +
-                           outcome.status.message());
+        dialogs_.show(MessageIcon::None, kProgramTitle,
+                      QStringLiteral("创建数据名 ") + name + QStringLiteral(" 发生错误，请检查后重新操作。") + crlf +
+                          outcome.status.message());
         readDataItems();
     } else {
-        messages_.show(MessageIcon::None, kProgramTitle, CreateRefusalText(name, outcome.refusal, wanted));
+        dialogs_.show(MessageIcon::None, kProgramTitle, CreateRefusalText(name, outcome.refusal, wanted));
     }
 }
 
@@ -359,7 +357,7 @@ void TdxPanel::rebuildList()
     state_.list.clear();
     const ListForm form = ListFromHex(state_.fileHex, true);
     for (int i = 0; i < form.badHalves; ++i)
-        dialogs_->error(kProgramTitle, QStringLiteral("输入数字不是有效的十六进制数字"));
+        dialogs_.show(MessageIcon::Critical, kProgramTitle, QStringLiteral("输入数字不是有效的十六进制数字"));
     state_.list = form.list;
     state_.note = form.tailDigits > 0 ? QStringLiteral("末尾%1位十六进制数字不足一条记录，已忽略").arg(form.tailDigits)
                                       : QString();
@@ -380,9 +378,9 @@ void TdxPanel::restoreHex()
         return;
     const auto hex = HexFromList(state_.list, state_.fileHex);
     if (!hex.ok()) {
-        messages_.show(MessageIcon::Warning, kPrompt,
-                       QStringLiteral("无法还原，未做改动：") + hex.status.context() + QStringLiteral(" ") +
-                           hex.status.detail());
+        dialogs_.show(MessageIcon::Warning, kNoticeTitle,
+                      QStringLiteral("无法还原，未做改动：") + hex.status.context() + QStringLiteral(" ") +
+                          hex.status.detail());
         return;
     }
     state_.writeHex = hex.value;
@@ -396,7 +394,8 @@ void TdxPanel::writeHex()
     busy_ = true;
     const auto bytes = SignalBytesFromHex(state_.writeHex);
     if (!bytes.ok()) {
-        messages_.show(MessageIcon::Warning, kPrompt, QStringLiteral("未写入，文件未改动：") + bytes.status.detail());
+        dialogs_.show(MessageIcon::Warning, kNoticeTitle,
+                      QStringLiteral("未写入，文件未改动：") + bytes.status.detail());
         busy_ = false;
         return;
     }
@@ -408,9 +407,9 @@ void TdxPanel::writeHex()
     if (const Status st = WriteSignalFileInRun(root(), path, bytes.value,
                                                store::BackupRunsFromSettings(programDir_ + SettingsFileName()));
         !st.ok())
-        messages_.show(MessageIcon::Warning, kPrompt,
-                       QStringLiteral("写入失败，文件未改动：") + QDir::toNativeSeparators(path) +
-                           QStringLiteral("\r\n") + st.message());
+        dialogs_.show(MessageIcon::Warning, kNoticeTitle,
+                      QStringLiteral("写入失败，文件未改动：") + QDir::toNativeSeparators(path) +
+                          QStringLiteral("\r\n") + st.message());
     busy_ = false;
 }
 
@@ -423,7 +422,7 @@ void TdxPanel::showBlocks()
     if (blocksWindow_ != nullptr && !blocksWindow_->isVisible())
         delete blocksWindow_.data();
     if (blocksWindow_ == nullptr) {
-        blocksWindow_ = new UserBlocksWindow(programDir_, messages_, window_);
+        blocksWindow_ = new UserBlocksWindow(programDir_, dialogs_, window_);
         CentreOnScreen(*blocksWindow_);  // on the main window's screen
     }
     blocksWindow_->show();

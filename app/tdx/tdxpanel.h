@@ -5,7 +5,6 @@
 // ([界面] 高级=1) the panel is its own tool window beside the main window and 菜单 opens
 // on a right-click into the related-series list.
 #include "app/widgets/dialogs.h"
-#include "base/messages.h"
 #include "store/dataitems.h"
 
 #include <QPointer>
@@ -60,15 +59,13 @@ class TdxPanel : public QWidget {
 
 public:
     // window: the main window the tools belong to; controls: its controls they use, none
-    // of them null; programDir ends in one separator. items: the window's list of known
-    // data items (the collection engine's), which 数据名, 字符序列 and 数据号 show; null: a
-    // list of the panel's own.
-    TdxPanel(QWidget *window, const TdxControls &controls, const QString &programDir, MessageBoxes &messages,
+    // of them null; programDir ends in one separator; dialogs: the window's messages,
+    // questions and input boxes. items: the window's list of known data items (the
+    // collection engine's), which 数据名, 字符序列 and 数据号 show; null: a list of the
+    // panel's own.
+    TdxPanel(QWidget *window, const TdxControls &controls, const QString &programDir, Dialogs &dialogs,
              store::DataItemList *items = nullptr);
     ~TdxPanel() override;
-
-    // Where questions and input boxes go (the window's own by default).
-    void setDialogs(Dialogs *dialogs);
 
     const SignalEditorState &editor() const { return state_; }
     SignalEditorState &editor() { return state_; }
@@ -118,9 +115,7 @@ private:
     std::unique_ptr<Ui::TdxPanel> ui_;
     QWidget *window_;
     QString programDir_;
-    MessageBoxes &messages_;
-    QtDialogs ownDialogs_;
-    Dialogs *dialogs_;
+    Dialogs &dialogs_;
     SignalEditorState state_;
     store::DataItemList ownItems_;
     store::DataItemList *items_;  // the known data items: the window's or ownItems_

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace lumenra::app {
 
@@ -96,6 +97,108 @@ void gradientFill(QPainter &p, const QRect &rect, const QColor &from, const QCol
     g.setColorAt(0, from);
     g.setColorAt(1, to);
     p.fillRect(rect, g);
+}
+
+// Smooth corners. The fills are pixel-aligned rectangles and the border runs through
+// pixel centres, so straight edges stay crisp and exact.
+void clipToRoundedBar(QPainter &p, int w, int h, double radius)
+{
+    p.setRenderHint(QPainter::Antialiasing, true);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(0, 0, w, h), radius, radius);
+    p.setClipPath(clip);
+}
+
+// The colours a paint uses: the theme's and the text's, all in greys when disabled.
+struct BarColours {
+    Palette17 theme;
+    QColor fore, effect;
+};
+
+BarColours barColours(const Palette17 &theme, const QColor &fore, const QColor &effect, bool enabled)
+{
+    BarColours c{theme, fore, effect};
+    if (!enabled) {
+        for (QColor &t : c.theme)
+            t = greyed(t);
+        c.fore = greyed(c.fore);
+        c.effect = greyed(c.effect);
+    }
+    return c;
+}
+
+// The first of the four theme colours of the track (the whole bar) and of the fill.
+constexpr size_t kTrackColours = 0;
+constexpr size_t kFillColours = 8;
+
+// The bar's two halves up to extent pixels along it, each a gradient across: the upper
+// and lower halves of a horizontal bar, the left and right ones of a vertical bar (whose
+// fill grows downwards). The halves take theme colours first ... first + 2 and
+// first + 4 ... first + 6.
+void drawHalves(QPainter &p, int w, int h, bool vertical, int extent, const Palette17 &theme, size_t first)
+{
+    const QColor &a0 = theme[first], &a1 = theme[first + 2], &b0 = theme[first + 4], &b1 = theme[first + 6];
+    if (vertical) {
+        const int half = w / 2;
+        gradientFill(p, QRect(0, 0, half, extent), a0, a1, false);
+        gradientFill(p, QRect(half, 0, w - half, extent), b0, b1, false);
+    } else {
+        const int half = h / 2;
+        gradientFill(p, QRect(0, 0, extent, half), a0, a1, true);
+        gradientFill(p, QRect(0, half, extent, h - half), b0, b1, true);
+    }
+}
+
+// The outline from pixel 0 to pixel W - 1 (and H - 1): a one-pixel pen centred on those
+// pixels.
+void drawOutline(QPainter &p, int w, int h, double radius, const QColor &colour)
+{
+    p.setPen(QPen(colour, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), radius, radius);
+}
+
+// The top left corner of a text tw by th pixels in a w by h bar for TextAlignment 1 ... 9:
+// left, centre and right columns of top, middle and bottom; any other value puts it at 0, 0.
+QPointF textPlace(int alignment, int w, int h, double tw, double th)
+{
+    if (alignment < 1 || alignment > 9)
+        return {0, 0};
+    const int column = (alignment - 1) / 3;
+    const int line = (alignment - 1) % 3;
+    const double x = column == 0 ? 1 : column == 1 ? w / 2.0 - tw / 2 - 1 : w - tw - 3;
+    const double y = line == 0 ? 0 : line == 1 ? h / 2.0 - th / 2 - 1 : h - th - 1;
+    return {x, y};
+}
+
+void drawTextAt(QPainter &p, const QString &text, QPoint baseline, const QColor &colour)
+{
+    p.setPen(colour);
+    p.drawText(baseline, text);
+}
+
+// The copies of the text a TextEffect draws before the text itself, in order: offset and
+// whether in the shadow grey rather than TextEffectColor.
+struct TextCopy {
+    int dx, dy;
+    bool shadow;
+};
+
+void drawTextCopies(QPainter &p, const QString &text, QPoint baseline, int effect, const QColor &effectColour)
+{
+    // TextEffect 1 ... 5.
+    static const std::vector<TextCopy> copies[] = {
+        {},
+        {{-1, -1, false}, {1, 1, true}},
+        {{1, 1, false}, {-1, 0, true}},
+        {{1, 0, false}, {-1, 0, false}, {0, -1, false}, {0, 1, false}},
+        {{1, 1, false}},
+    };
+    if (effect < 1 || effect > 5)
+        return;
+    const QColor shadow(128, 128, 128);
+    for (const TextCopy &c : copies[effect - 1])
+        drawTextAt(p, text, baseline + QPoint(c.dx, c.dy), c.shadow ? shadow : effectColour);
 }
 
 }  // namespace
@@ -270,132 +373,28 @@ void ProgressBar::paintEvent(QPaintEvent * /*event*/)
         return;
 
     QPainter p(this);
-    // Smooth corners. The fills are pixel-aligned rectangles and the border runs
-    // through pixel centres, so straight edges stay crisp and exact.
-    p.setRenderHint(QPainter::Antialiasing, true);
-
     const double radius = std::max(0, roundedValue_) / 2.0;
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(0, 0, w, h), radius, radius);
-    p.setClipPath(clip);
+    clipToRoundedBar(p, w, h, radius);
 
-    Palette17 colours = themePalette(theme_, customColor1_, customColor2_);
-    QColor fore = textForeColor_;
-    QColor effect = textEffectColor_;
-    if (!isEnabled()) {
-        for (QColor &c : colours)
-            c = greyed(c);
-        fore = greyed(fore);
-        effect = greyed(effect);
-    }
-
-    const int fill = fillExtent();
-    if (orientations_ == 2) {
-        // Left and right halves, each a gradient across; the fill grows downwards.
-        const int half = w / 2;
-        gradientFill(p, QRect(0, 0, half, h), colours[0], colours[2], false);
-        gradientFill(p, QRect(half, 0, w - half, h), colours[4], colours[6], false);
-        if (value() > 0) {
-            gradientFill(p, QRect(0, 0, half, fill), colours[8], colours[10], false);
-            gradientFill(p, QRect(half, 0, w - half, fill), colours[12], colours[14], false);
-        }
-    } else {
-        const int half = h / 2;
-        gradientFill(p, QRect(0, 0, w, half), colours[0], colours[2], true);
-        gradientFill(p, QRect(0, half, w, h - half), colours[4], colours[6], true);
-        if (value() > 0) {
-            gradientFill(p, QRect(0, 0, fill, half), colours[8], colours[10], true);
-            gradientFill(p, QRect(0, half, fill, h - half), colours[12], colours[14], true);
-        }
-    }
-
-    // The outline from pixel 0 to pixel W - 1 (and H - 1): a one-pixel pen centred
-    // on those pixels.
-    p.setPen(QPen(colours[16], 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), radius, radius);
+    const BarColours colours =
+        barColours(themePalette(theme_, customColor1_, customColor2_), textForeColor_, textEffectColor_, isEnabled());
+    const bool vertical = orientations_ == 2;
+    drawHalves(p, w, h, vertical, vertical ? h : w, colours.theme, kTrackColours);
+    if (value() > 0)
+        drawHalves(p, w, h, vertical, fillExtent(), colours.theme, kFillColours);
+    drawOutline(p, w, h, radius, colours.theme[16]);
 
     const QString shown = shownText();
     if (shown.isEmpty() || textEffect_ < 1 || textEffect_ > 5)
         return;
-
     const QFontMetrics fm(textFont_);
-    const double tw = fm.horizontalAdvance(shown);
-    const double th = fm.height();
-    double x = 0;
-    double y = 0;
-    switch (textAlignment_) {
-    case 1:
-        x = 1;
-        y = 0;
-        break;
-    case 2:
-        x = 1;
-        y = h / 2.0 - th / 2 - 1;
-        break;
-    case 3:
-        x = 1;
-        y = h - th - 1;
-        break;
-    case 4:
-        x = w / 2.0 - tw / 2 - 1;
-        y = 0;
-        break;
-    case 5:
-        x = w / 2.0 - tw / 2 - 1;
-        y = h / 2.0 - th / 2 - 1;
-        break;
-    case 6:
-        x = w / 2.0 - tw / 2 - 1;
-        y = h - th - 1;
-        break;
-    case 7:
-        x = w - tw - 3;
-        y = 0;
-        break;
-    case 8:
-        x = w - tw - 3;
-        y = h / 2.0 - th / 2 - 1;
-        break;
-    case 9:
-        x = w - tw - 3;
-        y = h - th - 1;
-        break;
-    default:
-        break;
-    }
-    const int tx = static_cast<int>(std::lround(x));
+    const QPointF place = textPlace(textAlignment_, w, h, fm.horizontalAdvance(shown), fm.height());
     // The place is the text's top left corner; QPainter draws at the baseline.
-    const int ty = static_cast<int>(std::lround(y)) + fm.ascent();
-
+    const QPoint baseline(static_cast<int>(std::lround(place.x())),
+                          static_cast<int>(std::lround(place.y())) + fm.ascent());
     p.setFont(textFont_);
-    auto copyAt = [&](int dx, int dy, const QColor &c) {
-        p.setPen(c);
-        p.drawText(tx + dx, ty + dy, shown);
-    };
-    const QColor shadow(128, 128, 128);
-    switch (textEffect_) {
-    case 2:
-        copyAt(-1, -1, effect);
-        copyAt(1, 1, shadow);
-        break;
-    case 3:
-        copyAt(1, 1, effect);
-        copyAt(-1, 0, shadow);
-        break;
-    case 4:
-        copyAt(1, 0, effect);
-        copyAt(-1, 0, effect);
-        copyAt(0, -1, effect);
-        copyAt(0, 1, effect);
-        break;
-    case 5:
-        copyAt(1, 1, effect);
-        break;
-    default:
-        break;
-    }
-    copyAt(0, 0, fore);
+    drawTextCopies(p, shown, baseline, textEffect_, colours.effect);
+    drawTextAt(p, shown, baseline, colours.fore);
 }
 
 }  // namespace lumenra::app

@@ -30,6 +30,9 @@ class SourceView : public QAbstractScrollArea {
 public:
     // Lines longer than this are laid out in pieces of this many characters.
     static constexpr qsizetype kSegment = 4096;
+    // Laid-out rows kept for the next paint (more than a screenful of a tall box); when
+    // that many are kept, the next row laid out starts the store afresh.
+    static constexpr size_t kLayoutCache = 512;
 
     explicit SourceView(QWidget *parent = nullptr);
     ~SourceView() override;
@@ -180,12 +183,24 @@ private:
     qreal lineHeight() const;
     void updateScrollBar();
     void ensureVisible(qsizetype offset);
+    Place placeOf(qsizetype offset) const;
+    bool shownWhole(Place target) const;
+    Place topShowingLast(Place target) const;
     qsizetype offsetAt(QPoint point) const;
     qsizetype snap(qsizetype offset) const;
     qsizetype nextPosition(qsizetype offset) const;
     qsizetype previousPosition(qsizetype offset) const;
     qsizetype verticalMove(qsizetype offset, int lines) const;
     void moveTo(qsizetype offset, bool extend);
+    // The phases of a key press, each true when it took the key.
+    bool commandKey(QKeyEvent *event);
+    bool moveKey(QKeyEvent *event);
+    bool editKey(QKeyEvent *event);
+    int pageLines() const;
+    void moveVertically(int lines, bool extend);
+    qsizetype visualLineEdge(bool end) const;
+    qsizetype wordStartBefore(qsizetype offset) const;
+    qsizetype wordEndAfter(qsizetype offset) const;
     void scrollLines(int lines);
     void noteLines(qint64 rowIndex, int lines) const;
     qint64 extraBefore(qint64 rowIndex) const;

@@ -1,7 +1,8 @@
 #pragma once
 // Helpers shared by the window tests: files in code page 936 in a temporary folder,
-// a message-box fake that answers at once, and file-manager drops.
+// dialogs that answer at once from a script, and file-manager drops.
 #include "../common/testsupport.h"
+#include "app/widgets/dialogs.h"
 #include "store/listentry.h"
 
 #include <QApplication>
@@ -14,10 +15,92 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <deque>
+#include <optional>
 #include <ostream>
 #include <vector>
 
 namespace lumenra::testing {
+
+// Answers every dialog of the windows at once and keeps what it was shown and asked: a
+// question gets the next of the prepared answers (否 when none is left), an input box
+// the next prepared text (cancelled when none is left), a file choice the prepared path.
+class ScriptedDialogs : public app::Dialogs {
+public:
+    struct Question {
+        QString title;
+        QString text;
+        app::DefaultAnswer preset;
+    };
+    struct Input {
+        QString title;
+        QString prompt;
+        QString preset;
+        std::optional<QPoint> topLeft;
+    };
+
+    void show(MessageIcon icon, const QString &title, const QString &text) override
+    {
+        shown.push_back({icon, title, text});
+    }
+    bool askYesNo(const QString &title, const QString &text, app::DefaultAnswer preset) override
+    {
+        asked.push_back({title, text, preset});
+        if (answers.empty())
+            return false;
+        const bool answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    std::optional<QString> input(const QString &title, const QString &prompt, const QString &preset,
+                                 std::optional<QPoint> topLeft) override
+    {
+        inputs.push_back({title, prompt, preset, topLeft});
+        if (typed.empty())
+            return std::nullopt;
+        const std::optional<QString> text = typed.front();
+        typed.pop_front();
+        return text;
+    }
+    std::optional<QString> chooseSaveFile(const QString &title, const QString &suggested, const QString &) override
+    {
+        saveSuggestions.push_back(title + QLatin1Char('|') + suggested);
+        return savePath;
+    }
+
+    // The texts of the messages shown.
+    QStringList shownTexts() const
+    {
+        QStringList out;
+        for (const ShownMessage &m : shown)
+            out << m.text;
+        return out;
+    }
+    // Each question as "title" LF "text".
+    QStringList askedTexts() const
+    {
+        QStringList out;
+        for (const Question &q : asked)
+            out << q.title + QLatin1Char('\n') + q.text;
+        return out;
+    }
+    // Each input box as "title" LF "prompt" LF "preset".
+    QStringList inputTexts() const
+    {
+        QStringList out;
+        for (const Input &i : inputs)
+            out << i.title + QLatin1Char('\n') + i.prompt + QLatin1Char('\n') + i.preset;
+        return out;
+    }
+
+    std::vector<ShownMessage> shown;
+    std::vector<Question> asked;
+    std::deque<bool> answers;
+    std::vector<Input> inputs;
+    std::deque<std::optional<QString>> typed;
+    std::optional<QString> savePath;
+    std::vector<QString> saveSuggestions;
+};
 
 // A file's list entry, "name|path".
 inline QString EntryOf(const QString &path) { return store::ListEntry::ForFile(path).text(); }

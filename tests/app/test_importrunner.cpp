@@ -54,7 +54,7 @@ TEST_F(WindowTest, EndToEndRunImportsTheListedFilesIntoTheDzhRoot)
     EXPECT_TRUE(child<QPushButton>(*w, QStringLiteral("一键写入"))->isEnabled());
     EXPECT_FALSE(w->isRunning());
     EXPECT_EQ(w->runState().counter, 3);
-    EXPECT_TRUE(messages_.shown.empty());
+    EXPECT_TRUE(dialogs_.shown.empty());
     // The run leaves the lists and their files alone.
     EXPECT_EQ(ReadBytes(progFile(QStringLiteral("文件列表.txt"))), Gbk(EntryOf(series) + QStringLiteral("\r\n\r\n")));
 }
@@ -72,9 +72,9 @@ TEST_F(WindowTest, RunWithAllListsEmptyOnlyShowsTheMessage)
     const QString barText = bar2(*w)->text();
 
     clickStart(*w);
-    ASSERT_EQ(messages_.shown.size(), 1u);
-    EXPECT_EQ(messages_.shown[0].title, QStringLiteral("提示"));
-    EXPECT_EQ(messages_.shown[0].text, QStringLiteral("没有数据可以更新"));
+    ASSERT_EQ(dialogs_.shown.size(), 1u);
+    EXPECT_EQ(dialogs_.shown[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(dialogs_.shown[0].text, QStringLiteral("没有数据可以更新"));
     EXPECT_EQ(logLines(*w), logAfterFirstRun);
     EXPECT_EQ(bar2(*w)->text(), barText);
     EXPECT_TRUE(child<QPushButton>(*w, QStringLiteral("一键写入"))->isEnabled());
@@ -224,9 +224,9 @@ TEST_F(WindowTest, BeforeARunTheRootIsCleanedAndARootThatIsNoInstallationIsAsked
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
-        messages_ = AnsweringMessages();
+        dialogs_ = ScriptedDialogs();
         if (row.answer)
-            messages_.answers.push_back(*row.answer);
+            dialogs_.answers.push_back(*row.answer);
         auto w = start();
         auto *box = child<QLineEdit>(*w, QStringLiteral("大智慧目录"));
         box->setText(row.typed);
@@ -235,13 +235,13 @@ TEST_F(WindowTest, BeforeARunTheRootIsCleanedAndARootThatIsNoInstallationIsAsked
 
         EXPECT_EQ(box->text(), row.root);
         if (row.answer) {
-            ASSERT_EQ(messages_.asked.size(), 1u);  // and no offer to keep a root that failed
-            EXPECT_EQ(messages_.asked[0].title, QStringLiteral("提示"));
-            EXPECT_EQ(messages_.asked[0].text, question);
+            ASSERT_EQ(dialogs_.asked.size(), 1u);  // and no offer to keep a root that failed
+            EXPECT_EQ(dialogs_.asked[0].title, QStringLiteral("提示"));
+            EXPECT_EQ(dialogs_.asked[0].text, question);
             EXPECT_TRUE(question.contains(QStringLiteral("USERDATA"))) << question.toStdString();
-            EXPECT_EQ(messages_.asked[0].preset, DefaultAnswer::No);
+            EXPECT_EQ(dialogs_.asked[0].preset, DefaultAnswer::No);
         } else {
-            EXPECT_TRUE(messages_.asked.empty());
+            EXPECT_TRUE(dialogs_.asked.empty());
         }
         EXPECT_EQ(QFile::exists(SeriesStoreFile(row.root, QStringLiteral("市盈率"))), row.written);
         if (!row.written) {
@@ -252,7 +252,7 @@ TEST_F(WindowTest, BeforeARunTheRootIsCleanedAndARootThatIsNoInstallationIsAsked
             EXPECT_TRUE(child<QPushButton>(*w, QStringLiteral("一键写入"))->isEnabled());
             EXPECT_FALSE(box->isReadOnly());
         }
-        EXPECT_TRUE(messages_.shown.empty());
+        EXPECT_TRUE(dialogs_.shown.empty());
         QDir(ToFsPath(store::SelfDataFolder(dzhRoot()) + QStringLiteral("市盈率"))).removeRecursively();
     }
 }
@@ -263,9 +263,9 @@ TEST_F(WindowTest, ABlankRootIsRefusedWithoutAQuestion)
     auto w = start();
     child<QLineEdit>(*w, QStringLiteral("大智慧目录"))->setText(QStringLiteral(" \"\" "));
     clickStart(*w);
-    EXPECT_TRUE(messages_.asked.empty());
-    ASSERT_EQ(messages_.shown.size(), 1u);
-    EXPECT_TRUE(messages_.shown[0].text.startsWith(QStringLiteral("请先填写大智慧根目录")));
+    EXPECT_TRUE(dialogs_.asked.empty());
+    ASSERT_EQ(dialogs_.shown.size(), 1u);
+    EXPECT_TRUE(dialogs_.shown[0].text.startsWith(QStringLiteral("请先填写大智慧根目录")));
     EXPECT_EQ(logLines(*w), QStringList());
     EXPECT_FALSE(QFileInfo::exists(ToFsPath(prog() + QStringLiteral("USERDATA"))));
 }
@@ -289,9 +289,9 @@ TEST_F(WindowTest, AfterARunIntoAnotherInstallationTheUserIsAskedOnceWhetherToKe
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
-        messages_ = AnsweringMessages();
+        dialogs_ = ScriptedDialogs();
         if (row.answer)
-            messages_.answers.push_back(*row.answer);
+            dialogs_.answers.push_back(*row.answer);
         QFile::remove(progFile(QStringLiteral("Lumenra_setup.ini")));
         if (row.setting)
             writeSettings(QStringLiteral("大智慧目录"), QStringLiteral("目录"), *row.setting);
@@ -304,11 +304,11 @@ TEST_F(WindowTest, AfterARunIntoAnotherInstallationTheUserIsAskedOnceWhetherToKe
         clickStart(*w);
 
         if (row.answer) {
-            ASSERT_EQ(messages_.asked.size(), 1u);
-            EXPECT_EQ(messages_.asked[0].text, kKeepRootQuestion);
-            EXPECT_EQ(messages_.asked[0].preset, DefaultAnswer::Yes);
+            ASSERT_EQ(dialogs_.asked.size(), 1u);
+            EXPECT_EQ(dialogs_.asked[0].text, kKeepRootQuestion);
+            EXPECT_EQ(dialogs_.asked[0].preset, DefaultAnswer::Yes);
         } else {
-            EXPECT_TRUE(messages_.asked.empty());
+            EXPECT_TRUE(dialogs_.asked.empty());
         }
         EXPECT_EQ(IniRead(prog() + QStringLiteral("Lumenra_setup.ini"), QStringLiteral("大智慧目录"), QStringLiteral("目录")),
                   row.keyAfter);
@@ -316,9 +316,9 @@ TEST_F(WindowTest, AfterARunIntoAnotherInstallationTheUserIsAskedOnceWhetherToKe
         // (answered 否 by the fake when it does).
         input(QStringLiteral("市盈率.txt"), kSeriesText);
         clickStart(*w);
-        EXPECT_EQ(messages_.asked.size(), row.askedAfterSecondRun);
+        EXPECT_EQ(dialogs_.asked.size(), row.askedAfterSecondRun);
         // The next start shows the kept root.
-        EXPECT_EQ(MainWindow(prog(), &messages_).findChild<QLineEdit *>(QStringLiteral("大智慧目录"))->text(),
+        EXPECT_EQ(MainWindow(prog(), &dialogs_).findChild<QLineEdit *>(QStringLiteral("大智慧目录"))->text(),
                   row.keyAfter.isEmpty() ? prog() : row.keyAfter);
         QFile::remove(SeriesStoreFile(dzhRoot(), QStringLiteral("市盈率")));
     }
@@ -364,14 +364,14 @@ TEST_F(WindowTest, ShiftStartPreviewsTheRunAndOnlyImportWritesWhatItSaid)
     };
     for (const Row &row : {Row{"取消", false}, Row{"导入", true}}) {
         SCOPED_TRACE(row.what);
-        messages_ = AnsweringMessages();
-        messages_.answers = {row.answer};
+        dialogs_ = ScriptedDialogs();
+        dialogs_.answers = {row.answer};
         auto w = start();
         QTest::mouseClick(child<QPushButton>(*w, QStringLiteral("一键写入")), Qt::LeftButton, Qt::ShiftModifier);
 
-        ASSERT_EQ(messages_.asked.size(), 1u);
-        const QString dialog = messages_.asked[0].text;
-        EXPECT_EQ(messages_.asked[0].title, QStringLiteral("导入预览"));
+        ASSERT_EQ(dialogs_.asked.size(), 1u);
+        const QString dialog = dialogs_.asked[0].text;
+        EXPECT_EQ(dialogs_.asked[0].title, QStringLiteral("导入预览"));
         EXPECT_TRUE(dialog.contains(summary)) << dialog.toStdString();
         if (!row.answer) {
             // Nothing written: not the store, not a backup, not the window's log.
@@ -420,8 +420,8 @@ TEST_F(WindowTest, ImportIntoDzhPutsTheRecordLinesOfList2IntoTheRootUnderTheData
         SCOPED_TRACE(row.what);
         QTemporaryDir dzh, notInstalled;
         ASSERT_TRUE(QDir(dzh.path()).mkpath(QStringLiteral("USERDATA/SelfData")));
-        messages_ = AnsweringMessages();
-        messages_.answers = {false};
+        dialogs_ = ScriptedDialogs();
+        dialogs_.answers = {false};
         auto w = start();
         CollectUi *ui = w->collectUi();
         ui->engine().dataItems().items = {{QStringLiteral("规则数据"), 9, QStringLiteral("1")}};
@@ -434,14 +434,14 @@ TEST_F(WindowTest, ImportIntoDzhPutsTheRecordLinesOfList2IntoTheRootUnderTheData
         // A root that is no DZH installation is asked about first: 否 writes nothing.
         child<QLineEdit>(*w, QStringLiteral("大智慧目录"))->setText(Native(notInstalled.path()));
         QTest::mouseClick(button, Qt::LeftButton);
-        ASSERT_EQ(messages_.asked.size(), 1u);
+        ASSERT_EQ(dialogs_.asked.size(), 1u);
         EXPECT_TRUE(QDir(notInstalled.path()).isEmpty());
 
         child<QLineEdit>(*w, QStringLiteral("大智慧目录"))->setText(Native(dzh.path()));
         QTest::mouseClick(button, Qt::LeftButton);
         // After it, as after the start button's run: whether to keep the new root.
-        ASSERT_EQ(messages_.asked.size(), 2u);
-        EXPECT_EQ(messages_.asked[1].text, QStringLiteral("以后都使用这个大智慧目录吗？"));
+        ASSERT_EQ(dialogs_.asked.size(), 2u);
+        EXPECT_EQ(dialogs_.asked[1].text, QStringLiteral("以后都使用这个大智慧目录吗？"));
         const QString selfData = store::SelfDataFolder(Native(dzh.path()));
         for (const auto &[file, bytes] : row.store) {
             const QByteArray stored = ReadBytes(ToFsPath(selfData + file));

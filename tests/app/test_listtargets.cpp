@@ -27,7 +27,7 @@ TEST_F(WindowTest, DropsOntoEachListAcceptRefuseInOneMessageAndSkipDuplicates)
     for (const ListCase &c : kListCases) {
         const QString name = QString::fromUtf8(c.name);
         SCOPED_TRACE(c.name);
-        messages_.shown.clear();
+        dialogs_.shown.clear();
         auto w = start();
         QListWidget *l = list(*w, name);
         const QString good = input(name + QStringLiteral("数据.2019.txt"), QString::fromUtf8(c.good));
@@ -40,9 +40,9 @@ TEST_F(WindowTest, DropsOntoEachListAcceptRefuseInOneMessageAndSkipDuplicates)
         const QString entry = name + QStringLiteral("数据|") + good;
         EXPECT_EQ(items(l), QStringList{entry});
         // One message for the whole drop names every refused file and why.
-        ASSERT_EQ(messages_.shown.size(), 1u);
-        EXPECT_EQ(messages_.shown[0].title, QStringLiteral("提示"));
-        EXPECT_EQ(messages_.shown[0].text, QStringLiteral("3 个文件没有加入列表：\r\n\r\n") + bad +
+        ASSERT_EQ(dialogs_.shown.size(), 1u);
+        EXPECT_EQ(dialogs_.shown[0].title, QStringLiteral("提示"));
+        EXPECT_EQ(dialogs_.shown[0].text, QStringLiteral("3 个文件没有加入列表：\r\n\r\n") + bad +
                                                QStringLiteral("\r\n内容格式不对\r\n\r\n") + empty +
                                                QStringLiteral("\r\n文件是空的\r\n\r\n") + dir +
                                                QStringLiteral("\r\n是文件夹，请拖入其中的文件"));

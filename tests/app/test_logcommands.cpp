@@ -45,20 +45,20 @@ TEST_F(WindowTest, TheLogsMenuCopiesAndSavesItAndRunLogGetsEveryLine)
     // 另存为…: the chosen file gets the lines in code page 936 with CR LF; a cancelled
     // choice writes nothing; a failed write says so.
     const QString saved = inputs_.path() + QStringLiteral("/记录.txt");
-    messages_.savePath = Native(saved);
+    dialogs_.savePath = Native(saved);
     ActionNamed(menu, QStringLiteral("另存为…"))->trigger();
     EXPECT_EQ(ReadBytes(saved), Gbk(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
-    ASSERT_EQ(messages_.saveSuggestions.size(), 1u);
-    EXPECT_EQ(messages_.saveSuggestions[0], QStringLiteral("另存为|") + prog() + QStringLiteral("操作记录.txt"));
+    ASSERT_EQ(dialogs_.saveSuggestions.size(), 1u);
+    EXPECT_EQ(dialogs_.saveSuggestions[0], QStringLiteral("另存为|") + prog() + QStringLiteral("操作记录.txt"));
     QFile::remove(saved);
-    messages_.savePath.reset();
+    dialogs_.savePath.reset();
     ActionNamed(menu, QStringLiteral("另存为…"))->trigger();
     EXPECT_FALSE(QFile::exists(saved));
-    EXPECT_TRUE(messages_.shown.empty());
-    messages_.savePath = folder(QStringLiteral("一个文件夹"));
+    EXPECT_TRUE(dialogs_.shown.empty());
+    dialogs_.savePath = folder(QStringLiteral("一个文件夹"));
     ActionNamed(menu, QStringLiteral("另存为…"))->trigger();
-    ASSERT_EQ(messages_.shown.size(), 1u);
-    EXPECT_TRUE(messages_.shown[0].text.startsWith(QStringLiteral("操作记录没有保存："))) << messages_.shown[0].text.toStdString();
+    ASSERT_EQ(dialogs_.shown.size(), 1u);
+    EXPECT_TRUE(dialogs_.shown[0].text.startsWith(QStringLiteral("操作记录没有保存："))) << dialogs_.shown[0].text.toStdString();
 
     // The log window's own button copies the same text.
     ASSERT_NE(w->logWindow(), nullptr);  // the run had a warning

@@ -14,7 +14,7 @@ TEST_F(WindowTest, FreshDirectoryStartsWithDefaultsAndWritesTheTraceLog)
     for (const char *name : {"文件列表", "文件列表2", "文件列表3", "任务完成度"})
         EXPECT_EQ(list(*w, QString::fromUtf8(name))->count(), 0) << name;
     EXPECT_EQ(bar2(*w)->text(), QStringLiteral("共计需要更新文件0个"));
-    EXPECT_TRUE(messages_.shown.empty());
+    EXPECT_TRUE(dialogs_.shown.empty());
 
     // run.log is recreated: no old content, no leading empty line.
     EXPECT_EQ(runLogTags(), (QStringList{QStringLiteral("加载软件1"), QStringLiteral("加载软件2"),
@@ -59,7 +59,7 @@ TEST_F(WindowTest, SettingsFillTheBoxes)
         writeSettings(QStringLiteral("设置"), QStringLiteral("数据号"), QString::fromUtf8(c.number));
         writeSettings(QStringLiteral("设置"), QStringLiteral("文件名"), QStringLiteral("C:\\采集\\源码.txt"));
         writeSettings(QStringLiteral("大智慧目录"), QStringLiteral("目录"), QStringLiteral("E:\\dzh"));
-        MainWindow w(prog(), &messages_);
+        MainWindow w(prog(), &dialogs_);
         EXPECT_EQ(child<QLineEdit>(w, QStringLiteral("数据号"))->text(), QString::fromUtf8(c.expectedNumber));
         EXPECT_EQ(child<QLineEdit>(w, QStringLiteral("Text3"))->text(), QStringLiteral("C:\\采集\\源码.txt"));
         EXPECT_EQ(child<QLineEdit>(w, QStringLiteral("大智慧目录"))->text(), QStringLiteral("E:\\dzh"));

@@ -19,8 +19,8 @@ TEST_F(WindowTest, UndoLastImportAsksNamingTheRunAndPutsTheStoreBack)
     const QList<store::BackupRunInfo> runs = store::ListBackupRuns(dzhRoot());
     ASSERT_EQ(runs.size(), 1);
 
-    messages_ = AnsweringMessages();
-    messages_.answers = {false, true};
+    dialogs_ = ScriptedDialogs();
+    dialogs_.answers = {false, true};
     auto w = start();
     child<QLineEdit>(*w, QStringLiteral("大智慧目录"))->setText(dzhRoot());
     auto *logMenu = child<QMenu>(*w, QStringLiteral("logMenu"));
@@ -29,18 +29,18 @@ TEST_F(WindowTest, UndoLastImportAsksNamingTheRunAndPutsTheStoreBack)
     EXPECT_TRUE(child<QMenu>(*w, QStringLiteral("菜单"))->actions().contains(undo));
 
     undo->trigger();  // 否: nothing changes
-    ASSERT_EQ(messages_.asked.size(), 1u);
-    EXPECT_TRUE(messages_.asked[0].text.contains(runs[0].time)) << messages_.asked[0].text.toStdString();
-    EXPECT_TRUE(messages_.asked[0].text.contains(QStringLiteral("数据名：市盈率"))) << messages_.asked[0].text.toStdString();
+    ASSERT_EQ(dialogs_.asked.size(), 1u);
+    EXPECT_TRUE(dialogs_.asked[0].text.contains(runs[0].time)) << dialogs_.asked[0].text.toStdString();
+    EXPECT_TRUE(dialogs_.asked[0].text.contains(QStringLiteral("数据名：市盈率"))) << dialogs_.asked[0].text.toStdString();
     EXPECT_NE(ReadBytes(file), old);
 
     undo->trigger();  // 是
     EXPECT_EQ(ReadBytes(file), old);
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/SZ000001.Dat")));
-    ASSERT_FALSE(messages_.shown.empty());
-    EXPECT_TRUE(messages_.shown.back().text.startsWith(QStringLiteral("已撤销 "))) << messages_.shown.back().text.toStdString();
+    ASSERT_FALSE(dialogs_.shown.empty());
+    EXPECT_TRUE(dialogs_.shown.back().text.startsWith(QStringLiteral("已撤销 "))) << dialogs_.shown.back().text.toStdString();
 
     undo->trigger();  // nothing left to undo
-    EXPECT_EQ(messages_.shown.back().text, QStringLiteral("没有可以撤销的导入。"));
-    EXPECT_EQ(messages_.asked.size(), 2u);
+    EXPECT_EQ(dialogs_.shown.back().text, QStringLiteral("没有可以撤销的导入。"));
+    EXPECT_EQ(dialogs_.asked.size(), 2u);
 }

@@ -9,7 +9,6 @@
 #include "app/inputlists.h"
 #include "app/logwindow.h"
 #include "app/mainwindow.h"
-#include "app/widgets/messageboxes.h"
 #include "app/widgets/progressbar.h"
 #include "base/codec.h"
 #include "base/ini.h"
@@ -33,22 +32,6 @@
 #include <cstring>
 
 namespace {
-
-// Prints every message box and question to standard error; questions get 否, file
-// choices nothing.
-class PrintedMessages : public lumenra::app::WindowMessages {
-public:
-    void show(lumenra::MessageIcon, const QString &title, const QString &text) override
-    {
-        std::fprintf(stderr, "[%s] %s\n", qPrintable(title), qPrintable(text));
-    }
-    bool askYesNo(const QString &title, const QString &text, lumenra::app::DefaultAnswer) override
-    {
-        std::fprintf(stderr, "[%s] %s -> 否\n", qPrintable(title), qPrintable(text));
-        return false;
-    }
-    std::optional<QString> chooseSaveFile(const QString &, const QString &, const QString &) override { return {}; }
-};
 
 // The offscreen screen of the given size ("1366x768"), set before the application starts.
 QSize UseOffscreenScreen(const char *size)
@@ -243,7 +226,7 @@ int main(int argc, char **argv)
     const QString screenName = QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height());
     const QString out = args.isEmpty() ? QStringLiteral(".") : args.first();
     using namespace lumenra::app;
-    PrintedMessages messages;
+    lumenra::testing::PrintedMessages messages;  // questions printed and answered 否
     bool ok = true;
 
     QTemporaryDir empty;

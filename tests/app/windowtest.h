@@ -1,12 +1,11 @@
 #pragma once
 // The fixture of the main window's tests under the offscreen platform: a program
-// directory, input files and a DZH root in temporary folders, message boxes that answer
+// directory, input files and a DZH root in temporary folders, dialogs that answer
 // at once, and the helpers that find the window's controls and read its log.
 #include "app/inputlists.h"
 #include "app/widgets/logmodel.h"
 #include "app/logwindow.h"
 #include "app/mainwindow.h"
-#include "app/widgets/messageboxes.h"
 #include "app/widgets/progressbar.h"
 #include "app/collect/collectui.h"
 #include "app/collect/recordpanel.h"
@@ -68,6 +67,7 @@ using lumenra::testing::EntryOf;
 using lumenra::testing::Gbk;
 using lumenra::testing::Native;
 using lumenra::testing::ReadBytes;
+using lumenra::testing::ScriptedDialogs;
 using lumenra::testing::ShownMessage;
 using lumenra::testing::SeriesBytes;
 using lumenra::testing::WriteBytes;
@@ -87,41 +87,6 @@ inline const QString kStringText = QStringLiteral("代码 名称\r\nSH600000\t�
 inline const QString kUnrelatedText = QStringLiteral("2019-09-09\t1.5\r\n2019-09-10\t1.6");
 
 inline const QRegularExpression kLogTime(QStringLiteral("^\\d{1,2}:\\d\\d:\\d\\d(?= )"));
-
-// Answers the window's message boxes at once and keeps what they said: a question gets
-// the next of the prepared answers (否 when none is left), a file choice the prepared
-// path.
-class AnsweringMessages : public WindowMessages {
-public:
-    struct Question {
-        QString title;
-        QString text;
-        DefaultAnswer preset;
-    };
-    void show(MessageIcon icon, const QString &title, const QString &text) override
-    {
-        shown.push_back({icon, title, text});
-    }
-    bool askYesNo(const QString &title, const QString &text, DefaultAnswer preset) override
-    {
-        asked.push_back({title, text, preset});
-        if (answers.empty())
-            return false;
-        const bool answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    std::optional<QString> chooseSaveFile(const QString &title, const QString &suggested, const QString &) override
-    {
-        saveSuggestions.push_back(title + QLatin1Char('|') + suggested);
-        return savePath;
-    }
-    std::vector<ShownMessage> shown;
-    std::vector<Question> asked;
-    std::deque<bool> answers;
-    std::optional<QString> savePath;
-    std::vector<QString> saveSuggestions;
-};
 
 class WindowTest : public ::testing::Test {
 protected:
@@ -164,7 +129,7 @@ protected:
     // Starts the window and waits until the start-up timer has loaded the lists.
     std::unique_ptr<MainWindow> start()
     {
-        auto w = std::make_unique<MainWindow>(prog(), &messages_);
+        auto w = std::make_unique<MainWindow>(prog(), &dialogs_);
         w->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
         waitLoaded(*w);
@@ -237,7 +202,7 @@ protected:
     }
 
     QTemporaryDir progDir_, inputs_, dzh_;
-    AnsweringMessages messages_;
+    ScriptedDialogs dialogs_;
 };
 
 inline QString SeriesStoreFile(const QString &root, const QString &name)

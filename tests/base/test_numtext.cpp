@@ -30,6 +30,9 @@ TEST(NumericValue, AcceptsTheRuntimeForms)
         {"hexadecimal lower", u"&hff", 255},
         {"octal", u"&O17", 15},
         {"leading zeros", u"007", 7},
+        {"octal lower", u"&o7", 7},
+        {"exponent d lower with plus", u"1d+2", 100},
+        {"plus sign point first", u"+.5", 0.5},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
@@ -68,11 +71,17 @@ TEST(NumericValue, RejectsEverythingElse)
         {"full-width digits", u"１２"},
         {"too large for a double", u"1E999"},
         {"line break after", u"5\n"},
+        {"ampersand alone", u"&"},
+        {"text after the exponent", u"1E5x"},
+        {"sign and point only", u"-."},
+        {"blank inside the exponent", u"1E 5"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
         EXPECT_FALSE(IsNumeric(QStringView(row.text)));
     }
+    // Hexadecimal digits beyond a double's range.
+    EXPECT_FALSE(IsNumeric(QString(QStringLiteral("&H") + QString(300, u'F'))));
 }
 
 TEST(ShortestNumberText, Table)

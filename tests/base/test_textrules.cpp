@@ -90,6 +90,10 @@ TEST(LeadingNumberTest, Table)
         {"hex prefix alone", u"&H", 0},
         {"unknown radix", u"&x1", 0},
         {"full-width digits are no digits", u"１２", 0},
+        {"blanks inside a hexadecimal number", u"& H 1 F", 31},
+        {"zeros around a point", u"000.000", 0},
+        {"sign before the hexadecimal prefix", u"-&H1F", 0},
+        {"lone point", u".", 0},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
@@ -100,6 +104,15 @@ TEST(LeadingNumberTest, Table)
     EXPECT_TRUE(std::isinf(LeadingNumber(QByteArrayView("1e999"))));
     EXPECT_EQ(LeadingNumber(QByteArrayView("1e-999")), 0.0);
     EXPECT_TRUE(std::isinf(LeadingNumber(QByteArrayView(QByteArray(400, '9')))));
+    EXPECT_TRUE(std::signbit(LeadingNumber(QByteArrayView("-0"))));
+    // Out of range: the decimal magnitude of the digits and the exponent decides.
+    EXPECT_TRUE(std::isinf(LeadingNumber(QByteArrayView("0.1e400"))));
+    EXPECT_EQ(LeadingNumber(QByteArrayView("0.0001e-400")), 0.0);
+    EXPECT_TRUE(std::isinf(LeadingNumber(QByteArrayView("1e99999999999"))));
+    EXPECT_EQ(LeadingNumber(QByteArrayView("12e-99999999999")), 0.0);
+    // Numbers longer than the conversion's first buffer.
+    EXPECT_DOUBLE_EQ(LeadingNumber(QByteArrayView("0." + QByteArray(150, '0') + "1e151")), 1.0);
+    EXPECT_DOUBLE_EQ(LeadingNumber(QByteArrayView("-1" + QByteArray(120, '0') + ".5e-120")), -1.0);
 }
 
 TEST(ByteLeftTest, BudgetOf242)

@@ -203,6 +203,60 @@ TEST(RuleLines, FullFileSetsEveryField)
     EXPECT_EQ(r.refreshAddress, QStringLiteral("http://127.0.0.1/refresh"));
 }
 
+// Every line read into its own field and in its own way: line n carries a text that
+// names n and holds an escape, a number and a flag of its own.
+TEST(RuleLines, EachLineLandsInItsFieldReadItsWay)
+{
+    struct Row {
+        int line;
+        QString RuleRecord::*field;
+        enum { Raw, Escaped, Number } kind;
+    };
+    const Row rows[] = {
+        {1, &RuleRecord::listSeparator, Row::Escaped},  {2, &RuleRecord::dataSeparator, Row::Escaped},
+        {3, &RuleRecord::codeIndex, Row::Raw},          {4, &RuleRecord::timeIndex, Row::Raw},
+        {5, &RuleRecord::stringIndex, Row::Raw},        {6, &RuleRecord::valueIndex, Row::Raw},
+        {7, &RuleRecord::startMarker, Row::Escaped},    {8, &RuleRecord::endMarker, Row::Escaped},
+        {9, &RuleRecord::timeStart, Row::Escaped},      {10, &RuleRecord::timeEnd, Row::Escaped},
+        {11, &RuleRecord::fixedTime, Row::Raw},         {12, &RuleRecord::filter, Row::Escaped},
+        {13, &RuleRecord::finalFilter, Row::Escaped},   {14, &RuleRecord::finalReplace, Row::Escaped},
+        {15, &RuleRecord::preAddress, Row::Raw},        {16, &RuleRecord::preStart, Row::Escaped},
+        {17, &RuleRecord::preEnd, Row::Escaped},        {19, &RuleRecord::firstPage, Row::Number},
+        {20, &RuleRecord::lastPage, Row::Number},       {23, &RuleRecord::postBody, Row::Escaped},
+        {24, &RuleRecord::referer, Row::Escaped},       {25, &RuleRecord::combination, Row::Escaped},
+        {26, &RuleRecord::valueFilter, Row::Escaped},   {27, &RuleRecord::pageInterval, Row::Number},
+        {28, &RuleRecord::refreshAddress, Row::Escaped},
+    };
+    const auto lineText = [](int n) { return QString::number(n) + QStringLiteral(".5{√}[x]"); };
+    QStringList lines(kRuleFieldLines + 1);
+    for (const Row &row : rows)
+        lines[row.line] = lineText(row.line);
+    // The three flags, each set apart from the other two.
+    const struct {
+        const char *on;
+        QString l18, l21, l22;
+    } flags[] = {{"18", "1", "0", "0"}, {"21", "0", "1", "0"}, {"22", "0", "0", "1"}};
+    for (const auto &f : flags) {
+        SCOPED_TRACE(std::string("flag of line ") + f.on);
+        lines[18] = f.l18;
+        lines[21] = f.l21;
+        lines[22] = f.l22;
+        RuleRecord r;
+        ASSERT_TRUE(ApplyRuleLines(lines, r).ok());
+        EXPECT_EQ(r.decodeGb2312, f.l18 == u"1");
+        EXPECT_EQ(r.preMethod, f.l21 == u"1" ? MethodChoice::Post : MethodChoice::Get);
+        EXPECT_EQ(r.mainMethod, f.l22 == u"1" ? MethodChoice::Post : MethodChoice::Get);
+        for (const Row &row : rows) {
+            SCOPED_TRACE(row.line);
+            const QString n = QString::number(row.line);
+            const QString expected = row.kind == Row::Raw      ? lineText(row.line)
+                                     : row.kind == Row::Number ? n + QStringLiteral(".5")
+                                                               : n + QStringLiteral(".5\t[x]");
+            EXPECT_EQ(r.*row.field, expected);
+        }
+    }
+}
+
 TEST(RuleLines, FlagsAreOneExactly)
 {
     struct Row {

@@ -113,6 +113,14 @@ TEST(UrlDecode, DetectsUtf8OrGbk)
         {"percent too near the end kept", u"%E4%B8%AD%4", u"中%4"},
         {"lead byte at the very end kept", u"ab%D6", u"ab%D6"},
         {"lead byte with no valid trail kept", u"%D6%20x", u"%D6 x"},
+        {"UTF-8, then a stray continuation byte kept", u"%E4%B8%AD%B8", u"中%B8"},
+        {"UTF-8, then a sequence cut short gives nothing", u"%E4%B8%AD%E4%B8x", u"中x"},
+        {"UTF-8, then an overlong zero gives nothing", u"%E4%B8%AD%E0%80%80", u"中"},
+        {"code point above the Unicode range", u"%F8%88%80%80%80", u"\xFFFD"},
+        {"encoded surrogate", u"%ED%A0%80", u"\xFFFD"},
+        {"euro sign before an escape that is no trail", u"%80%41", u"€A"},
+        {"euro sign before plain text", u"%80x", u"€x"},
+        {"no lead byte before an escape kept", u"%FF%41", u"%FFA"},
     });
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The fixture of the collection window tests: a main window over a temporary program
-// folder, with message, question, input and opener services that answer at once.
+// folder, with dialogs and an opener that answer at once.
 #include "../apptest.h"
 #include "collectcontrols.h"
 
@@ -51,47 +51,10 @@ using lumenra::testing::ViewerControls;
 using lumenra::testing::WizardControls;
 
 using extract::SequenceField;
-using lumenra::testing::RecordingMessages;
+using lumenra::testing::ScriptedDialogs;
 using lumenra::testing::WriteGbk;
 
 inline const QString CRLF = QStringLiteral("\r\n");
-
-// The dialogs, answered from queues: questions (false when none is queued) and input
-// boxes (cancelled when none is queued); what was asked is kept.
-class FakeDialogs : public Dialogs {
-public:
-    struct Queue {
-        std::deque<bool> answers;
-        QStringList asked;
-    };
-    struct InputQueue {
-        std::deque<std::optional<QString>> answers;
-        QStringList asked;
-    };
-    bool askYesNo(const QString &title, const QString &text) override
-    {
-        questions.asked.push_back(title + u'\n' + text);
-        if (questions.answers.empty())
-            return false;
-        const bool a = questions.answers.front();
-        questions.answers.pop_front();
-        return a;
-    }
-    std::optional<QString> input(const QString &title, const QString &prompt, const QString &preset,
-                                 std::optional<QPoint>) override
-    {
-        inputs.asked.append(title + u'\n' + prompt + u'\n' + preset);
-        if (inputs.answers.empty())
-            return std::nullopt;
-        const std::optional<QString> a = inputs.answers.front();
-        inputs.answers.pop_front();
-        return a;
-    }
-    void error(const QString &title, const QString &text) override { errors.append(title + u'\n' + text); }
-    Queue questions;
-    InputQueue inputs;
-    QStringList errors;
-};
 
 class RecordingOpener : public Opener {
 public:
@@ -115,10 +78,10 @@ protected:
     {
         if (advanced)
             WriteGbk(file(QStringLiteral("Lumenra_setup.ini")), QStringLiteral("[界面]\r\n高级=1\r\n"));
-        w = std::make_unique<MainWindow>(prog(), &messages);
+        w = std::make_unique<MainWindow>(prog(), &dialogs);
         ui = w->collectUi();
         ASSERT_NE(ui, nullptr);
-        ui->setServices(&dialogs, &opener);
+        ui->setOpener(&opener);
         ui->setClock([] { return QDateTime(QDate(2019, 9, 10), QTime(9, 30), QTimeZone::utc()); });
         auto *timer = w->findChild<QTimer *>(QStringLiteral("延迟读取默认"));
         EXPECT_TRUE(QTest::qWaitFor([&] { return !timer->isActive(); }, 5000));
@@ -145,20 +108,11 @@ protected:
             rows.append(m->data(m->index(i)).toString());
         return rows;
     }
-    QStringList messageTexts() const
-    {
-        QStringList t;
-        for (const auto &m : messages.shown)
-            t.append(m.text);
-        return t;
-    }
+    QStringList messageTexts() const { return dialogs.shownTexts(); }
     QListWidget *log() const { return w->findChild<QListWidget *>(QStringLiteral("任务完成度")); }
 
     QTemporaryDir prog_, dzh_;
-    RecordingMessages messages;
-    FakeDialogs dialogs;
-    FakeDialogs::Queue &questions = dialogs.questions;
-    FakeDialogs::InputQueue &inputs = dialogs.inputs;
+    ScriptedDialogs dialogs;
     RecordingOpener opener;
     std::unique_ptr<MainWindow> w;
     CollectUi *ui = nullptr;

@@ -270,11 +270,11 @@ TEST_F(SaveTest, ChecksStopBeforeAnythingIsSaved)
         SCOPED_TRACE(row.what);
         const collect::RuleRecord saved = ui->engine().rule();
         const QString savedRoot = root()->text();
-        messages.shown.clear();
+        dialogs.shown.clear();
         row.spoil();
         ui->saveRule();
         EXPECT_EQ(messageTexts(), QStringList{row.message});
-        EXPECT_TRUE(questions.asked.isEmpty());
+        EXPECT_TRUE(dialogs.asked.empty());
         EXPECT_EQ(settingsBytes(), before);
         ui->engine().rule() = saved;
         root()->setText(savedRoot);
@@ -287,12 +287,13 @@ TEST_F(SaveTest, ConfirmationTextAndNoLeavesEverythingUnchanged)
     ui->extractPanel()->setSequenceNumber(SequenceField::Code, QStringLiteral("00"));
     const QByteArray before = settingsBytes();
     const QString source = ui->engine().state().currentSource;
-    questions.answers = {false};
+    dialogs.answers = {false};
     ui->saveRule();
-    ASSERT_EQ(questions.asked.size(), 1);
-    EXPECT_EQ(questions.asked.first(),
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_EQ(dialogs.askedTexts().first(),
               QStringLiteral("提示\n是否将下列文件导入入通达信自定义数据\r\n\r\n行情.txt\r\n\r\n数据名：“市盈率”\r\n"
                              "数据号：“7” \r\n类  型：“序列” \r\n\r\n规则保存"));
+    EXPECT_EQ(dialogs.asked[0].preset, DefaultAnswer::Yes);
     EXPECT_EQ(settingsBytes(), before);
     EXPECT_EQ(ui->engine().state().currentSource, source);
     EXPECT_TRUE(recordRows().isEmpty());
@@ -304,7 +305,7 @@ TEST_F(SaveTest, YesWritesTheSectionInKeyOrderAndRunsTheTestImport)
 {
     prepare();
     ui->engine().rule().endMarker = QStringLiteral("sz000001");
-    questions.answers = {true};
+    dialogs.answers = {true};
     ui->saveRule();
     EXPECT_TRUE(messageTexts().isEmpty()) << messageTexts().join(u'/').toStdString();
     const QString ini = codec::Decode(settingsBytes());
@@ -341,7 +342,7 @@ TEST_F(SaveTest, StatusLabelsFollowTheReloadedSource)
     ui->extractPanel()->setListSeparator(QStringLiteral(";"));
     ASSERT_EQ(ex().Label1_11->text(), QStringLiteral("列表分隔符设置错误"));
     ui->engine().rule().listSeparator = CRLF;
-    questions.answers = {true};
+    dialogs.answers = {true};
     ui->saveRule();
     EXPECT_FALSE(recordRows().isEmpty());
     EXPECT_EQ(ex().Label1_11->text(), QStringLiteral("列表分隔符设置成功"));
@@ -353,7 +354,7 @@ TEST_F(SaveTest, ATestImportAfterARuleChangeCutsAndFiltersThePageOnce)
 {
     prepare();
     ui->engine().rule().filter = QStringLiteral("\\.{h}.0");
-    questions.answers = {true};
+    dialogs.answers = {true};
     ui->saveRule();
     const QStringList saved = {QStringLiteral("600000|20190909,12.05|"), QStringLiteral("000001|20190909,1234|")};
     EXPECT_EQ(recordRows(), saved);
@@ -375,11 +376,11 @@ TEST_F(SaveTest, AFailedSettingsWriteIsReportedWithTheFile)
     // A folder where the settings file should be: every write fails.
     QFile::remove(file(QStringLiteral("Lumenra_setup.ini")));
     ASSERT_TRUE(QDir().mkpath(file(QStringLiteral("Lumenra_setup.ini"))));
-    questions.answers = {true};
+    dialogs.answers = {true};
     ui->saveRule();
-    ASSERT_FALSE(messages.shown.empty());
+    ASSERT_FALSE(dialogs.shown.empty());
     EXPECT_TRUE(messageTexts().first().contains(QStringLiteral("Lumenra_setup.ini"))) << messageTexts().first().toStdString();
-    EXPECT_EQ(messages.shown.front().icon, MessageIcon::Warning);
+    EXPECT_EQ(dialogs.shown.front().icon, MessageIcon::Warning);
 }
 
 TEST_F(CollectUiTest, WebTaskEntriesAreTracedWhenTheListIsLoaded)
@@ -412,7 +413,7 @@ TEST_F(CollectUiTest, HelpOpensTheConfiguredAddressOnlyWhenItIsSafe)
     start();
     ui->openHelp();  // no setting: nothing
     EXPECT_TRUE(opener.opened.isEmpty());
-    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(dialogs.shown.empty());
     ASSERT_TRUE(IniWrite(file(QStringLiteral("Lumenra_setup.ini")), QStringLiteral("界面"), QStringLiteral("帮助网址"),
                          QStringLiteral("https://help.example/rules")).ok());
     QTest::mouseClick(ex().Command20, Qt::LeftButton);
@@ -422,8 +423,8 @@ TEST_F(CollectUiTest, HelpOpensTheConfiguredAddressOnlyWhenItIsSafe)
                          QStringLiteral("C:\\Windows\\notepad.exe")).ok());
     ui->openHelp();
     EXPECT_EQ(opener.opened.size(), 1);
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_TRUE(messages.shown.front().text.startsWith(kRefusedOpenMessage));
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_TRUE(dialogs.shown.front().text.startsWith(kRefusedOpenMessage));
 }
 
 // Where a widget's caption does not show whole: the name and the shortfall in pixels.
@@ -591,7 +592,7 @@ TEST_F(CollectUiTest, EveryRuleOfTheRuleSetGivesTheSameLinesInTheWindowAndTheCli
         ASSERT_GT(index, 0);
         ui->ruleWizard()->chooseRule(index);
         EXPECT_EQ(ui->engine().state().dataKind, row.kind) << "the rule keeps the type chosen";
-        questions.answers = {true};
+        dialogs.answers = {true};
         if (line0.startsWith(u'【')) {
             ui->ruleWizard()->add();
         } else {

@@ -10,16 +10,16 @@ TEST_F(CollectUiTest, CtrlFWhicheverKeyIsReleasedFirst)
     start();
     loadSource(QStringLiteral("abc"));
     SourceView *text1 = rec().Text1;
-    inputs.answers = {std::nullopt, std::nullopt};
+    dialogs.typed = {std::nullopt, std::nullopt};
     QTest::keyPress(text1, Qt::Key_F, Qt::ControlModifier);
     QTest::keyRelease(text1, Qt::Key_Control, Qt::ControlModifier);
     QTest::keyRelease(text1, Qt::Key_F, Qt::NoModifier);
-    EXPECT_EQ(inputs.asked.size(), 1);
+    EXPECT_EQ(dialogs.inputs.size(), 1u);
     QTest::keyPress(text1, Qt::Key_F, Qt::ControlModifier);
     QTest::keyRelease(text1, Qt::Key_F, Qt::ControlModifier);
-    EXPECT_EQ(inputs.asked.size(), 2);
+    EXPECT_EQ(dialogs.inputs.size(), 2u);
     QTest::keyClick(text1, Qt::Key_F);
-    EXPECT_EQ(inputs.asked.size(), 2);
+    EXPECT_EQ(dialogs.inputs.size(), 2u);
 }
 
 TEST_F(CollectUiTest, AnEditOfTheSourceBoxStaysUntilTheSourceChanges)
@@ -121,9 +121,9 @@ TEST_F(CollectUiTest, ALongSourceBoxTakesTypingFindTheViewerAndTestImports)
     ui->refresh();
     ui->engine().state().sourceView = raw;
     ui->refresh();
-    inputs.answers = {QStringLiteral("needle")};
+    dialogs.typed = {QStringLiteral("needle")};
     ui->recordPanel()->findInSource();
-    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_EQ(text1->selectedText(), QStringLiteral("needle"));
     EXPECT_EQ(text1->selectionStart(), raw.indexOf(QStringLiteral("needle")));
     EXPECT_EQ(text1->lineAt(text1->position()), text1->lineCount() - 1);
@@ -148,21 +148,21 @@ TEST_F(CollectUiTest, FindInTheSourceBoxAndTheViewer)
     start();
     loadSource(QStringLiteral("abc abc xyz"));
     SourceView *text1 = rec().Text1;
-    inputs.answers = {QStringLiteral("abc")};
+    dialogs.typed = {QStringLiteral("abc")};
     ui->recordPanel()->findInSource();
-    ASSERT_EQ(inputs.asked.size(), 1);
-    EXPECT_EQ(inputs.asked.first(), QStringLiteral("查找内容\n请输入要查找的字词(区分大小写)：\r\nF3为查找下一位置\n"));
+    ASSERT_EQ(dialogs.inputs.size(), 1u);
+    EXPECT_EQ(dialogs.inputTexts().first(), QStringLiteral("查找内容\n请输入要查找的字词(区分大小写)：\r\nF3为查找下一位置\n"));
     EXPECT_EQ(text1->selectionStart(), 0);
     ui->recordPanel()->findNextInSource();
     EXPECT_EQ(text1->selectionStart(), 4);
     // Cancel keeps the last search text; F3 goes on from the selection and does not wrap.
-    inputs.answers = {std::nullopt};
+    dialogs.typed = {std::nullopt};
     ui->recordPanel()->findInSource();
-    EXPECT_TRUE(inputs.asked.last().endsWith(QStringLiteral("\nabc")));
+    EXPECT_TRUE(dialogs.inputTexts().last().endsWith(QStringLiteral("\nabc")));
     ui->recordPanel()->findNextInSource();
     EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("未找到所要查找的字符串。")});
-    EXPECT_EQ(messages.shown.back().icon, MessageIcon::Information);
-    inputs.answers = {QStringLiteral("ABC")};  // letter case counts
+    EXPECT_EQ(dialogs.shown.back().icon, MessageIcon::Information);
+    dialogs.typed = {QStringLiteral("ABC")};  // letter case counts
     text1->setCursorPosition(0);
     ui->recordPanel()->findInSource();
     EXPECT_EQ(messageTexts().size(), 2);

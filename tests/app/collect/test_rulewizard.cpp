@@ -137,10 +137,10 @@ TEST_F(CollectUiTest, WizardAddRefusesAsksAndInsertsAtTheTop)
 
     u.网址->setText(QStringLiteral("http://h.example/q"));
     u.备注->setText(QStringLiteral("【行情】"));
-    questions.answers = {true, false};  // replace the last, then keep the first
+    dialogs.answers = {true, false};  // replace the last, then keep the first
     ui->ruleWizard()->add();
-    ASSERT_EQ(questions.asked.size(), 2);
-    EXPECT_EQ(questions.asked.first(),
+    ASSERT_EQ(dialogs.asked.size(), 2u);
+    EXPECT_EQ(dialogs.askedTexts().first(),
               QStringLiteral("提示\n该规则已存在是否需要替换\r\n\r\nhttp://h.example/q \r\n\r\n导入规则"));
     EXPECT_EQ(u.备注->text(), QStringLiteral("行情"));
     // No on the second question: nothing inserted, the list file untouched.
@@ -150,8 +150,8 @@ TEST_F(CollectUiTest, WizardAddRefusesAsksAndInsertsAtTheTop)
     EXPECT_EQ(entries, (QStringList{task, QStringLiteral("其他|x.txt")}));
     EXPECT_TRUE(f->isVisible());
 
-    questions.asked.clear();
-    questions.answers = {true, false};  // replace the duplicate; then No to the save question
+    dialogs.asked.clear();
+    dialogs.answers = {true, false};  // replace the duplicate; then No to the save question
     ui->ruleWizard()->add();
     entries.clear();
     for (int i = 0; i < tasks->count(); ++i)
@@ -173,7 +173,7 @@ TEST_F(CollectUiTest, WizardAddWithAnEmptyRemarkWarnsAndGoesOn)
     ui->engine().rule().codeIndex.clear();
     WizardControls(ui->ruleWizard()).网址->setText(QStringLiteral("http://h.example/page"));
     ui->ruleWizard()->add();
-    ASSERT_FALSE(messages.shown.empty());
+    ASSERT_FALSE(dialogs.shown.empty());
     EXPECT_EQ(messageTexts().first(), QStringLiteral("请输入一个备注,以便管理"));
     QListWidget *tasks = w->findChild<QListWidget *>(QStringLiteral("文件列表"));
     ASSERT_GE(tasks->count(), 1);

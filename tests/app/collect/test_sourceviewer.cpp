@@ -171,9 +171,9 @@ TEST_F(CollectUiTest, ViewerWorksOnWhatTheBoxesHold)
     EXPECT_EQ(ViewerControls(v).Text2->text(), CRLF);
     c.setPosition(0);
     b->setTextCursor(c);
-    messages.shown.clear();
+    dialogs.shown.clear();
     ui->sourceViewer()->findNext();
-    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_EQ(b->textCursor().selectionStart(), 6);
     EXPECT_EQ(b->textCursor().selectionEnd(), 7);
 }
@@ -204,7 +204,7 @@ TEST_F(CollectUiTest, OpenOutsideOnlyOpensTextFilesAndWebAddresses)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
         opener.opened.clear();
-        messages.shown.clear();
+        dialogs.shown.clear();
         s.dataSource = row.source;
         ui->sourceViewer()->openOutside();
         if (row.opened.isEmpty()) {
@@ -213,7 +213,7 @@ TEST_F(CollectUiTest, OpenOutsideOnlyOpensTextFilesAndWebAddresses)
             ASSERT_EQ(opener.opened.size(), 1);
             EXPECT_EQ(opener.opened.first().toString(), row.opened);
         }
-        EXPECT_EQ(!messages.shown.empty(), row.message);
+        EXPECT_EQ(!dialogs.shown.empty(), row.message);
     }
 }
 

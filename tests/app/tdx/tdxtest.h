@@ -8,7 +8,6 @@
 #include "app/tdx/formulatextwindow.h"
 #include "app/tdx/formulatext.h"
 #include "app/mainwindow.h"
-#include "app/widgets/dialogs.h"
 #include "app/tdx/tdxpanel.h"
 #include "base/ini.h"
 #include "base/programfiles.h"
@@ -43,40 +42,10 @@ namespace lumenra::app {
 
 using lumenra::testing::Native;
 using lumenra::testing::ReadBytes;
-using lumenra::testing::RecordingMessages;
+using lumenra::testing::ScriptedDialogs;
 using lumenra::testing::WriteBytes;
 using lumenra::testing::WriteGbk;
 using namespace lumenra::store::tdx;
-
-// Answers questions and input boxes from queues and keeps what was asked.
-class ScriptedDialogs : public Dialogs {
-public:
-    bool askYesNo(const QString &title, const QString &text) override
-    {
-        asked.push_back(title + u'|' + text);
-        const bool yes = !answers.empty() && answers.front();
-        if (!answers.empty())
-            answers.pop_front();
-        return yes;
-    }
-    std::optional<QString> input(const QString &title, const QString &prompt, const QString &defaultText,
-                                 std::optional<QPoint> topLeft) override
-    {
-        inputs.push_back(prompt + u'|' + title + u'|' + defaultText);
-        inputAt = topLeft.value_or(QPoint(-1, -1));
-        if (typed.empty())
-            return std::nullopt;
-        const QString t = typed.front();
-        typed.pop_front();
-        return t;
-    }
-    void error(const QString &title, const QString &text) override { errors.push_back(title + u'|' + text); }
-
-    std::deque<bool> answers;
-    std::deque<QString> typed;
-    QStringList asked, inputs, errors;
-    QPoint inputAt;
-};
 
 class TdxWindowTest : public ::testing::Test {
 protected:
@@ -93,13 +62,12 @@ protected:
 
     std::unique_ptr<MainWindow> start()
     {
-        auto w = std::make_unique<MainWindow>(prog(), &messages_);
+        auto w = std::make_unique<MainWindow>(prog(), &dialogs_);
         w->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
         auto *timer = w->findChild<QTimer *>(QStringLiteral("延迟读取默认"));
         EXPECT_TRUE(QTest::qWaitFor([&] { return !timer->isActive(); }, 5000));
         w->findChild<QLineEdit *>(QStringLiteral("大智慧目录"))->setText(tdxRoot());
-        w->tdxPanel()->setDialogs(&dialogs_);
         return w;
     }
 
@@ -123,16 +91,9 @@ protected:
             out << l->item(i)->text();
         return out;
     }
-    QStringList shownTexts() const
-    {
-        QStringList out;
-        for (const auto &m : messages_.shown)
-            out << m.text;
-        return out;
-    }
+    QStringList shownTexts() const { return dialogs_.shownTexts(); }
 
     QTemporaryDir prog_, tdx_;
-    RecordingMessages messages_;
     ScriptedDialogs dialogs_;
 };
 

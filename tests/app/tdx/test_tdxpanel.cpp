@@ -50,13 +50,15 @@ TEST_F(TdxWindowTest, ReadAddRestoreAndWriteASignalFile)
     EXPECT_EQ(plain(*w, QStringLiteral("Text11")), QStringLiteral("D2A0330100186346") + QStringLiteral("D5A0330100002040"));
     click(*w, QStringLiteral("写入16"));
     EXPECT_EQ(ReadBytes(file), QByteArray::fromHex("D2A0330100186346D5A0330100002040"));
-    EXPECT_TRUE(messages_.shown.empty()) << shownTexts().join(u'\n').toStdString();
+    EXPECT_TRUE(dialogs_.shown.empty()) << shownTexts().join(u'\n').toStdString();
 
     // Command6 rebuilds the list from the hexadecimal box, keeping the final "|".
     setPlain(*w, QStringLiteral("RichTextBox1"), QStringLiteral("D2A0330100186346D2A0ZZ0100186346"));
     click(*w, QStringLiteral("Command6"));
     EXPECT_EQ(plain(*w, QStringLiteral("Text21")), QStringLiteral("20160722,14534.000|0,14534.000|"));
-    EXPECT_EQ(dialogs_.errors, QStringList{QStringLiteral("Lumenra|输入数字不是有效的十六进制数字")});
+    ASSERT_EQ(dialogs_.shown.size(), 1u);
+    EXPECT_EQ(dialogs_.shown[0].icon, MessageIcon::Critical);
+    EXPECT_EQ(dialogs_.shown[0].title + u'|' + dialogs_.shown[0].text, QStringLiteral("Lumenra|输入数字不是有效的十六进制数字"));
 }
 
 TEST_F(TdxWindowTest, EntriesNotTouchedKeepTheirFourBytes)
@@ -110,30 +112,30 @@ TEST_F(TdxWindowTest, BadTextIsRefusedAndTheFileKept)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
-        messages_.shown.clear();
+        dialogs_.shown.clear();
         setPlain(*w, QStringLiteral("Text11"), row.hex);
         click(*w, QStringLiteral("写入16"));
         EXPECT_EQ(ReadBytes(file), old);
-        ASSERT_EQ(messages_.shown.size(), 1u);
-        EXPECT_TRUE(messages_.shown[0].text.startsWith(QStringLiteral("未写入，文件未改动："))) << messages_.shown[0].text.toStdString();
+        ASSERT_EQ(dialogs_.shown.size(), 1u);
+        EXPECT_TRUE(dialogs_.shown[0].text.startsWith(QStringLiteral("未写入，文件未改动："))) << dialogs_.shown[0].text.toStdString();
     }
 
     // A list entry that is no record leaves the hexadecimal box as it was.
     setPlain(*w, QStringLiteral("Text11"), QStringLiteral("unchanged"));
     setPlain(*w, QStringLiteral("Text21"), QStringLiteral("20160722,1.000|2016072,5"));
-    messages_.shown.clear();
+    dialogs_.shown.clear();
     click(*w, QStringLiteral("还原16"));
     EXPECT_EQ(plain(*w, QStringLiteral("Text11")), QStringLiteral("unchanged"));
-    ASSERT_EQ(messages_.shown.size(), 1u);
-    EXPECT_TRUE(messages_.shown[0].text.contains(QStringLiteral("2016072,5")));
+    ASSERT_EQ(dialogs_.shown.size(), 1u);
+    EXPECT_TRUE(dialogs_.shown[0].text.contains(QStringLiteral("2016072,5")));
 
     // A data number without its folder: reported, nothing created.
     child<QLineEdit>(*w, QStringLiteral("数据号"))->setText(QStringLiteral("42"));
     setPlain(*w, QStringLiteral("Text11"), QStringLiteral("D2A0330100186346"));
-    messages_.shown.clear();
+    dialogs_.shown.clear();
     click(*w, QStringLiteral("写入16"));
-    ASSERT_EQ(messages_.shown.size(), 1u);
-    EXPECT_TRUE(messages_.shown[0].text.startsWith(QStringLiteral("写入失败，文件未改动：")));
+    ASSERT_EQ(dialogs_.shown.size(), 1u);
+    EXPECT_TRUE(dialogs_.shown[0].text.startsWith(QStringLiteral("写入失败，文件未改动：")));
     EXPECT_FALSE(QFileInfo::exists(tdxFile(QStringLiteral("T0002/signals/signals_user_42"))));
 }
 
@@ -173,19 +175,19 @@ TEST_F(TdxWindowTest, MenuEntriesCreateDataNumbers)
     list->addItem(QStringLiteral("【北向资金】D:\\x.txt"));
     list->setCurrentRow(0);
     series->trigger();  // an entry without "】": nothing asked, nothing written
-    EXPECT_TRUE(dialogs_.asked.isEmpty());
+    EXPECT_TRUE(dialogs_.asked.empty());
     list->addItem(QStringLiteral("】D:\\z.txt"));
     list->setCurrentRow(2);
     series->trigger();  // nothing before the "】": no name, nothing asked
-    EXPECT_TRUE(dialogs_.asked.isEmpty());
+    EXPECT_TRUE(dialogs_.asked.empty());
     EXPECT_FALSE(QFileInfo::exists(tdxFile(QStringLiteral("T0002/signals/datacfg.dat"))));
 
     list->setCurrentRow(1);
     dialogs_.answers = {false};
     series->trigger();
-    EXPECT_EQ(dialogs_.asked, QStringList{QStringLiteral("提示|是否手动输入一个数据号")});
-    ASSERT_EQ(messages_.shown.size(), 1u);
-    EXPECT_EQ(messages_.shown[0].text,
+    EXPECT_EQ(dialogs_.askedTexts(), QStringList{QStringLiteral("提示\n是否手动输入一个数据号")});
+    ASSERT_EQ(dialogs_.shown.size(), 1u);
+    EXPECT_EQ(dialogs_.shown[0].text,
               QStringLiteral("创建数据名：北向资金\r\n数据号：1\r\n类型：序列\r\n请重新登录通达信。"));
     // The known items were read back from the file.
     ASSERT_EQ(panel->dataItems().items.size(), 1u);
@@ -194,22 +196,22 @@ TEST_F(TdxWindowTest, MenuEntriesCreateDataNumbers)
     // The same name again: taken.
     dialogs_.answers = {false};
     series->trigger();
-    EXPECT_EQ(messages_.shown.back().text, QStringLiteral("创建失败 北向资金 数据名存在"));
+    EXPECT_EQ(dialogs_.shown.back().text, QStringLiteral("创建失败 北向资金 数据名存在"));
 
     // A typed number that is no whole number 1 to 65535.
     dialogs_.answers = {true};
     dialogs_.typed = {QStringLiteral("0")};
     string->trigger();
-    EXPECT_EQ(messages_.shown.back().text, QStringLiteral("请输入一个有效的数字"));
-    EXPECT_EQ(dialogs_.inputs.last(), QStringLiteral("请输入一个数|输入数据号|"));
-    EXPECT_EQ(dialogs_.inputAt, QPoint(533, 333));
+    EXPECT_EQ(dialogs_.shown.back().text, QStringLiteral("请输入一个有效的数字"));
+    EXPECT_EQ(dialogs_.inputTexts().last(), QStringLiteral("输入数据号\n请输入一个数\n"));
+    EXPECT_EQ(dialogs_.inputs.back().topLeft, std::optional<QPoint>(QPoint(533, 333)));
 
     // A typed number, in any numeric form: 256 is stored as 00 01.
     list->item(1)->setText(QStringLiteral("【简称】D:\\y.txt"));
     dialogs_.answers = {true};
     dialogs_.typed = {QStringLiteral(" +2.56E2 ")};
     string->trigger();
-    EXPECT_EQ(messages_.shown.back().text,
+    EXPECT_EQ(dialogs_.shown.back().text,
               QStringLiteral("创建数据名：简称\r\n数据号：256\r\n类型：字符串\r\n请重新登录通达信。"));
     const QByteArray cfg = ReadBytes(tdxFile(QStringLiteral("T0002/signals/datacfg.dat")));
     ASSERT_EQ(cfg.size(), 120);
@@ -273,21 +275,22 @@ TEST_F(TdxWindowTest, ARootWithoutT0002IsAskedAboutBeforeAnythingIsWritten)
     // No: nothing more is asked and nothing written, by either command.
     dialogs_.answers = {false};
     child<QAction>(*menu, QStringLiteral("创建字符数据号"))->trigger();
-    ASSERT_EQ(dialogs_.asked.size(), 1);
-    EXPECT_TRUE(dialogs_.asked[0].contains(QStringLiteral("T0002"))) << dialogs_.asked[0].toStdString();
-    EXPECT_TRUE(dialogs_.asked[0].endsWith(QStringLiteral("仍要写入吗？")));
+    ASSERT_EQ(dialogs_.asked.size(), 1u);
+    EXPECT_TRUE(dialogs_.asked[0].text.contains(QStringLiteral("T0002"))) << dialogs_.asked[0].text.toStdString();
+    EXPECT_TRUE(dialogs_.asked[0].text.endsWith(QStringLiteral("仍要写入吗？")));
+    EXPECT_EQ(dialogs_.asked[0].preset, DefaultAnswer::Yes);
     child<QLineEdit>(*w, QStringLiteral("Text41"))->setText(QStringLiteral("600000"));
     setPlain(*w, QStringLiteral("Text11"), QStringLiteral("D2A0330100186346"));
     dialogs_.answers = {false};
     click(*w, QStringLiteral("写入16"));
-    EXPECT_EQ(dialogs_.asked.size(), 2);
+    EXPECT_EQ(dialogs_.asked.size(), 2u);
     EXPECT_TRUE(QDir(elsewhere.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
 
     // Yes: the command goes on to its own question.
     dialogs_.answers = {true, false};
     child<QAction>(*menu, QStringLiteral("创建字符数据号"))->trigger();
-    EXPECT_EQ(dialogs_.asked.size(), 4);
-    EXPECT_EQ(dialogs_.asked.last(), QStringLiteral("提示|是否手动输入一个数据号"));
+    EXPECT_EQ(dialogs_.asked.size(), 4u);
+    EXPECT_EQ(dialogs_.askedTexts().last(), QStringLiteral("提示\n是否手动输入一个数据号"));
 }
 
 TEST_F(TdxWindowTest, CreationMessagesNameWhatIsStoredOrInTheWay)
@@ -313,7 +316,7 @@ TEST_F(TdxWindowTest, CreationMessagesNameWhatIsStoredOrInTheWay)
         list->setCurrentRow(0);
         dialogs_.answers = {false};
         series->trigger();
-        EXPECT_EQ(messages_.shown.back().text, row.message);
+        EXPECT_EQ(dialogs_.shown.back().text, row.message);
     }
     EXPECT_EQ(ReadBytes(tdxFile(QStringLiteral("T0002/signals/datacfg.dat"))).size(), 60);
 }
@@ -322,8 +325,8 @@ TEST_F(TdxWindowTest, ReadingTheItemsWithoutAConfigurationFileSaysSo)
 {
     auto w = start();
     w->tdxPanel()->readDataItems();
-    ASSERT_EQ(messages_.shown.size(), 1u);
-    EXPECT_EQ(messages_.shown[0].text, QStringLiteral("请设置设置正确的大智慧目录，或预先创建好数据号。"));
+    ASSERT_EQ(dialogs_.shown.size(), 1u);
+    EXPECT_EQ(dialogs_.shown[0].text, QStringLiteral("请设置设置正确的大智慧目录，或预先创建好数据号。"));
     const QString log = codec::Decode(ReadBytes(prog_.path() + QStringLiteral("/run.log")));
     EXPECT_TRUE(log.contains(QStringLiteral(" 加载自定义文件\r\n"))) << log.toStdString();
 }

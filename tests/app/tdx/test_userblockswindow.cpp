@@ -11,7 +11,7 @@ protected:
 
 TEST_F(Form4Test, LayoutAndCaptions)
 {
-    UserBlocksWindow form(prog(), messages_);
+    UserBlocksWindow form(prog(), dialogs_);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Form4"));
     struct Row {
         const char *name;
@@ -46,16 +46,16 @@ TEST_F(Form4Test, LayoutAndCaptions)
 
 TEST_F(Form4Test, WithoutTheBlockFolderOnlyTheOwnBlockIsListed)
 {
-    UserBlocksWindow form(prog(), messages_);
+    UserBlocksWindow form(prog(), dialogs_);
     EXPECT_EQ(items(child<QListWidget>(form, QStringLiteral("List1"))), QStringList{QStringLiteral("自选股")});
-    ASSERT_EQ(messages_.shown.size(), 1u);
-    EXPECT_EQ(messages_.shown[0].title, QStringLiteral("Lumenra"));
-    EXPECT_EQ(messages_.shown[0].text, QStringLiteral("程序未放在通达信根目录，将无法写入板块中"));
+    ASSERT_EQ(dialogs_.shown.size(), 1u);
+    EXPECT_EQ(dialogs_.shown[0].title, QStringLiteral("Lumenra"));
+    EXPECT_EQ(dialogs_.shown[0].text, QStringLiteral("程序未放在通达信根目录，将无法写入板块中"));
 
     QDir().mkpath(blockFolder());
-    UserBlocksWindow again(prog(), messages_);
-    ASSERT_EQ(messages_.shown.size(), 2u);
-    EXPECT_EQ(messages_.shown[1].text, QStringLiteral("通达信未创建用户板块，当前仅能添加进自选股"));
+    UserBlocksWindow again(prog(), dialogs_);
+    ASSERT_EQ(dialogs_.shown.size(), 2u);
+    EXPECT_EQ(dialogs_.shown[1].text, QStringLiteral("通达信未创建用户板块，当前仅能添加进自选股"));
 }
 
 TEST_F(Form4Test, BlocksAndTheirCodesAndTheCacheSetting)
@@ -71,8 +71,8 @@ TEST_F(Form4Test, BlocksAndTheirCodesAndTheCacheSetting)
     ASSERT_TRUE(IniWrite(prog() + QStringLiteral("lhb_setup.ini"), QStringLiteral("设置"), QStringLiteral("板块刷新"),
                          QStringLiteral("1")));
 
-    UserBlocksWindow form(prog(), messages_);
-    EXPECT_TRUE(messages_.shown.empty());
+    UserBlocksWindow form(prog(), dialogs_);
+    EXPECT_TRUE(dialogs_.shown.empty());
     auto *list1 = child<QListWidget>(form, QStringLiteral("List1"));
     auto *list3 = child<QListWidget>(form, QStringLiteral("List3"));
     EXPECT_EQ(items(list1), (QStringList{QStringLiteral("自选股"), QStringLiteral("我的板块"), QStringLiteral("越界")}));
@@ -103,7 +103,7 @@ TEST_F(Form4Test, AClickOnTheBlockShownReadsItsFileAgain)
                EncodeBlockConfig({{QStringLiteral("我的板块"), QStringLiteral("WDBK")}}));
     WriteBytes(blockFolder() + QStringLiteral("ZXG.blk"), "1600000\r\n");
     WriteBytes(blockFolder() + QStringLiteral("WDBK.blk"), "1600036\r\n");
-    UserBlocksWindow form(prog(), messages_);
+    UserBlocksWindow form(prog(), dialogs_);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     auto *list1 = child<QListWidget>(form, QStringLiteral("List1"));
@@ -146,7 +146,7 @@ TEST_F(Form4Test, Command11OpensOneBlocksWindowAndReadsTheBlocksAgainOnceItWasCl
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(items(child<QListWidget>(*form, QStringLiteral("List1"))),
               (QStringList{QStringLiteral("自选股"), QStringLiteral("板块一"), QStringLiteral("板块二")}));
-    EXPECT_TRUE(messages_.shown.empty());
+    EXPECT_TRUE(dialogs_.shown.empty());
 }
 
 }  // namespace

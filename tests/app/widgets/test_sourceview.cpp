@@ -5,10 +5,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -271,6 +273,119 @@ TEST(SourceView, TakesTypingAndPasting)
     EXPECT_EQ(v.text(), QStringLiteral("ab\r\ncd"));
 }
 
+// Each key on its own, from a given selection: where the selection goes, what the text
+// becomes, whether the box takes the key, and that every key is reported.
+TEST(SourceView, KeysMoveEditAndAreReported)
+{
+    const lumenra::testing::ClipboardLock clipboardLock;
+    // Lines 0 ... 7 (CR LF), 9 ... 15 (LF), 16 ... 19; the first two start alike, so a
+    // move up or down keeps the column.
+    const QString text = QStringLiteral("ab cd_1\r\nab, zz\nend");
+    const QKeyCombination redo = QKeySequence(QKeySequence::Redo)[0];
+    struct Row {
+        const char *what;
+        qsizetype anchor, cursor;
+        QKeyCombination key;
+        QString typed;
+        const char *wantText;  // nullptr: unchanged
+        qsizetype wantAnchor, wantCursor;
+        bool taken = true;
+        bool readOnly = false;
+        const char *clipboard = nullptr;  // what the key put on the clipboard, if anything
+        std::function<void(SourceView &)> before = {};
+    };
+    const Row rows[] = {
+        {"Ctrl+Left to the word's start", 6, 6, Qt::ControlModifier | Qt::Key_Left, {}, nullptr, 3, 3},
+        {"Ctrl+Left over a blank and a word", 3, 3, Qt::ControlModifier | Qt::Key_Left, {}, nullptr, 0, 0},
+        {"Ctrl+Right over a word and a blank", 0, 0, Qt::ControlModifier | Qt::Key_Right, {}, nullptr, 3, 3},
+        {"Ctrl+Right over a word and the CR LF", 3, 3, Qt::ControlModifier | Qt::Key_Right, {}, nullptr, 9, 9},
+        {"Ctrl+Shift+Right extends", 0, 0, Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Right, {}, nullptr, 0,
+         3},
+        {"Left ends a selection at its start", 5, 1, Qt::Key_Left, {}, nullptr, 1, 1},
+        {"Right ends a selection at its end", 5, 1, Qt::Key_Right, {}, nullptr, 5, 5},
+        {"Shift+Left shortens a selection", 1, 5, Qt::ShiftModifier | Qt::Key_Left, {}, nullptr, 1, 4},
+        {"Left over a CR LF in one step", 9, 9, Qt::Key_Left, {}, nullptr, 7, 7},
+        {"Up keeps the column", 11, 11, Qt::Key_Up, {}, nullptr, 2, 2},
+        {"Shift+Down keeps the column", 2, 2, Qt::ShiftModifier | Qt::Key_Down, {}, nullptr, 2, 11},
+        {"Up on the first line to the start", 5, 5, Qt::Key_Up, {}, nullptr, 0, 0},
+        {"Down on the last line to the end", 17, 17, Qt::Key_Down, {}, nullptr, 19, 19},
+        {"PageDown past the last line", 0, 0, Qt::Key_PageDown, {}, nullptr, 19, 19},
+        {"Shift+PageUp past the first line", 18, 18, Qt::ShiftModifier | Qt::Key_PageUp, {}, nullptr, 18, 0},
+        {"Home", 12, 12, Qt::Key_Home, {}, nullptr, 9, 9},
+        {"End before the LF", 10, 10, Qt::Key_End, {}, nullptr, 15, 15},
+        {"Ctrl+Home", 12, 12, Qt::ControlModifier | Qt::Key_Home, {}, nullptr, 0, 0},
+        {"Delete takes a CR LF whole", 7, 7, Qt::Key_Delete, {}, "ab cd_1ab, zz\nend", 7, 7},
+        {"Delete takes the selection", 1, 4, Qt::Key_Delete, {}, "ad_1\r\nab, zz\nend", 1, 1},
+        {"Backspace takes the selection", 4, 1, Qt::Key_Backspace, {}, "ad_1\r\nab, zz\nend", 1, 1},
+        {"keypad Enter types a CR LF", 2, 2, Qt::KeypadModifier | Qt::Key_Enter, QStringLiteral("\r"),
+         "ab\r\n cd_1\r\nab, zz\nend", 4, 4},
+        {"Tab is typed", 2, 2, Qt::Key_Tab, QStringLiteral("\t"), "ab\t cd_1\r\nab, zz\nend", 3, 3},
+        {"typing replaces the selection", 0, 2, Qt::Key_Q, QStringLiteral("q"), "q cd_1\r\nab, zz\nend", 1, 1},
+        {"Ctrl+X cuts", 0, 2, Qt::ControlModifier | Qt::Key_X, {}, " cd_1\r\nab, zz\nend", 0, 0, true, false, "ab"},
+        {"Redo puts back what Undo took", 0, 0, redo, {}, "Qab cd_1\r\nab, zz\nend", 1, 1, true, false, nullptr,
+         [](SourceView &v) {
+             v.insertText(QStringLiteral("Q"));
+             v.undo();
+         }},
+        {"a key the box does not use is passed on", 3, 3, Qt::Key_F5, {}, nullptr, 3, 3, false},
+        {"Ctrl with a letter is no typing", 3, 3, Qt::ControlModifier | Qt::Key_K, QStringLiteral("\x0b"), nullptr, 3,
+         3, false},
+        {"read-only: moves still move", 0, 0, Qt::ControlModifier | Qt::Key_Right, {}, nullptr, 3, 3, true, true},
+        {"read-only: Delete is taken and does nothing", 1, 4, Qt::Key_Delete, {}, nullptr, 1, 4, true, true},
+        {"read-only: Enter is taken and does nothing", 2, 2, Qt::Key_Return, QStringLiteral("\r"), nullptr, 2, 2, true,
+         true},
+        {"read-only: typing is passed on", 2, 2, Qt::Key_Q, QStringLiteral("q"), nullptr, 2, 2, false, true},
+        {"read-only: Ctrl+X copies only", 0, 2, Qt::ControlModifier | Qt::Key_X, {}, nullptr, 0, 2, true, true, nullptr},
+    };
+    Box box(text);
+    SourceView &v = box.view;
+    v.setFocus();
+    const QSignalSpy pressed(&v, &SourceView::keyPressed);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        v.setReadOnly(false);
+        v.setText(text);
+        if (row.before)
+            row.before(v);
+        v.setReadOnly(row.readOnly);
+        v.setSelection(row.anchor, row.cursor);
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        const int reported = static_cast<int>(pressed.count());
+        QKeyEvent key(QEvent::KeyPress, row.key.key(), row.key.keyboardModifiers(), row.typed);
+        QApplication::sendEvent(&v, &key);
+        EXPECT_EQ(key.isAccepted(), row.taken);
+        EXPECT_EQ(v.text(), row.wantText ? QString::fromUtf8(row.wantText) : text);
+        EXPECT_EQ(v.anchor(), row.wantAnchor);
+        EXPECT_EQ(v.position(), row.wantCursor);
+        EXPECT_EQ(QApplication::clipboard()->text(),
+                  row.clipboard ? QString::fromUtf8(row.clipboard) : QStringLiteral("before"));
+        ASSERT_EQ(pressed.count(), reported + 1);
+        EXPECT_EQ(pressed.last().at(0).toInt(), row.key.key());
+    }
+}
+
+// Home and End keep to the visual line of a wrapped line: End stops before the blank the
+// line wraps after, so the cursor stays on the line.
+TEST(SourceView, HomeAndEndKeepToTheVisualLine)
+{
+    const QString text = QStringLiteral("sh600000 浦发银行 ").repeated(30);
+    Box box(text);
+    SourceView &v = box.view;
+    v.setFocus();
+    const qreal firstTop = v.rectAt(0).top();
+    ASSERT_GT(v.rectAt(text.size()).top(), firstTop);  // the line wraps
+    QTest::keyClick(&v, Qt::Key_End);
+    const qsizetype end = v.position();
+    EXPECT_EQ(v.rectAt(end).top(), firstTop);
+    EXPECT_EQ(text.at(end), u' ');
+    EXPECT_GT(v.rectAt(end + 1).top(), firstTop);
+    // On the second visual line Home goes to its start, just past that blank.
+    v.setCursorPosition(end + 3);
+    QTest::keyClick(&v, Qt::Key_Home, Qt::ShiftModifier);
+    EXPECT_EQ(v.position(), end + 1);
+    EXPECT_EQ(v.anchor(), end + 3);
+}
+
 // The right-click menu of a text box: what can be done is enabled, and Copy copies the
 // exact selection.
 TEST(SourceView, TheContextMenuActsOnTheSelection)
@@ -341,6 +456,45 @@ TEST(SourceView, ScrollsToLinesAndSelections)
     EXPECT_GT(end.bottom(), v.viewport()->height() - 2 * v.fontMetrics().lineSpacing());
     v.scrollToLine(v.lineCount() - 1);
     EXPECT_EQ(v.firstVisibleLine(), v.verticalScrollBar()->maximum());
+}
+
+// Bringing a line just below the box into view while the rows in view are laid out anew
+// and the store of laid-out rows fills up on the way: the line ends up at the bottom, with
+// no use of its own layout after the store was started afresh.
+TEST(SourceView, BringsALineIntoViewWhileTheLaidOutRowsAreRenewed)
+{
+    QString text;
+    for (int i = 0; i < 4000; ++i)
+        text += QStringLiteral("%1|600000\r\n").arg(i);
+    Box box{QString()};
+    SourceView &v = box.view;
+    v.setText(text);  // shown already: what is laid out from here on is counted and kept
+    const qint64 full = static_cast<qint64>(SourceView::kLayoutCache);
+    const int top = 1000;
+    const int fits = static_cast<int>(v.viewport()->height() / QFontMetricsF(v.font()).height());
+    const int target = top + fits + 1;  // below the last line that fits
+    // The target's row laid out, then fresh rows far from it until the store is full, each
+    // laid out once (rectAt lays out the rows from the top down to its offset).
+    v.scrollToLine(target);
+    v.rectAt(v.lineStart(target));
+    int next = 2000;
+    while (v.laidOutPieces() < full) {
+        v.scrollToLine(next);
+        const int more = static_cast<int>(std::min<qint64>(full - v.laidOutPieces(), 200));
+        if (more <= 0)
+            break;
+        v.rectAt(v.lineStart(next + more - 1));
+        next += more;
+    }
+    ASSERT_EQ(v.laidOutPieces(), full);
+    v.scrollToLine(top);
+    ASSERT_EQ(v.laidOutPieces(), full);  // the rows at the top are not laid out yet
+    v.setCursorPosition(v.lineStart(target));
+    EXPECT_GT(v.laidOutPieces(), full);
+    const QRectF at = v.rectAt(v.position());
+    EXPECT_LE(at.bottom(), v.viewport()->height());
+    EXPECT_GT(at.bottom(), v.viewport()->height() - 2 * QFontMetricsF(v.font()).height());
+    EXPECT_GT(v.firstVisibleLine(), top);
 }
 
 // A 20 MB text, in lines or as a single line, is shown without laying out more than what
