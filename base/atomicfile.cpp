@@ -135,10 +135,11 @@ Result<PreparedReplacement> PrepareReplacement(const QString &path, const Conten
         platform::RemoveFile(p.temp);
         return FileError(context, path, err);
     }
-    // The observer keeps the old file now, on the thread that prepared the new one (the
-    // commit then finds it kept); a replacement dropped afterwards leaves the old file as
-    // it was, which its kept version then equals.
-    if (Status st = Before(p.path, p.target, FileChange::Prepare); !st.ok()) {
+    // The observer keeps the old file now, and notes the new one's state, on the thread
+    // that prepared it (the commit then finds it kept); a replacement dropped afterwards
+    // leaves the old file as it was, which its kept version then equals.
+    FileChangeObserver *observer = g_observer.load();
+    if (Status st = observer ? observer->replacementPrepared(p.path, p.target, p.temp) : Status::Ok(); !st.ok()) {
         platform::RemoveFile(p.temp);
         return st;
     }

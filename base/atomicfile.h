@@ -93,16 +93,24 @@ enum class FileChange {
 // Told before and after every file change made here (and by writers that report their
 // own through NoteBeforeChange/NoteAfterChange), so that a run can keep the old
 // versions of the files it changes (the store's run backup). One for the process at a
-// time; calls may come from several threads. A replacement is announced (Prepare) when it
-// is prepared and again (Rename) right before it is committed, so beforeChange takes a
-// file it has seen before as kept, except for a rewrite in place; a prepared replacement
-// that is discarded leaves the file as it was.
+// time; calls may come from several threads. A replacement is announced when it is
+// prepared (replacementPrepared) and again (Rename) right before it is committed, so
+// beforeChange takes a file it has seen before as kept, except for a rewrite in place; a
+// prepared replacement that is discarded leaves the file as it was.
 class FileChangeObserver {
 public:
     virtual ~FileChangeObserver() = default;
     // path as the writer named it; target the file that changes (links resolved). A
     // failure stops the change before anything is written, and is the writer's failure.
     virtual Status beforeChange(const QString &path, const QString &target, FileChange change) = 0;
+    // A replacement of target is prepared: its new bytes lie in temp, which the commit
+    // renames over target (so temp's state now is target's state after the rename).
+    // PrepareReplacement calls this instead of beforeChange(Prepare).
+    virtual Status replacementPrepared(const QString &path, const QString &target, const QString &temp)
+    {
+        (void)temp;
+        return beforeChange(path, target, FileChange::Prepare);
+    }
     // After a change that took place (not after a failed one).
     virtual void afterChange(const QString &path, const QString &target) = 0;
     // The writer has announced (Prepare) the files it is about to replace and starts

@@ -18,6 +18,7 @@
 #include "store/tdx/files.h"
 #include "store/tdx/import.h"
 #include "store/tdx/text.h"
+#include "store/tdx/writes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -115,9 +116,7 @@ ExitStatus Create(const TdxArgs &a)
         WriteProblem(u"tdx", records.status);
         return ExitStatus::Failed;
     }
-    store::BackupRun backup(request.root, BackupsKept(-1));
-    const CreateOutcome outcome = CreateDataNumber(request, known);
-    backup.finish(outcome.result > 0);
+    const CreateOutcome outcome = CreateDataNumberInRun(request, known, BackupsKept(-1));
     if (outcome.result > 0) {
         WriteLine(stdout, QString::number(outcome.result));
         WriteLine(stderr, QStringLiteral("创建数据名：") + outcome.storedName + QStringLiteral("\n数据号：") +

@@ -14,9 +14,11 @@
 //   N  name                 a data name the run changed (one line each)
 //   R  n  path              file n (relative to the root) was replaced: old bytes in file n
 //   C  n  path              file n was created: removed on undo
-//   A  n  stamp             file n's state after the run's last change of it (size, time, identity)
+//   B  n  stamp             file n's state once the change under way is made (written before it)
+//   A  n  stamp             file n's state after the run's last change of it
 //   E  time                 the run ended
 //   U  ID / O  ID           undone by run ID / that undo was itself undone
+// (a stamp is four fields: exists 0/1, size, write time, identity).
 // The manifest is a journal: a file's entry line and its kept bytes are on disk (written
 // and synced) before the file changes, so that a run that was killed half-way, or cut off
 // by a power failure, can be undone too. The old bytes are kept as a hard link when the
@@ -29,9 +31,13 @@
 // the series importers announce every stock file while they group the input) and synced
 // in groups: when the writer says it has announced its files, or else at the first change
 // that needs its entry on disk, every line noted so far is synced (the manifest, and once
-// each folder that got a kept file), so one sync covers all the files announced together. A file's state after the change ("A") is read and
-// written with the next sync, off the thread that commits; the end line is written
-// without a sync (it orders nothing).
+// each folder that got a kept file), so one sync covers all the files announced
+// together. A replacement's new state is read from its prepared file on the thread that
+// prepared it (the rename carries it over) and its "B" line written, not synced, before
+// the rename: a killed run's undo then tells the run's own change of a file from a later
+// one. After the change the same state is its "A" line (a rewrite in place, whose state
+// is known only then, reads it and writes the line at once). The "A" lines and the end
+// line go with the next write, without a sync (they order nothing).
 #include "base/atomicfile.h"
 #include "base/result.h"
 
@@ -71,6 +77,7 @@ public:
     QString id() const;
 
     Status beforeChange(const QString &path, const QString &target, FileChange change) override;
+    Status replacementPrepared(const QString &path, const QString &target, const QString &temp) override;
     void afterChange(const QString &path, const QString &target) override;
     // Syncs the announced files' journal lines before their new bytes are written (a
     // sync that overlapped those writes would wait for them too).
@@ -78,22 +85,44 @@ public:
 
 private:
     struct Folder;  // one backup folder (DZH or TDX) of this run
+    struct Batch;   // journal lines taken for one write
     struct Entry {
         int number = 0;
         bool kept = false;         // old bytes kept (else the file was created)
         bool sharesBytes = false;  // the kept file is a link to the target's current bytes
-        uint64_t line = 0;         // its journal line's number (see queued_)
+        uint64_t line = 0;         // its entry line's number (see queued_)
+        uint64_t toBeLine = 0;     // its latest "B" line's number (0: none)
+        QString toBe;              // the state its change under way gives ("": known only after it)
         Folder *folder = nullptr;
     };
+    // The change of a store file: toBe its state after the change when known ahead.
+    Status noteChange(const QString &path, const QString &target, FileChange change, const QString &toBe);
+    // The change of a file seen before in this run (under lock, which it may release).
+    Status changeOfSeen(Entry &entry, const QString &target, FileChange change, const QString &toBe,
+                        std::unique_lock<std::mutex> &lock);
+    // Before a rewrite in place of a file whose kept version is still a link to it: the
+    // kept version becomes a copy (under lock).
+    Status unshareKept(Entry &entry, const QString &target);
+    // The journal lines of a file new to the run, once its old bytes are kept.
+    Status journalEntry(const QString &key, const QString &path, const QString &relative, Entry e, FileChange change,
+                        const QString &toBe);
     Folder *folderFor(const QString &relative, Status &status);
-    // Under mutex_: a line for the folder's journal, written by the next sync; returns its number.
+    Folder *openRunFolder(const QString &base, Status &status);
+    // Under mutex_: a line for the folder's journal, written by the next write; returns its number.
     uint64_t queueLine(Folder &folder, const QString &line);
-    // Waits until every journal line up to number is on disk, syncing them (with every
-    // line queued by then) itself when no other thread is. toDisk false: the lines are
-    // written out, not synced.
-    Status syncJournal(uint64_t number, bool toDisk = true);
+    // Under mutex_: the "B" line of a change whose result is toBe.
+    void queueToBe(Entry &entry, const QString &toBe);
+    // Waits until every journal line up to number is on disk (toDisk) or written out,
+    // writing (and syncing) them, with every line queued by then, itself when no other
+    // thread is.
+    Status settle(uint64_t number, bool toDisk);
+    Batch takeBatch(bool toDisk);  // under mutex_
+    static Status writeBatch(Batch &batch);
+    static Status syncBatch(const Batch &batch);
     // The key of a store file under the root ("" for a file of neither store).
     QString keyOf(const QString &path, QString *relative = nullptr) const;
+    // keyOf, found by the path as the writer named it when the file was seen before.
+    QString keyFor(const QString &path, QString &relative) const;
 
     QString cwd_;
     QString root_;
@@ -103,14 +132,15 @@ private:
     FileChangeObserver *previous_ = nullptr;
     bool installed_ = false;
     mutable std::mutex mutex_;
-    std::condition_variable synced_;
+    std::condition_variable settled_;
     QList<Folder *> folders_;
     QHash<QString, Entry> entries_;
     QHash<QString, QString> keyOfPath_;  // a path as a writer named it: its entry's key
     int next_ = 1;
     uint64_t queued_ = 0;      // journal lines queued so far (numbered from 1)
+    uint64_t written_ = 0;     // lines up to this number are written out
     uint64_t durable_ = 0;     // lines up to this number are on disk
-    bool syncing_ = false;     // a thread is syncing
+    bool busy_ = false;        // a thread is writing or syncing lines
     Status journalFailure_;    // a sync that failed: every later change fails with it
     bool changedAny_ = false;  // a file was changed
 };

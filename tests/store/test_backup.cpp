@@ -2,10 +2,13 @@
 #include "store_fixture.h"
 
 #include "base/atomicfile.h"
+#include "base/platform/files.h"
 #include "store/backup.h"
 
 #include <QDirIterator>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -109,9 +112,13 @@ public:
     Status beforeChange(const QString &path, const QString &target, FileChange change) override
     {
         const Status st = run_.beforeChange(path, target, change);
-        auto seen = journal();  // what a kill from here on would leave
-        std::lock_guard lock(mutex_);  // preparing workers call this at the same time
-        lastSeen_[target] = std::move(seen);
+        remember(target);
+        return st;
+    }
+    Status replacementPrepared(const QString &path, const QString &target, const QString &temp) override
+    {
+        const Status st = run_.replacementPrepared(path, target, temp);
+        remember(target);
         return st;
     }
     Status changesAnnounced() override { return run_.changesAnnounced(); }
@@ -122,25 +129,35 @@ public:
         const auto [folder, manifest] = lastSeen_[target];
         lock.unlock();
         const QStringList lines = QString::fromUtf8(manifest).split(u'\n');
-        bool found = false;
+        int n = 0;
         for (const QString &line : lines) {
             const QStringList f = line.split(u'\t');
             if (f.size() < 3 || (f[0] != u"R" && f[0] != u"C") || f[2] != relative)
                 continue;
-            found = true;
-            const int n = f[1].toInt();
+            n = f[1].toInt();
             if (f[0] == u"R" && !Exists(folder + QStringLiteral("/%1/%2").arg(n % 8).arg(n)))
                 missingKept << relative;
         }
-        if (!found)
+        if (n == 0)
             notInJournal << relative;
+        // The state the rename leads to is there too: the file as it is now.
+        const platform::FileStamp now = platform::StampOf(target);
+        const QString toBe = QStringLiteral("B\t%1\t1\t%2\t%3\t").arg(n).arg(now.size).arg(now.modified);
+        if (n != 0 && !std::any_of(lines.begin(), lines.end(), [&](const QString &l) { return l.startsWith(toBe); }))
+            noStateToBe << relative;
         ++changes;
         run_.afterChange(path, target);
     }
-    QStringList notInJournal, missingKept;
+    QStringList notInJournal, missingKept, noStateToBe;
     int changes = 0;
 
 private:
+    void remember(const QString &target)
+    {
+        auto seen = journal();  // what a kill from here on would leave
+        std::lock_guard lock(mutex_);  // preparing workers call this at the same time
+        lastSeen_[target] = std::move(seen);
+    }
     // The run folder and its manifest's bytes as they are on disk now.
     std::pair<QString, QByteArray> journal() const
     {
@@ -182,6 +199,7 @@ TEST_F(BackupTest, EveryChangedFileIsInTheJournalOnDiskBeforeItChanges)
         EXPECT_EQ(check.changes, 61);
         EXPECT_TRUE(check.notInJournal.isEmpty()) << check.notInJournal.join(u' ').toStdString();
         EXPECT_TRUE(check.missingKept.isEmpty()) << check.missingKept.join(u' ').toStdString();
+        EXPECT_TRUE(check.noStateToBe.isEmpty()) << check.noStateToBe.join(u' ').toStdString();
     }
     const QList<BackupRunInfo> runs = ListBackupRuns(root);
     ASSERT_EQ(runs.size(), 1);
@@ -263,6 +281,109 @@ TEST_F(BackupTest, ARunKilledBetweenFilesIsUndoneAsFarAsItGot)
     EXPECT_EQ(out.restored, 1);  // b never changed
     EXPECT_EQ(out.removed, 1);
     EXPECT_EQ(store(), before);
+}
+
+// Another program's change of a file after a run: a new file of other bytes of the same
+// size, written later than the run (a later write time even on a file system with
+// coarse times).
+void ChangeLater(const QString &path, const QByteArray &bytes)
+{
+    ASSERT_TRUE(QFile::remove(ToFsPath(path)));
+    WriteBytes(path, bytes);
+    QFile f(ToFsPath(path));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(30), QFileDevice::FileModificationTime));
+}
+
+// Runs killed at some point, as the kill leaves them: the store files as the run left
+// them and its journal as it was on disk (lines only queued in memory are lost), then
+// maybe a change by another program. Undo takes the killed run when it noted any file,
+// puts back the old store, and refuses (unless forced) when a file changed after it.
+TEST_F(BackupTest, AKilledRunIsUndoneUnlessAFileChangedAfterIt)
+{
+    const QString a = seriesFile(QStringLiteral("SH600000.Dat"));
+    const QString b = seriesFile(QStringLiteral("SZ000001.Dat"));
+    const QString created = seriesFile(QStringLiteral("SZ000009.Dat"));
+    const QByteArray other = SeriesBytes({{1568000000, 9.0f}});  // the size of every file here
+    auto replaceBoth = [&] {
+        // Created first, so that a's journal state after the change is the one told
+        // before its rename only.
+        ASSERT_TRUE(ReplaceFileAtomically(created, SeriesBytes({{1568000000, 5.0f}})).ok());
+        ASSERT_TRUE(ReplaceFileAtomically(a, SeriesBytes({{1568000000, 4.0f}})).ok());
+    };
+    auto announceBThenReplaceA = [&] {
+        ASSERT_TRUE(NoteBeforeChange(b, FileChange::Prepare).ok());
+        ASSERT_TRUE(NoteChangesAnnounced().ok());
+        ASSERT_TRUE(ReplaceFileAtomically(a, SeriesBytes({{1568000000, 4.0f}})).ok());
+    };
+    auto announceOnly = [&] { ASSERT_TRUE(NoteBeforeChange(b, FileChange::Prepare).ok()); };
+    const QByteArray headerOnly = "lumenra-backup\t1\nT\t2027-01-01 09:00:00\nK\timport\n";
+    struct Case {
+        const char *what;
+        std::function<void()> run;  // the run's changes up to the kill
+        QByteArray journal;         // what the kill left of the journal ("": as the run left it on disk)
+        QString changedLater;       // a file another program changed after the kill
+        bool killedRunUndone;       // else the import before it is the one undone
+        QStringList refused;        // files named as changed after the run
+    };
+    const Case cases[] = {
+        {"replaced and created, nothing changed since", replaceBoth, {}, {}, true, {}},
+        {"a replaced file changed since", replaceBoth, {}, a, true, {QStringLiteral("USERDATA/SelfData/数据/SH600000.Dat")}},
+        {"a created file changed since", replaceBoth, {}, created, true,
+         {QStringLiteral("USERDATA/SelfData/数据/SZ000009.Dat")}},
+        {"a file announced and not reached changed since", announceBThenReplaceA, {}, b, true,
+         {QStringLiteral("USERDATA/SelfData/数据/SZ000001.Dat")}},
+        {"killed before its journal reached the disk", announceOnly, {}, {}, false, {}},
+        {"killed with only the journal's first lines on disk", announceOnly, headerOnly, {}, false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(root).removeRecursively();
+        QDir().mkpath(root + QStringLiteral("/USERDATA/SelfData"));
+        ASSERT_EQ(importSeries(kOld), RunResult::Finished);
+        const QString first = lastId;
+        const Snapshot before = store();
+        const QStringList earlier = QDir(backupBase()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QString killed;
+        QByteArray onDisk;
+        {
+            BackupRun run(root, 5);
+            c.run();
+            QStringList now = QDir(backupBase()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+            for (const QString &id : earlier)
+                now.removeAll(id);
+            ASSERT_EQ(now.size(), 1);
+            killed = now.first();
+            onDisk = ReadBytes(backupBase() + u'/' + killed + QStringLiteral("/manifest.txt"));
+        }  // the run's object goes; the kill came before it
+        WriteBytes(backupBase() + u'/' + killed + QStringLiteral("/manifest.txt"),
+                   c.journal.isEmpty() ? onDisk : c.journal);
+        if (!c.changedLater.isEmpty())
+            ChangeLater(c.changedLater, other);
+        const Snapshot afterKill = store();
+
+        QStringList listed;
+        for (const BackupRunInfo &r : ListBackupRuns(root))
+            listed << r.id;
+        EXPECT_EQ(listed, c.killedRunUndone ? QStringList({killed, first}) : QStringList{first});
+
+        UndoOutcome out = UndoBackupRun(root, QString(), false, 5);
+        EXPECT_EQ(out.undoneId, c.killedRunUndone ? killed : first);
+        EXPECT_EQ(out.changedFiles, c.refused);
+        if (!c.refused.isEmpty()) {
+            EXPECT_FALSE(out.status.ok());
+            EXPECT_EQ(store(), afterKill);
+            out = UndoBackupRun(root, QString(), true, 5);
+        }
+        ASSERT_TRUE(out.status.ok()) << out.status.message().toStdString();
+        if (c.killedRunUndone) {
+            EXPECT_EQ(store(), before);
+        } else {
+            EXPECT_TRUE(store().empty());  // the import before the killed run undone
+            // The undo, a run that succeeded, removed the killed run's folder.
+            EXPECT_FALSE(Exists(backupBase() + u'/' + killed));
+        }
+    }
 }
 
 TEST_F(BackupTest, AFileChangedAfterTheRunIsNamedAndOnlyForceUndoesIt)
