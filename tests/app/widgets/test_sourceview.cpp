@@ -51,7 +51,10 @@ void ExpectIndex(const SourceView &v)
         ASSERT_EQ(v.lineStart(i), want[static_cast<size_t>(i)]) << "line " << i;
 }
 
-QImage Picture(QWidget &w) { return w.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+// What the box shows inside its frame. The frame is the style's and follows the box's
+// state (with the Windows style a hovered or focused box gets a frame of another colour),
+// which differs between two windows shown at once on one display.
+QImage Picture(QFrame &w) { return w.grab(w.contentsRect()).toImage().convertToFormat(QImage::Format_RGB32); }
 
 struct Box {
     SourceView view;
@@ -91,6 +94,11 @@ TEST(SourceView, LooksAsAPlainTextEditOfTheSameText)
         SCOPED_TRACE(row.what);
         Box box(row.raw);
         QPlainTextEdit reference;
+        // Neither takes the focus, so that neither shows a text cursor: whichever window
+        // the platform makes active would get one.
+        box.view.setFocusPolicy(Qt::NoFocus);
+        box.view.clearFocus();
+        reference.setFocusPolicy(Qt::NoFocus);
         reference.resize(box.view.size());
         reference.setPlainText(Shown(row.raw));
         reference.show();
