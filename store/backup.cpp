@@ -379,11 +379,10 @@ Status BackupRun::changeOfSeen(Entry &entry, const QString &target, FileChange c
         queueToBe(entry, toBe);
     else if (change == FileChange::InPlace)
         entry.toBe.clear();  // its state is read after the rewrite
-    if (change == FileChange::Prepare) {
-        const uint64_t toBeLine = toBe.isEmpty() ? 0 : entry.toBeLine;
-        lock.unlock();
-        return settle(toBeLine, false);
-    }
+    // A replacement prepared: its line waits in the queue for the commit, which writes it
+    // with those of the files prepared meanwhile.
+    if (change == FileChange::Prepare)
+        return Status::Ok();
     if (change == FileChange::InPlace && entry.sharesBytes) {
         if (Status st = unshareKept(entry, target); !st.ok())
             return st;
@@ -436,10 +435,10 @@ Status BackupRun::journalEntry(const QString &key, const QString &path, const QS
     keyOfPath_.insert(path, key);
     lock.unlock();
     // A replacement only prepared (or announced) now is committed later, and its commit
-    // waits for the entry line then, together with those of the files prepared
-    // meanwhile; its state to be is written now. Any other change follows at once.
+    // waits for the entry line and its state to be then, together with those of the files
+    // prepared meanwhile. Any other change follows at once.
     if (change == FileChange::Prepare)
-        return settle(e.toBeLine, false);
+        return Status::Ok();
     return settle(std::max(e.line, e.toBeLine), true);
 }
 
