@@ -73,10 +73,21 @@ platform::FileStamp StampFrom(const QStringList &f, qsizetype from)
 }
 
 // Whether a run's journal names any file (a run killed before it noted one names none).
+// A run's first file line follows its header and first data name, so it is found in the
+// journal's first piece and the rest is not read: every run prunes the others. A journal
+// that cannot be read is taken to hold files, so that it is kept; a missing one holds none.
 bool HoldsFiles(const QString &runFolder)
 {
-    const Result<QByteArray> bytes = ReadFileBytes(Join(runFolder, kManifest));
-    return bytes.ok() && (bytes.value.contains("\nR\t") || bytes.value.contains("\nC\t"));
+    constexpr qsizetype kPiece = 64 * 1024;
+    bool holds = false;
+    QByteArray seen;  // the end of the piece before, for a line start cut between pieces
+    const Status read = ReadFilePieces(Join(runFolder, kManifest), kPiece, [&](QByteArrayView piece) {
+        seen += piece;
+        holds = seen.contains("\nR\t") || seen.contains("\nC\t");
+        seen = seen.right(2);
+        return !holds;
+    });
+    return holds || !read.ok();
 }
 
 }  // namespace
