@@ -4,6 +4,7 @@
 #include "base/atomicfile.h"
 #include "base/platform/files.h"
 #include "store/backup.h"
+#include "store/backupmanifest.h"
 
 #include <QDirIterator>
 
@@ -453,6 +454,35 @@ TEST_F(BackupTest, OnlyTheNewestRunsAreKeptAndZeroKeepsNone)
     ASSERT_EQ(importSeries(QStringLiteral("SH600000\t2019-09-20\t5\r\n")), RunResult::Finished);
     EXPECT_TRUE(lastId.isEmpty());
     EXPECT_EQ(ListBackupRuns(root).size(), 3);
+}
+
+// Pruning removes only the earlier runs whose journal names no file, and finds a file line
+// wherever it lies in the journal.
+TEST_F(BackupTest, PruningRemovesOnlyEarlierRunsThatNamedNoFile)
+{
+    const QByteArray header = "lumenra-backup\t1\nT\t2027-01-01 09:00:00\nK\timport\n";
+    QByteArray names;  // more than one piece of the journal before its first file line
+    for (int i = 0; names.size() < 200 * 1024; ++i)
+        names += "N\t" + QByteArray::number(i) + QByteArray(64, 'x') + '\n';
+    struct Run {
+        const char *id;
+        QByteArray journal;
+        bool kept;
+    };
+    const Run runs[] = {
+        {"20270101-090000-1", header, false},
+        {"20270101-090000-2", header + names + "R\t0\tUSERDATA/SelfData/a/SH600000.Dat\n", true},
+        {"20270101-090000-3", header + "C\t0\tUSERDATA/SelfData/a/SH600001.Dat\n", true},
+        {"20270101-090000-4", header, true},  // the run under way itself
+    };
+    for (const Run &r : runs) {
+        const QString folder = backupBase() + u'/' + QLatin1String(r.id);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        WriteBytes(folder + QStringLiteral("/manifest.txt"), r.journal);
+    }
+    lumenra::store::backup::PruneRuns(backupBase(), 10, QStringLiteral("20270101-090000-4"));
+    for (const Run &r : runs)
+        EXPECT_EQ(Exists(backupBase() + u'/' + QLatin1String(r.id)), r.kept) << r.id;
 }
 
 TEST_F(BackupTest, OnlyStoreFilesAreJournaledAndTheManifestNamesTheData)
