@@ -19,7 +19,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <ranges>
+#include <vector>
 
 namespace lumenra::store {
 
@@ -158,9 +158,8 @@ namespace {
 
 // One line per record that an input line gives back, the code first when there is one;
 // the others named by fileName and their date in result.skipped.
-template <typename Records>
-void WriteValueLines(Writer &w, ExportResult &result, const Records &records, const QString &fileName,
-                     QByteArrayView code)
+void WriteValueLines(Writer &w, ExportResult &result, const std::vector<SeriesRecord> &records,
+                     const QString &fileName, QByteArrayView code)
 {
     for (const SeriesRecord &r : records) {
         const auto value = ExactValueText(r.value, r.time);
@@ -206,7 +205,9 @@ Status ExportUnrelated(Writer &w, ExportResult &result, const QString &root, con
     if (!records.ok())
         return records.status;
     w.header({QStringLiteral("日期"), name});
-    WriteValueLines(w, result, std::views::reverse(records.value), FileNamePart(path), {});
+    // The importer collects the lines from the last: the last record first.
+    const std::vector<SeriesRecord> lastFirst(records.value.rbegin(), records.value.rend());
+    WriteValueLines(w, result, lastFirst, FileNamePart(path), {});
     return {};
 }
 
