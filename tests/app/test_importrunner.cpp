@@ -326,22 +326,6 @@ TEST_F(WindowTest, AfterARunIntoAnotherInstallationTheUserIsAskedOnceWhetherToKe
 
 // ---- the preview and the record lines ----
 
-namespace {
-
-// Every file under a folder with its bytes, by path relative to it.
-std::map<QString, QByteArray> TreeBytes(const QString &folder)
-{
-    std::map<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        files[QDir(folder).relativeFilePath(path)] = ReadBytes(path);
-    }
-    return files;
-}
-
-}  // namespace
-
 TEST_F(WindowTest, ShiftStartPreviewsTheRunAndOnlyImportWritesWhatItSaid)
 {
     const QString folder = dzh_.path() + QStringLiteral("/USERDATA/SelfData/市盈率");
@@ -357,7 +341,7 @@ TEST_F(WindowTest, ShiftStartPreviewsTheRunAndOnlyImportWritesWhatItSaid)
     const QString summary = QStringLiteral(
         "市盈率（序列）：新建 1 个文件，修改 1 个；新增 2 条记录，替换 1 条，未变 1 条；日期 2019-09-09 - 2019-09-11");
 
-    const std::map<QString, QByteArray> before = TreeBytes(dzh_.path());
+    const std::map<QString, QByteArray> before = FilesBelow(dzh_.path());
     struct Row {
         const char *what;
         bool answer;  // 导入 or 取消
@@ -375,7 +359,7 @@ TEST_F(WindowTest, ShiftStartPreviewsTheRunAndOnlyImportWritesWhatItSaid)
         EXPECT_TRUE(dialog.contains(summary)) << dialog.toStdString();
         if (!row.answer) {
             // Nothing written: not the store, not a backup, not the window's log.
-            EXPECT_EQ(TreeBytes(dzh_.path()), before);
+            EXPECT_EQ(FilesBelow(dzh_.path()), before);
             EXPECT_TRUE(logLines(*w).isEmpty()) << logLines(*w).join(QLatin1Char('\n')).toStdString();
             continue;
         }

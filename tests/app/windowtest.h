@@ -66,6 +66,7 @@ using lumenra::testing::DropFiles;
 using lumenra::testing::EntryOf;
 using lumenra::testing::Gbk;
 using lumenra::testing::Native;
+using lumenra::testing::FilesBelow;
 using lumenra::testing::ReadBytes;
 using lumenra::testing::ScriptedDialogs;
 using lumenra::testing::ShownMessage;

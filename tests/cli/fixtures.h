@@ -11,7 +11,6 @@
 #include "../common/testsupport.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -101,6 +100,7 @@ protected:
 };
 
 
+using lumenra::testing::FilesBelow;
 using lumenra::testing::ReadBytes;
 using lumenra::testing::RunCli;
 using lumenra::testing::WriteBytes;
@@ -112,17 +112,6 @@ inline QByteArray Resource(const QString &name)
     return f.readAll();
 }
 
-// Every file below folder by its path relative to it.
-inline std::map<QString, QByteArray> Files(const QString &folder)
-{
-    std::map<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        files[QDir(folder).relativeFilePath(path)] = ReadBytes(path);
-    }
-    return files;
-}
 
 class CliExamplesTest : public ::testing::Test {
 protected:

@@ -9,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,6 +24,7 @@ namespace {
 using namespace lumenra;
 using lumenra::testing::CannedReply;
 using lumenra::testing::CliOutput;
+using lumenra::testing::FilesBelow;
 using lumenra::testing::ReadBytes;
 using lumenra::testing::TestHttpServer;
 using lumenra::testing::WriteGbk;
@@ -53,16 +53,6 @@ QStringList Types(const std::vector<QJsonObject> &objects)
     return types;
 }
 
-std::map<QString, QByteArray> Files(const QString &folder)
-{
-    std::map<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        files[QDir(folder).relativeFilePath(path)] = ReadBytes(path);
-    }
-    return files;
-}
 
 const std::map<int, QString> kFields = {
     {1, QStringLiteral("{n}")}, {2, QStringLiteral("|")}, {3, QStringLiteral("0")}, {4, QStringLiteral("1")},
@@ -115,9 +105,9 @@ TEST_F(CollectImportTest, SeriesAndStringLinesGoIntoTheDzhStoreAsAnImportPutsThe
     const QString expected = path(QStringLiteral("expected"));
     QDir().mkpath(expected + QStringLiteral("/USERDATA"));
     ASSERT_EQ(import({QStringLiteral("--root"), expected, QStringLiteral("--series"), path(QStringLiteral("采集.txt"))}).exitCode, 0);
-    const auto store = Files(root + QStringLiteral("/USERDATA/SelfData"));
+    const auto store = FilesBelow(root + QStringLiteral("/USERDATA/SelfData"));
     EXPECT_EQ(store.size(), 2u);
-    EXPECT_EQ(store, Files(expected + QStringLiteral("/USERDATA/SelfData")));
+    EXPECT_EQ(store, FilesBelow(expected + QStringLiteral("/USERDATA/SelfData")));
     EXPECT_TRUE(QDir(root + QStringLiteral("/USERDATA/LumenraBackup")).exists());  // a run like any import
 
     // String lines, named by --data-name: code -> the time and string field.
@@ -241,7 +231,7 @@ TEST_F(CollectImportTest, JsonAndQuietOfCollectTdxImportAndUndo)
     EXPECT_EQ(objects[0][QStringLiteral("outcome")].toString(), QStringLiteral("undone"));
     EXPECT_EQ(objects[0][QStringLiteral("run")].toString(), backup);
     EXPECT_EQ(objects[0][QStringLiteral("removed")].toInt(), 2);
-    EXPECT_TRUE(Files(dzh + QStringLiteral("/USERDATA/SelfData")).empty());
+    EXPECT_TRUE(FilesBelow(dzh + QStringLiteral("/USERDATA/SelfData")).empty());
     r = lumenra::testing::RunCli({QStringLiteral("undo"), QStringLiteral("--root"), dzh, QStringLiteral("--list"),
                                          QStringLiteral("--json")}, lumenra::testing::Serving());
     objects = JsonLines(r.rawOut);

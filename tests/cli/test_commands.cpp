@@ -167,7 +167,7 @@ TEST_F(CliExamplesTest, VersionUnknownHelpTopicAndQuiet)
     ASSERT_EQ(lines.size(), 2) << out.out.toStdString();
     EXPECT_TRUE(lines[0].contains(QStringLiteral(" 文件不存在 "))) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].contains(QStringLiteral(" 所有文件导入完成，导入2个文件"))) << lines[1].toStdString();
-    EXPECT_EQ(Files(root + QStringLiteral("/USERDATA/SelfData")).size(), 4u);
+    EXPECT_EQ(FilesBelow(root + QStringLiteral("/USERDATA/SelfData")).size(), 4u);
     EXPECT_TRUE(out.err.isEmpty()) << out.err.toStdString();  // no progress line off a terminal
 }
 

@@ -465,12 +465,12 @@ TEST_F(CliExamplesTest, DryRunSaysWhatTheImportThenDoes)
                                                            "SH600000\t2019-09-10\t6\r\n"       // replaces 5.56
                                                            "SH600000\t2019-09-12\t5.6\r\n"     // new date
                                                            "SZ000002\t2019-09-09\t1\r\n")));  // new stock
-    const auto before = Files(root);
+    const auto before = FilesBelow(root);
 
     const CliOutput preview = run({QStringLiteral("import"), QStringLiteral("--dry-run"), QStringLiteral("--root"), root,
                                    QStringLiteral("--series"), input});
     ASSERT_EQ(preview.exitCode, 0) << preview.err.toStdString();
-    EXPECT_EQ(Files(root), before);
+    EXPECT_EQ(FilesBelow(root), before);
     EXPECT_TRUE(preview.out.contains(QStringLiteral(
         "preview 市盈率 (series): 1 file(s) created, 1 changed; 2 record(s) added, 1 replaced, 2 unchanged; "
         "2019-09-09 - 2019-09-12")))

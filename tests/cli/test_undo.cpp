@@ -48,11 +48,11 @@ TEST_F(CliExamplesTest, TheReadmeExamplesRunAsDocumented)
                    QStringLiteral("--series"), dir + QStringLiteral("/examples/市盈率.txt")})
                   .exitCode,
               0);
-    const auto fresh = Files(dir + QStringLiteral("/fresh/USERDATA/SelfData"));
+    const auto fresh = FilesBelow(dir + QStringLiteral("/fresh/USERDATA/SelfData"));
     EXPECT_EQ(fresh.size(), 4u);
-    EXPECT_EQ(Files(dir + QStringLiteral("/dzh2/USERDATA/SelfData")), fresh);
+    EXPECT_EQ(FilesBelow(dir + QStringLiteral("/dzh2/USERDATA/SelfData")), fresh);
     EXPECT_TRUE(ReadBytes(dir + QStringLiteral("/公司简称.csv")).startsWith("\xEF\xBB\xBF"));
-    EXPECT_TRUE(Files(dir + QStringLiteral("/dzh/USERDATA/SelfData")).empty());
+    EXPECT_TRUE(FilesBelow(dir + QStringLiteral("/dzh/USERDATA/SelfData")).empty());
 }
 
 TEST_F(CliExamplesTest, UndoNamesAFileChangedAfterTheRunAndForceUndoesIt)
@@ -77,7 +77,7 @@ TEST_F(CliExamplesTest, UndoNamesAFileChangedAfterTheRunAndForceUndoesIt)
 
     out = run({QStringLiteral("undo"), QStringLiteral("--root"), root, QStringLiteral("--force")});
     EXPECT_EQ(out.exitCode, 0) << out.err.toStdString();
-    EXPECT_TRUE(Files(root + QStringLiteral("/USERDATA/SelfData")).empty());
+    EXPECT_TRUE(FilesBelow(root + QStringLiteral("/USERDATA/SelfData")).empty());
 
     const struct {
         QStringList args;
@@ -103,20 +103,20 @@ TEST_F(CliExamplesTest, TdxCreateAndImportAreUndone)
                    QStringLiteral("市盈率"), QStringLiteral("--type"), QStringLiteral("series")})
                   .exitCode,
               0);
-    const auto afterCreate = Files(root + QStringLiteral("/T0002/signals"));
+    const auto afterCreate = FilesBelow(root + QStringLiteral("/T0002/signals"));
     ASSERT_EQ(run({QStringLiteral("tdx"), QStringLiteral("import"), QStringLiteral("--root"), root, QStringLiteral("--number"),
                    QStringLiteral("1"), dir + QStringLiteral("/examples/市盈率.txt")})
                   .exitCode,
               0);
-    ASSERT_NE(Files(root + QStringLiteral("/T0002/signals")), afterCreate);
+    ASSERT_NE(FilesBelow(root + QStringLiteral("/T0002/signals")), afterCreate);
     EXPECT_TRUE(QDir(root + QStringLiteral("/T0002/LumenraBackup")).exists());
 
     CliOutput out = run({QStringLiteral("undo"), QStringLiteral("--root"), root});
     ASSERT_EQ(out.exitCode, 0) << out.err.toStdString();
-    EXPECT_EQ(Files(root + QStringLiteral("/T0002/signals")), afterCreate);
+    EXPECT_EQ(FilesBelow(root + QStringLiteral("/T0002/signals")), afterCreate);
     out = run({QStringLiteral("undo"), QStringLiteral("--root"), root});
     ASSERT_EQ(out.exitCode, 0) << out.err.toStdString();
-    EXPECT_TRUE(Files(root + QStringLiteral("/T0002/signals")).empty());
+    EXPECT_TRUE(FilesBelow(root + QStringLiteral("/T0002/signals")).empty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <ostream>
 #include <vector>
 
@@ -79,6 +81,19 @@ inline QByteArray ReadBytes(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+// Every file below folder, hidden ones too, with its bytes, by its path relative to folder.
+inline std::map<QString, QByteArray> FilesBelow(const QString &folder)
+{
+    std::map<QString, QByteArray> files;
+    const QString base = ToFsPath(folder);
+    QDirIterator it(base, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files[QDir(base).relativeFilePath(path)] = ReadBytes(path);
+    }
+    return files;
 }
 
 // The file's bytes, or "<missing>" when it cannot be read (so that a missing file and an

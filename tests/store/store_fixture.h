@@ -31,6 +31,7 @@ constexpr int32_t k0909 = 1567987200;  // 2019-09-09
 constexpr int32_t k0910 = 1568073600;  // 2019-09-10
 constexpr int32_t k0908 = 1567900800;  // 2019-09-08
 
+using lumenra::testing::FilesBelow;
 using lumenra::testing::Gbk;
 using lumenra::testing::ReadBytes;
 using lumenra::testing::SeriesBytes;

@@ -6,7 +6,6 @@
 #include "store/backup.h"
 #include "store/backupmanifest.h"
 
-#include <QDirIterator>
 
 #include <algorithm>
 #include <functional>
@@ -18,18 +17,6 @@ namespace {
 
 using Snapshot = std::map<QString, QByteArray>;
 
-// Every file below folder, by its path relative to it.
-Snapshot Snap(const QString &folder)
-{
-    Snapshot s;
-    const QString base = ToFsPath(folder);
-    QDirIterator it(base, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        s[QDir(base).relativeFilePath(path)] = ReadBytes(path);
-    }
-    return s;
-}
 
 class KeepingHost : public RecordingHost {
 public:
@@ -54,7 +41,7 @@ protected:
         lastId = state.backupId;
         return r;
     }
-    Snapshot store() const { return Snap(root + QStringLiteral("/USERDATA/SelfData")); }
+    Snapshot store() const { return FilesBelow(root + QStringLiteral("/USERDATA/SelfData")); }
     QString backupBase() const { return root + QStringLiteral("/USERDATA/LumenraBackup"); }
     QString seriesFile(const QString &file) const { return SeriesFolder(root, QStringLiteral("数据")) + file; }
 

@@ -15,7 +15,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -36,6 +35,7 @@
 namespace lumenra::store::tdx {
 
 using lumenra::store::testing::Exists;
+using lumenra::store::testing::FilesBelow;
 using lumenra::store::testing::Gbk;
 using lumenra::store::testing::ReadBytes;
 using lumenra::store::testing::RecordingHost;
@@ -43,18 +43,6 @@ using lumenra::store::testing::WriteBytes;
 
 using Snapshot = std::map<QString, QByteArray>;
 
-// Every file below folder, by its path relative to it.
-inline Snapshot Snap(const QString &folder)
-{
-    Snapshot s;
-    const QString base = ToFsPath(folder);
-    QDirIterator it(base, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        s[QDir(base).relativeFilePath(path)] = ReadBytes(path);
-    }
-    return s;
-}
 
 inline QByteArray Hex(const char *hex) { return QByteArray::fromHex(hex); }
 

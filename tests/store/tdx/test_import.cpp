@@ -157,14 +157,14 @@ TEST_F(TdxImport, SignalFilesAreBackedUpUnderT0002AndUndone)
         QStringLiteral("SH600000\t2019-09-09\t7.5\r\nSH600000\t2019-09-10\t8\r\nSZ000002\t2019-09-09\t2\r\n");
     QDir().mkpath(root + QStringLiteral("/T0002/signals/signals_user_7"));
     ASSERT_FALSE(ImportSignalSeries(root, 7, QStringLiteral("信号"), input(QStringLiteral("信号.txt"), old), host).failed());
-    const Snapshot before = Snap(root + QStringLiteral("/T0002/signals"));
+    const Snapshot before = FilesBelow(root + QStringLiteral("/T0002/signals"));
     {
         BackupRun run(root, 5);
         ASSERT_FALSE(
             ImportSignalSeries(root, 7, QStringLiteral("信号"), input(QStringLiteral("信号2.txt"), changed), host).failed());
         run.finish(true);
     }
-    ASSERT_NE(Snap(root + QStringLiteral("/T0002/signals")), before);
+    ASSERT_NE(FilesBelow(root + QStringLiteral("/T0002/signals")), before);
     EXPECT_TRUE(QDir(root + QStringLiteral("/T0002/LumenraBackup")).exists());
     EXPECT_FALSE(QDir(root + QStringLiteral("/T0002/signals/LumenraBackup")).exists());
     const QList<BackupRunInfo> runs = ListBackupRuns(root);
@@ -173,7 +173,7 @@ TEST_F(TdxImport, SignalFilesAreBackedUpUnderT0002AndUndone)
 
     const UndoOutcome out = UndoBackupRun(root, QString(), false, 5);
     ASSERT_TRUE(out.status.ok()) << out.status.message().toStdString();
-    EXPECT_EQ(Snap(root + QStringLiteral("/T0002/signals")), before);
+    EXPECT_EQ(FilesBelow(root + QStringLiteral("/T0002/signals")), before);
 }
 
 }  // namespace

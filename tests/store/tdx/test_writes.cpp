@@ -10,7 +10,7 @@ namespace {
 
 class TdxWrites : public TdxTree {
 protected:
-    Snapshot signalTree() const { return Snap(root + QStringLiteral("/T0002/signals")); }
+    Snapshot signalTree() const { return FilesBelow(root + QStringLiteral("/T0002/signals")); }
     QString signalPath(const QString &code) const { return SignalFilePath(root, QStringLiteral("7"), code, true); }
     static QByteArray Signals(std::vector<SignalRecord> records) { return EncodeSignalFile(records); }
     // A TDX tree of its own for each row of a table.
